@@ -1,0 +1,28 @@
+# pendrel_test(NAME LABELS label... SOURCES file... [LIBS lib...])
+#
+# One GoogleTest executable; every test case of it becomes a CTest test of
+# its own, run in its own process, carrying the given labels (kit, encoder,
+# app, e2e; threads for the tests that CI runs again under ThreadSanitizer).
+function(pendrel_test name)
+  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    PENDREL_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    PENDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS "${T_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Adds every folder directly below the current one that holds a
+# CMakeLists.txt, so that each area of the tree owns its own build file.
+function(pendrel_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need,
+# and nothing when they are all there already. Run as root, or with sudo
+# on PATH.
+set -euo pipefail
+
+packages=(
+  cmake g++ ninja-build pkg-config
+  libsdl2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  libmp3lame-dev libsndfile1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  shared-mime-info xdg-utils
+  xvfb xauth xdotool imagemagick
+  lame hyperfine
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "setup: installing ${missing[*]}"
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
