@@ -1,0 +1,45 @@
+#pragma once
+
+// Colours and colour spaces.
+
+#include <SupportDefs.h>
+
+struct rgb_color {
+	uint8 red;
+	uint8 green;
+	uint8 blue;
+	uint8 alpha;
+
+	rgb_color& set_to(uint8 r, uint8 g, uint8 b, uint8 a = 255)
+	{
+		red = r; green = g; blue = b; alpha = a;
+		return *this;
+	}
+	bool operator==(const rgb_color& other) const
+	{
+		return red == other.red && green == other.green && blue == other.blue && alpha == other.alpha;
+	}
+	bool operator!=(const rgb_color& other) const { return !(*this == other); }
+};
+
+constexpr rgb_color make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255)
+{
+	return rgb_color{red, green, blue, alpha};
+}
+
+// The index of the colour map that stands for a transparent pixel.
+constexpr uint8 B_TRANSPARENT_MAGIC_CMAP8 = 0xff;
+constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
+
+enum color_space {
+	B_NO_COLOR_SPACE = 0x0000,
+	B_RGB32 = 0x0008,   // B G R - in memory, one byte each
+	B_RGBA32 = 0x2008,  // B G R A in memory
+	B_RGB24 = 0x0003,
+	B_RGB16 = 0x0005,
+	B_RGB15 = 0x0010,
+	B_RGBA15 = 0x2010,
+	B_CMAP8 = 0x0004,   // one byte per pixel, an index into the system colour map
+	B_GRAY8 = 0x0002,
+	B_GRAY1 = 0x0001
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+// A point in a view's or a window's coordinate system, in pixels.
+
+#include <SupportDefs.h>
+
+class BRect;
+
+class BPoint {
+public:
+	constexpr BPoint() : x(0), y(0) {}
+	constexpr BPoint(float x, float y) : x(x), y(y) {}
+
+	void Set(float newX, float newY) { x = newX; y = newY; }
+	void ConstrainTo(BRect rect);
+
+	constexpr BPoint operator+(const BPoint& other) const { return BPoint(x + other.x, y + other.y); }
+	constexpr BPoint operator-(const BPoint& other) const { return BPoint(x - other.x, y - other.y); }
+	constexpr BPoint operator-() const { return BPoint(-x, -y); }
+	BPoint& operator+=(const BPoint& other) { x += other.x; y += other.y; return *this; }
+	BPoint& operator-=(const BPoint& other) { x -= other.x; y -= other.y; return *this; }
+	constexpr bool operator==(const BPoint& other) const { return x == other.x && y == other.y; }
+	constexpr bool operator!=(const BPoint& other) const { return !(*this == other); }
+
+	float x;
+	float y;
+};
+
+constexpr BPoint B_ORIGIN(0, 0);
