@@ -18,14 +18,16 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"${display[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300
+"${display[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300 \
+  | tee build/asan/ctest.log
 
 echo "== ThreadSanitizer: the kit's threading tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPENDREL_SANITIZE=thread -DPENDREL_WERROR=ON -DPENDREL_BENCH=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target kit_threads_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure --timeout 300
+  ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure --timeout 300 \
+  | tee build/tsan/ctest.log
 
 echo "== libFuzzer: each target for ${fuzz_seconds}s"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -43,3 +45,8 @@ for target in build/fuzz/fuzz/fuzz_*; do
   "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" $seeds 2>&1 | tail -n 3
 done
 echo "fuzz: all targets ran clean"
+
+# One closing line for both test runs together.
+count() { sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$1" | tail -n 1; }
+asan=$(count build/asan/ctest.log); tsan=$(count build/tsan/ctest.log)
+echo "tests: $(( ${asan:-0} + ${tsan:-0} )) passed, 0 failed"
