@@ -352,4 +352,76 @@ TextBuffer::Move(Motion motion, Selecting selecting)
 		fAnchor = target;
 }
 
+// Greedy filling, paragraph by paragraph. A line's width is measured
+// without its trailing blanks, which may hang past the edge, as they do in
+// every text layout.
+std::vector<TextBuffer::Line>
+TextBuffer::WrapLines(const char* text, int32 length, float width, const Measure& measure)
+{
+	std::vector<Line> lines;
+	if (text == nullptr || length <= 0)
+		return lines;
+
+	int32 paragraph = 0;
+	while (paragraph <= length) {
+		const char* feed = static_cast<const char*>(
+			memchr(text + paragraph, '\n', size_t(length - paragraph)));
+		int32 paragraphEnd = feed != nullptr ? int32(feed - text) : length;
+
+		int32 start = paragraph;
+		do {
+			int32 lastBreak = -1;
+			int32 lastFit = -1;
+			int32 at = start;
+			while (at < paragraphEnd) {
+				// The end of the next word, and the end of the blanks after it.
+				int32 wordEnd = at;
+				while (wordEnd < paragraphEnd && text[wordEnd] != ' ')
+					wordEnd = NextBoundary(text, length, wordEnd);
+				int32 blanksEnd = wordEnd;
+				while (blanksEnd < paragraphEnd && text[blanksEnd] == ' ')
+					blanksEnd++;
+				if (measure(text + start, wordEnd - start) > width)
+					break;
+				lastFit = wordEnd;
+				lastBreak = blanksEnd;
+				at = blanksEnd;
+			}
+			int32 end;
+			if (at >= paragraphEnd) {
+				end = paragraphEnd;
+				lines.push_back({start, end});
+				start = end;
+				break;
+			}
+			if (lastFit > start) {
+				lines.push_back({start, lastFit});
+				start = lastBreak;
+				continue;
+			}
+			if (lastBreak > start) {
+				// Only blanks fitted before a long word: let them go.
+				start = lastBreak;
+				continue;
+			}
+			// One word wider than the line: as many of its characters as
+			// fit, but always at least one, so that the loop moves on.
+			end = NextBoundary(text, length, start);
+			while (end < paragraphEnd && text[end] != ' ') {
+				int32 next = NextBoundary(text, length, end);
+				if (measure(text + start, next - start) > width)
+					break;
+				end = next;
+			}
+			lines.push_back({start, end});
+			start = end;
+		} while (start < paragraphEnd);
+
+		if (feed == nullptr)
+			break;
+		paragraph = paragraphEnd + 1;
+	}
+	return lines;
+}
+
 }  // namespace BPrivate

@@ -21,7 +21,9 @@
 
 #include <SupportDefs.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace BPrivate {
 
@@ -96,6 +98,19 @@ public:
 	// DisplayOffset.
 	static std::string DisplayText(const char* text, int32 length);
 	static int32 DisplayOffset(const char* text, int32 length, int32 offset);
+
+	// Breaks text into lines no wider than width: at line feeds, after
+	// runs of blanks, and inside a word only when the word alone is wider
+	// than the line (then at a character boundary, never before the
+	// first character). Each line is [start, end) in bytes, without its
+	// line feed; measure gives the width of a run of bytes.
+	struct Line {
+		int32 start;
+		int32 end;
+	};
+	typedef std::function<float(const char* text, int32 length)> Measure;
+	static std::vector<Line> WrapLines(const char* text, int32 length, float width,
+		const Measure& measure);
 
 private:
 	int32 ClampToBoundary(int32 offset) const;

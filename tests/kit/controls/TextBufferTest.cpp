@@ -184,3 +184,32 @@ TEST(TextBuffer, InsertReplacesTheSelection)
 	// Setting the same text again is no change.
 	EXPECT_FALSE(buffer.SetText("/boot/home/bin/gogo", 19));
 }
+
+TEST(TextBuffer, WrappingBreaksAtBlanksAndLineFeedsAndSplitsOnlyOverlongWords)
+{
+	// Every character one unit wide, so a width of 10 holds ten characters.
+	auto measure = [](const char* text, int32 length) {
+		float width = 0;
+		for (int32 at = 0; at < length; at = TextBuffer::NextBoundary(text, length, at))
+			width += 1;
+		return width;
+	};
+	struct Case { const char* text; std::vector<std::string> lines; };
+	const Case cases[] = {
+		{"Il tipo MIME è già installato.", {"Il tipo", "MIME è già", "installato", "."}},
+		{"File leggimi non trovato!", {"File", "leggimi", "non", "trovato!"}},
+		{"uno\n\ndue", {"uno", "", "due"}},
+		{"fine\n", {"fine", ""}},
+		{"abcdefghijklmnopq r", {"abcdefghij", "klmnopq r"}},
+		{"corto", {"corto"}},
+	};
+	for (const Case& c : cases) {
+		std::vector<TextBuffer::Line> lines = TextBuffer::WrapLines(c.text, int32(strlen(c.text)), 10, measure);
+		std::vector<std::string> got;
+		for (const TextBuffer::Line& line : lines)
+			got.emplace_back(c.text + line.start, size_t(line.end - line.start));
+		EXPECT_EQ(got, c.lines) << c.text;
+	}
+	// Narrower than one character: one character a line, never an endless loop.
+	EXPECT_EQ(TextBuffer::WrapLines("\xc3\xa0\xc3\xa0", 4, 0.5f, measure).size(), 2u);
+}
