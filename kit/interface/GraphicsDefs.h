@@ -43,3 +43,50 @@ enum color_space {
 	B_GRAY8 = 0x0002,
 	B_GRAY1 = 0x0001
 };
+
+// An 8×8 one-bit pattern: a set bit draws the high colour, a clear bit the
+// low colour. Drawing calls take B_SOLID_HIGH unless told otherwise.
+struct pattern {
+	uint8 data[8];
+};
+
+constexpr pattern B_SOLID_HIGH = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
+constexpr pattern B_MIXED_COLORS = {{0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55}};
+constexpr pattern B_SOLID_LOW = {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+
+inline bool operator==(const pattern& a, const pattern& b)
+{
+	for (int i = 0; i < 8; i++) {
+		if (a.data[i] != b.data[i])
+			return false;
+	}
+	return true;
+}
+
+// How a drawing call combines what it draws with what is already there.
+// The kit draws B_OP_COPY, B_OP_OVER (the low colour and transparent
+// pixels leave the background alone) and B_OP_ALPHA (blend by the source's
+// alpha); the others are drawn as B_OP_COPY.
+enum drawing_mode {
+	B_OP_COPY,
+	B_OP_OVER,
+	B_OP_ERASE,
+	B_OP_INVERT,
+	B_OP_ADD,
+	B_OP_SUBTRACT,
+	B_OP_BLEND,
+	B_OP_MIN,
+	B_OP_MAX,
+	B_OP_SELECT,
+	B_OP_ALPHA
+};
+
+enum source_alpha {
+	B_PIXEL_ALPHA = 0,
+	B_CONSTANT_ALPHA
+};
+
+enum alpha_function {
+	B_ALPHA_OVERLAY = 0,
+	B_ALPHA_COMPOSITE
+};
