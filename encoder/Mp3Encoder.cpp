@@ -1,0 +1,164 @@
+#include "Mp3Encoder.h"
+
+#include <cstdarg>
+#include <cstdint>
+
+// The library prints its own warnings on stderr; gogo's stderr carries
+// only its progress line and its one error line.
+static void
+Quiet(const char*, va_list)
+{
+}
+
+
+static const int kMpegRates[] = { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
+
+
+Mp3Encoder::~Mp3Encoder()
+{
+	if (fLame != nullptr)
+		lame_close(fLame);
+}
+
+
+int
+Mp3Encoder::OutputRateFor(int inputRate)
+{
+	for (int rate : kMpegRates) {
+		if (rate == inputRate)
+			return rate;
+	}
+	// Above the highest rate, keep to the family the input belongs to
+	// (88.2 and 176.4 kHz halve and quarter cleanly to 44.1 kHz).
+	if (inputRate > 48000)
+		return inputRate % 11025 == 0 ? 44100 : 48000;
+	// Else the next rate up, so that nothing of the sound is cut off.
+	for (int rate : kMpegRates) {
+		if (rate > inputRate)
+			return rate;
+	}
+	return 48000;
+}
+
+
+bool
+Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_mode mode,
+	bool noPsychoacoustics, int maxFrames, std::string* cause)
+{
+	fChannels = channels;
+	fLame = lame_init();
+	if (fLame == nullptr) {
+		*cause = "out of memory";
+		return false;
+	}
+	lame_set_errorf(fLame, Quiet);
+	lame_set_debugf(fLame, Quiet);
+	lame_set_msgf(fLame, Quiet);
+
+	int outputRate = OutputRateFor(inputRate);
+	lame_set_num_channels(fLame, channels);
+	lame_set_in_samplerate(fLame, inputRate);
+	lame_set_out_samplerate(fLame, outputRate);
+	lame_set_brate(fLame, bitRate);
+	lame_set_VBR(fLame, vbr_off);
+
+	MPEG_mode lameMode;
+	switch (mode) {
+		case CommandLine::MODE_MONO:
+			lameMode = MONO;
+			break;
+		case CommandLine::MODE_STEREO:
+			lameMode = STEREO;
+			break;
+		case CommandLine::MODE_JOINT_STEREO:
+			lameMode = JOINT_STEREO;
+			break;
+		default:
+			lameMode = channels == 2 ? JOINT_STEREO : MONO;
+			break;
+	}
+	// The library makes a mono input mono whatever is asked; a stereo
+	// input asked for mono is mixed down.
+	lame_set_mode(fLame, lameMode);
+
+	// Quality 9 is the library's fastest: no psychoacoustic model and no
+	// noise shaping. Otherwise its default, the same as the lame program's.
+	if (noPsychoacoustics)
+		lame_set_quality(fLame, 9);
+
+	lame_set_bWriteVbrTag(fLame, 1);
+	lame_set_write_id3tag_automatic(fLame, 0);
+
+	if (lame_init_params(fLame) < 0) {
+		*cause = "sample rate " + std::to_string(inputRate) + " Hz cannot be encoded";
+		return false;
+	}
+
+	// The library's bound for one call is 1.25 bytes per input sample plus
+	// 7200; where it resamples upwards, more frames come out than go in.
+	int64_t scale = (outputRate + inputRate - 1) / inputRate;
+	if (scale < 1)
+		scale = 1;
+	fOutput.resize(static_cast<size_t>(maxFrames * scale * 5 / 4 + 7200 + 16384));
+	return true;
+}
+
+
+int
+Mp3Encoder::OutputRate() const
+{
+	return lame_get_out_samplerate(fLame);
+}
+
+
+int
+Mp3Encoder::BitRate() const
+{
+	return lame_get_brate(fLame);
+}
+
+
+int
+Mp3Encoder::OutputChannels() const
+{
+	return lame_get_mode(fLame) == MONO ? 1 : 2;
+}
+
+
+int
+Mp3Encoder::Encode(const float* interleaved, int frames)
+{
+	int size = static_cast<int>(fOutput.size());
+	int count;
+	if (fChannels == 2) {
+		count = lame_encode_buffer_interleaved_ieee_float(fLame, interleaved, frames,
+			fOutput.data(), size);
+	} else {
+		// For one channel the right-hand buffer is not read.
+		count = lame_encode_buffer_ieee_float(fLame, interleaved, interleaved, frames,
+			fOutput.data(), size);
+	}
+	return count < 0 ? -1 : count;
+}
+
+
+int
+Mp3Encoder::Flush()
+{
+	int count = lame_encode_flush(fLame, fOutput.data(), static_cast<int>(fOutput.size()));
+	return count < 0 ? -1 : count;
+}
+
+
+std::vector<unsigned char>
+Mp3Encoder::InfoTag()
+{
+	std::vector<unsigned char> tag(2880);
+	size_t size = lame_get_lametag_frame(fLame, tag.data(), tag.size());
+	if (size > tag.size()) {
+		tag.resize(size);
+		size = lame_get_lametag_frame(fLame, tag.data(), tag.size());
+	}
+	tag.resize(size <= tag.size() ? size : 0);
+	return tag;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// Turns float samples into MP3 frames with libmp3lame at a constant bit
+// rate. It picks the output sample rate (the input's own when MP3 has it,
+// else the nearest one MP3 has, which the library resamples to), maps the
+// channel mode, and keeps one output buffer large enough for the biggest
+// block the caller will hand it, so that encoding never allocates.
+//
+// It does not write anything: the caller takes Output() after each call.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <lame/lame.h>
+
+#include "CommandLine.h"
+
+class Mp3Encoder {
+public:
+	Mp3Encoder() = default;
+	~Mp3Encoder();
+	Mp3Encoder(const Mp3Encoder&) = delete;
+	Mp3Encoder& operator=(const Mp3Encoder&) = delete;
+
+	// maxFrames is the largest block Encode() will be given. False, with
+	// the cause, when the library refuses the combination.
+	bool Init(int channels, int inputRate, int bitRate, CommandLine::channel_mode mode,
+		bool noPsychoacoustics, int maxFrames, std::string* cause);
+
+	int OutputRate() const;		// Hz
+	int BitRate() const;		// kbit/s, as the library will write it
+	int OutputChannels() const;
+
+	// Each returns the number of bytes now in Output(), or -1.
+	int Encode(const float* interleaved, int frames);
+	int Flush();
+	const unsigned char* Output() const { return fOutput.data(); }
+
+	// The info tag frame that belongs at the start of the file, valid
+	// after Flush(); empty when the frames are too small to hold it.
+	std::vector<unsigned char> InfoTag();
+
+	// The MP3 sample rate that an input at inputRate is encoded at.
+	static int OutputRateFor(int inputRate);
+
+private:
+	lame_t fLame = nullptr;
+	int fChannels = 0;
+	std::vector<unsigned char> fOutput;
+};

@@ -1,0 +1,277 @@
+#include "SafeOutputFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include "ErrorText.h"
+
+// The slot the signal handler reads: the folder and the name of the
+// temporary file while one exists. Written only with the signals below
+// blocked, so the handler never sees it half changed.
+static volatile sig_atomic_t sTemporaryActive = 0;
+static int sTemporaryFolder = -1;
+static char sTemporaryName[NAME_MAX + 1];
+
+// SIGABRT too: the MP3 library stops the program with an assertion when
+// it meets a state it cannot handle.
+static const int kStopSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT };
+
+
+static void
+RemoveTemporaryAndDie(int signal)
+{
+	if (sTemporaryActive)
+		unlinkat(sTemporaryFolder, sTemporaryName, 0);
+	// The handler was installed to run once; raising the signal again ends
+	// the process with it, so the parent sees what stopped gogo.
+	raise(signal);
+}
+
+
+static void
+BlockStopSignals(sigset_t* previous)
+{
+	sigset_t set;
+	sigemptyset(&set);
+	for (int signal : kStopSignals)
+		sigaddset(&set, signal);
+	sigprocmask(SIG_BLOCK, &set, previous);
+}
+
+
+static void
+RestoreSignals(const sigset_t* previous)
+{
+	sigprocmask(SIG_SETMASK, previous, nullptr);
+}
+
+
+// Errors that mean "this file system has no use for fsync here", which is
+// not a reason to fail.
+static bool
+SyncUnsupported(int error)
+{
+	return error == EINVAL || error == ENOTSUP || error == ENOSYS;
+}
+
+
+void
+SafeOutputFile::InstallSignalHandlers()
+{
+	struct sigaction action = {};
+	action.sa_handler = RemoveTemporaryAndDie;
+	action.sa_flags = SA_RESETHAND;
+	sigemptyset(&action.sa_mask);
+	for (int signal : kStopSignals)
+		sigaction(signal, &action, nullptr);
+	// Past a file size limit, a write should fail with EFBIG and be
+	// reported, rather than kill gogo with its temporary file in place.
+	signal(SIGXFSZ, SIG_IGN);
+}
+
+
+SafeOutputFile::~SafeOutputFile()
+{
+	_Discard();
+	if (fFolder >= 0)
+		close(fFolder);
+}
+
+
+bool
+SafeOutputFile::Prepare(const std::string& folder, const std::string& name,
+	const struct stat& input, Failure* failure)
+{
+	fName = name;
+	if (folder.empty())
+		fPath = name;
+	else if (folder.back() == '/')
+		fPath = folder + name;
+	else
+		fPath = folder + "/" + name;
+
+	fFolder = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fFolder < 0) {
+		int error = errno;
+		failure->file = folder;
+		if (error == ENOENT)
+			failure->cause = "output folder does not exist";
+		else if (error == ENOTDIR)
+			failure->cause = "output folder is not a folder";
+		else
+			failure->cause = CauseOf(error);
+		return false;
+	}
+
+	failure->file = fPath;
+	long nameMax = fpathconf(fFolder, _PC_NAME_MAX);
+	if (nameMax <= 0 || nameMax > NAME_MAX)
+		nameMax = NAME_MAX;
+	if (name.size() > static_cast<size_t>(nameMax)) {
+		failure->cause = "name too long";
+		return false;
+	}
+
+	struct stat existing;
+	if (fstatat(fFolder, name.c_str(), &existing, 0) == 0) {
+		if (existing.st_dev == input.st_dev && existing.st_ino == input.st_ino) {
+			failure->cause = "output would overwrite the input";
+			return false;
+		}
+		if (S_ISDIR(existing.st_mode)) {
+			failure->cause = "is a folder";
+			return false;
+		}
+	}
+
+	// The hidden temporary name adds nine characters; where that is too
+	// long, the name part is cut, at a character boundary of UTF-8.
+	std::string stem = name;
+	size_t room = static_cast<size_t>(nameMax) - 8;
+	if (stem.size() > room) {
+		size_t cut = room;
+		while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+			cut--;
+		stem.resize(cut);
+	}
+	fTemporaryPrefix = "." + stem + ".";
+	return true;
+}
+
+
+bool
+SafeOutputFile::Create(Failure* failure)
+{
+	static const char kLetters[]
+		= "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+	for (int attempt = 0; attempt < 100; attempt++) {
+		unsigned char random[6];
+		if (getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random))) {
+			for (unsigned char& byte : random)
+				byte = static_cast<unsigned char>(rand());
+		}
+		std::string candidate = fTemporaryPrefix;
+		for (unsigned char byte : random)
+			candidate += kLetters[byte % (sizeof(kLetters) - 1)];
+
+		sigset_t previous;
+		BlockStopSignals(&previous);
+		int fd = openat(fFolder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+		int error = errno;
+		if (fd >= 0) {
+			fFile = fd;
+			fTemporaryName = candidate;
+			memcpy(sTemporaryName, candidate.c_str(), candidate.size() + 1);
+			sTemporaryFolder = fFolder;
+			sTemporaryActive = 1;
+		}
+		RestoreSignals(&previous);
+		if (fd >= 0)
+			return true;
+		if (error != EEXIST)
+			return _Fail(failure, error);
+	}
+	return _Fail(failure, EEXIST);
+}
+
+
+bool
+SafeOutputFile::Write(const void* data, size_t size, Failure* failure)
+{
+	const char* bytes = static_cast<const char*>(data);
+	while (size > 0) {
+		ssize_t written = write(fFile, bytes, size);
+		if (written < 0) {
+			if (errno == EINTR)
+				continue;
+			return _Fail(failure, errno);
+		}
+		bytes += written;
+		size -= static_cast<size_t>(written);
+	}
+	return true;
+}
+
+
+bool
+SafeOutputFile::WriteAt(const void* data, size_t size, off_t offset, Failure* failure)
+{
+	const char* bytes = static_cast<const char*>(data);
+	while (size > 0) {
+		ssize_t written = pwrite(fFile, bytes, size, offset);
+		if (written < 0) {
+			if (errno == EINTR)
+				continue;
+			return _Fail(failure, errno);
+		}
+		bytes += written;
+		size -= static_cast<size_t>(written);
+		offset += written;
+	}
+	return true;
+}
+
+
+bool
+SafeOutputFile::Commit(Failure* failure)
+{
+	if (fsync(fFile) != 0 && !SyncUnsupported(errno))
+		return _Fail(failure, errno);
+	int fd = fFile;
+	fFile = -1;
+	// A failing close can be the first report of a failed write on some
+	// file systems; the data is then not to be trusted.
+	if (close(fd) != 0 && errno != EINTR)
+		return _Fail(failure, errno);
+
+	sigset_t previous;
+	BlockStopSignals(&previous);
+	bool renamed = renameat(fFolder, fTemporaryName.c_str(), fFolder, fName.c_str()) == 0;
+	int error = errno;
+	if (renamed)
+		sTemporaryActive = 0;
+	RestoreSignals(&previous);
+	if (!renamed)
+		return _Fail(failure, error);
+	fTemporaryName.clear();
+
+	if (fsync(fFolder) != 0 && !SyncUnsupported(errno)) {
+		failure->file = fPath;
+		failure->cause = "written, but its folder could not be synced to disk ("
+			+ CauseOf(errno) + ")";
+		return false;
+	}
+	return true;
+}
+
+
+bool
+SafeOutputFile::_Fail(Failure* failure, int error)
+{
+	failure->file = fPath;
+	failure->cause = CauseOf(error);
+	return false;
+}
+
+
+void
+SafeOutputFile::_Discard()
+{
+	if (fFile >= 0) {
+		close(fFile);
+		fFile = -1;
+	}
+	if (!fTemporaryName.empty()) {
+		sigset_t previous;
+		BlockStopSignals(&previous);
+		unlinkat(fFolder, fTemporaryName.c_str(), 0);
+		sTemporaryActive = 0;
+		RestoreSignals(&previous);
+	}
+	fTemporaryName.clear();
+}

@@ -1,0 +1,115 @@
+#include "SoundReader.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "ErrorText.h"
+
+
+// libsndfile's message, without its closing full stop, to sit inside
+// gogo's own sentence.
+static std::string
+LibraryText(SNDFILE* file)
+{
+	std::string text = sf_strerror(file);
+	while (!text.empty() && (text.back() == '.' || text.back() == '\n'))
+		text.pop_back();
+	return text;
+}
+
+
+SoundReader::~SoundReader()
+{
+	if (fFile != nullptr)
+		sf_close(fFile);
+}
+
+
+bool
+SoundReader::Open(const char* path, Failure* failure)
+{
+	fPath = path;
+	failure->file = path;
+
+	struct stat st;
+	if (stat(path, &st) != 0) {
+		failure->cause = CauseOf(errno);
+		return false;
+	}
+	if (S_ISDIR(st.st_mode)) {
+		failure->cause = "is a folder";
+		return false;
+	}
+	// The output is named after the input and placed beside it, and
+	// -delete removes it: neither makes sense for a pipe or a device,
+	// and opening a pipe could block for ever.
+	if (!S_ISREG(st.st_mode)) {
+		failure->cause = "not a regular file";
+		return false;
+	}
+
+	int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0) {
+		failure->cause = CauseOf(errno);
+		return false;
+	}
+	// The identity comes from the open descriptor, so that it describes
+	// the file actually read even if the name changed in between.
+	if (fstat(fd, &fIdentity) != 0) {
+		failure->cause = CauseOf(errno);
+		close(fd);
+		return false;
+	}
+
+	fFile = sf_open_fd(fd, SFM_READ, &fInfo, SF_TRUE);
+	if (fFile == nullptr) {
+		int error = sf_error(nullptr);
+		if (error == SF_ERR_UNRECOGNISED_FORMAT)
+			failure->cause = "not a sound file";
+		else if (error == SF_ERR_UNSUPPORTED_ENCODING)
+			failure->cause = "a sound encoding that cannot be read";
+		else
+			failure->cause = "damaged sound file (" + LibraryText(nullptr) + ")";
+		// libsndfile closes the descriptor itself when it fails.
+		return false;
+	}
+	if (fInfo.channels > 2) {
+		failure->cause = "more than two channels (" + std::to_string(fInfo.channels)
+			+ "); only mono and stereo can be encoded";
+		return false;
+	}
+	if (fInfo.channels < 1 || fInfo.samplerate <= 0) {
+		failure->cause = "damaged sound file (no channels or no sample rate)";
+		return false;
+	}
+	return true;
+}
+
+
+sf_count_t
+SoundReader::Read(float* buffer, sf_count_t frames, Failure* failure)
+{
+	sf_count_t count = sf_readf_float(fFile, buffer, frames);
+	if (count < frames && sf_error(fFile) != SF_ERR_NO_ERROR) {
+		failure->file = fPath;
+		failure->cause = "cannot be read to its end (" + LibraryText(fFile) + ")";
+		return -1;
+	}
+	// Float files may hold anything, NaN, infinities and peaks far past
+	// full scale included; the MP3 library's float input is defined for
+	// -1 to 1 only and aborts on values well outside. Integer formats are
+	// always in range, and for them this loop changes nothing.
+	sf_count_t samples = count * fInfo.channels;
+	for (sf_count_t i = 0; i < samples; i++) {
+		float value = buffer[i];
+		if (value != value)
+			value = 0.0f;
+		else if (value > 1.0f)
+			value = 1.0f;
+		else if (value < -1.0f)
+			value = -1.0f;
+		buffer[i] = value;
+	}
+	return count;
+}

@@ -1,0 +1,272 @@
+// gogo: encodes one sound file into an MP3 file.
+//
+// The order of the work is what keeps the user's files safe: everything
+// that can be checked before encoding is checked first (arguments, input,
+// output folder, the output not being the input), the MP3 is written to a
+// temporary file that replaces the final name only when complete and on
+// disk, and the input is removed (with -delete) only after that, and only
+// if it is still the file that was read.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <lame/lame.h>
+#include <sndfile.h>
+
+#include "CommandLine.h"
+#include "ErrorText.h"
+#include "Failure.h"
+#include "Mp3Encoder.h"
+#include "SafeOutputFile.h"
+#include "SoundReader.h"
+
+// Frames read, encoded and written per step: large enough that the
+// per-call costs vanish, small enough that memory stays at a few hundred
+// kilobytes whatever the input's length.
+static constexpr int kBlockFrames = 65536;
+
+enum {
+	EXIT_ENCODED = 0,
+	EXIT_FAILED = 1,
+	EXIT_USAGE = 2
+};
+
+
+// The progress line, shown only when a person is watching stderr.
+class ProgressLine {
+public:
+	ProgressLine(const std::string& name, sf_count_t total)
+		:
+		fName(name),
+		fTotal(total),
+		fShown(isatty(STDERR_FILENO) == 1)
+	{
+	}
+
+	void Update(sf_count_t done)
+	{
+		if (!fShown || fTotal <= 0 || fTotal == SF_COUNT_MAX)
+			return;
+		int percent = static_cast<int>(done * 100 / fTotal);
+		if (percent > 100)
+			percent = 100;
+		if (percent == fPercent)
+			return;
+		fPercent = percent;
+		fprintf(stderr, "\rgogo: %s: %3d%%", fName.c_str(), percent);
+		fOpen = true;
+	}
+
+	// Ends the line, so that what follows starts on a line of its own.
+	void End()
+	{
+		if (fOpen)
+			fputc('\n', stderr);
+		fOpen = false;
+	}
+
+	void Note(const std::string& text)
+	{
+		if (!fShown)
+			return;
+		End();
+		fprintf(stderr, "gogo: %s: %s\n", fName.c_str(), text.c_str());
+	}
+
+private:
+	std::string fName;
+	sf_count_t fTotal;
+	bool fShown;
+	bool fOpen = false;
+	int fPercent = -1;
+};
+
+
+// Splits at the last slash; the folder is empty for a bare name.
+static void
+SplitPath(const std::string& path, std::string* folder, std::string* leaf)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos) {
+		folder->clear();
+		*leaf = path;
+	} else {
+		*folder = slash == 0 ? "/" : path.substr(0, slash);
+		*leaf = path.substr(slash + 1);
+	}
+}
+
+
+// INPUT's name with its last extension replaced by ".mp3"; a name whose
+// only dot is its first character (".hidden") has no extension.
+static std::string
+OutputNameFor(const std::string& leaf)
+{
+	size_t dot = leaf.rfind('.');
+	if (dot == std::string::npos || dot == 0)
+		return leaf + ".mp3";
+	return leaf.substr(0, dot) + ".mp3";
+}
+
+
+static int
+Report(const Failure& failure, ProgressLine* progress = nullptr)
+{
+	if (progress != nullptr)
+		progress->End();
+	if (failure.file.empty())
+		fprintf(stderr, "gogo: %s\n", failure.cause.c_str());
+	else
+		fprintf(stderr, "gogo: %s: %s\n", failure.file.c_str(), failure.cause.c_str());
+	return EXIT_FAILED;
+}
+
+
+static bool
+Encode(SoundReader& reader, Mp3Encoder& encoder, SafeOutputFile& output,
+	ProgressLine& progress, Failure* failure)
+{
+	std::unique_ptr<float[]> samples(new float[static_cast<size_t>(kBlockFrames) * reader.Channels()]);
+	sf_count_t done = 0;
+	for (;;) {
+		sf_count_t frames = reader.Read(samples.get(), kBlockFrames, failure);
+		if (frames < 0)
+			return false;
+		if (frames == 0)
+			break;
+		int bytes = encoder.Encode(samples.get(), static_cast<int>(frames));
+		if (bytes < 0) {
+			failure->file = output.Path();
+			failure->cause = "the MP3 library failed while encoding";
+			return false;
+		}
+		if (bytes > 0 && !output.Write(encoder.Output(), static_cast<size_t>(bytes), failure))
+			return false;
+		done += frames;
+		progress.Update(done);
+	}
+
+	int bytes = encoder.Flush();
+	if (bytes < 0) {
+		failure->file = output.Path();
+		failure->cause = "the MP3 library failed while finishing";
+		return false;
+	}
+	if (bytes > 0 && !output.Write(encoder.Output(), static_cast<size_t>(bytes), failure))
+		return false;
+
+	// The library left room for the info tag in the first frame; now that
+	// it knows the length, the tag goes there.
+	std::vector<unsigned char> tag = encoder.InfoTag();
+	if (!tag.empty() && !output.WriteAt(tag.data(), tag.size(), 0, failure))
+		return false;
+	progress.Update(reader.Frames());
+	progress.End();
+	return true;
+}
+
+
+// Removes the input, but only if the name still refers to the file that
+// was read and that file did not change while it was encoded; then syncs
+// the folder so that the removal does not outlast a crash the output does
+// not.
+static bool
+DeleteInput(const std::string& path, const struct stat& identity, Failure* failure)
+{
+	failure->file = path;
+	std::string folder, leaf;
+	SplitPath(path, &folder, &leaf);
+	int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0) {
+		failure->cause = "encoded, but not removed: " + CauseOf(errno);
+		return false;
+	}
+	struct stat now;
+	bool same = fstatat(fd, leaf.c_str(), &now, 0) == 0
+		&& now.st_dev == identity.st_dev && now.st_ino == identity.st_ino
+		&& now.st_size == identity.st_size
+		&& now.st_mtim.tv_sec == identity.st_mtim.tv_sec
+		&& now.st_mtim.tv_nsec == identity.st_mtim.tv_nsec;
+	if (!same) {
+		close(fd);
+		failure->cause = "encoded, but not removed: it changed while it was being encoded";
+		return false;
+	}
+	if (unlinkat(fd, leaf.c_str(), 0) != 0) {
+		failure->cause = "encoded, but not removed: " + CauseOf(errno);
+		close(fd);
+		return false;
+	}
+	fsync(fd);
+	close(fd);
+	return true;
+}
+
+
+int
+main(int argc, char** argv)
+{
+	CommandLine arguments;
+	if (!arguments.Parse(argc, argv)) {
+		Failure failure = { arguments.Input(), arguments.Error() };
+		Report(failure);
+		return EXIT_USAGE;
+	}
+	if (arguments.Action() == CommandLine::SHOW_HELP) {
+		CommandLine::PrintHelp();
+		return EXIT_ENCODED;
+	}
+	if (arguments.Action() == CommandLine::SHOW_VERSION) {
+		printf("gogo %s (LAME %s, %s)\n", GOGO_VERSION, get_lame_version(), sf_version_string());
+		return EXIT_ENCODED;
+	}
+
+	// Messages go to whoever reads stderr; if that reader is gone, the
+	// write fails instead of killing gogo with its temporary file.
+	signal(SIGPIPE, SIG_IGN);
+	SafeOutputFile::InstallSignalHandlers();
+
+	Failure failure;
+	const std::string& input = arguments.Input();
+	SoundReader reader;
+	if (!reader.Open(input.c_str(), &failure))
+		return Report(failure);
+
+	std::string inputFolder, leaf;
+	SplitPath(input, &inputFolder, &leaf);
+	std::string folder = arguments.HasOutputFolder() ? arguments.OutputFolder() : inputFolder;
+	SafeOutputFile output;
+	if (!output.Prepare(folder, OutputNameFor(leaf), reader.Identity(), &failure))
+		return Report(failure);
+
+	Mp3Encoder encoder;
+	std::string cause;
+	if (!encoder.Init(reader.Channels(), reader.SampleRate(), arguments.BitRate(),
+			arguments.Mode(), arguments.NoPsychoacoustics(), kBlockFrames, &cause)) {
+		failure = { input, cause };
+		return Report(failure);
+	}
+
+	ProgressLine progress(leaf, reader.Frames());
+	if (encoder.BitRate() != arguments.BitRate()) {
+		progress.Note(std::to_string(encoder.OutputRate()) + " Hz allows at most "
+			+ std::to_string(encoder.BitRate()) + " kbit/s; encoding at that");
+	}
+
+	if (!output.Create(&failure))
+		return Report(failure);
+	if (!Encode(reader, encoder, output, progress, &failure))
+		return Report(failure, &progress);
+	if (!output.Commit(&failure))
+		return Report(failure);
+
+	if (arguments.DeleteInput() && !DeleteInput(input, reader.Identity(), &failure))
+		return Report(failure);
+	return EXIT_ENCODED;
+}
