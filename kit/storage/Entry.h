@@ -8,8 +8,12 @@
 // its inode. Two refs are equal when device, directory and name are; the
 // kept path does not take part.
 
+#include <StorageDefs.h>
 #include <SupportDefs.h>
 
+#include <string>
+
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class BPath;
@@ -39,3 +43,77 @@ struct entry_ref {
 private:
 	char* fDirectoryPath;
 };
+
+// BEntry names one entry of the file system: a directory that exists and a
+// leaf name in it. The entry itself need not exist, so a BEntry can stand
+// for a file that is about to be made; Exists() tells. The directory is
+// kept as its canonical path (links in it resolved) together with its
+// device and inode, which make the entry's ref.
+//
+// With traversal on, a leaf that is a symbolic link is replaced by what it
+// points to, link after link; a link whose target is missing gives an
+// entry that does not exist (or, when even the target's directory is
+// missing, an entry whose InitCheck() fails; Exists() is false either way).
+//
+// A BEntry holds no file descriptor; it is a value for one operation and
+// one thread at a time. Any thread may use its own BEntry objects.
+class BEntry {
+public:
+	BEntry();
+	explicit BEntry(const char* path, bool traverse = false);
+	explicit BEntry(const entry_ref* ref, bool traverse = false);
+	BEntry(const BEntry& other);
+	~BEntry();
+
+	BEntry& operator=(const BEntry& other);
+
+	status_t SetTo(const char* path, bool traverse = false);
+	status_t SetTo(const entry_ref* ref, bool traverse = false);
+	void Unset();
+
+	// B_OK when the entry is usable; B_NO_INIT before any SetTo, else the
+	// reason the last SetTo failed.
+	status_t InitCheck() const;
+
+	bool Exists() const;
+	status_t GetStat(struct stat* result) const;
+	bool IsFile() const;
+	bool IsDirectory() const;
+	bool IsSymLink() const;
+
+	status_t GetRef(entry_ref* ref) const;
+	status_t GetPath(BPath* path) const;
+	// The directory that holds this entry; B_ENTRY_NOT_FOUND for the root.
+	status_t GetParent(BEntry* parent) const;
+	// Copies the leaf name into a buffer of B_FILE_NAME_LENGTH bytes.
+	status_t GetName(char* buffer) const;
+
+	// Removes the entry: a file or link is unlinked, an empty directory
+	// removed. The BEntry keeps naming the now missing entry.
+	status_t Remove();
+	// Moves the entry to a new path; a relative path is taken from the
+	// entry's directory. Without clobber an existing entry at the new path
+	// gives B_FILE_EXISTS and nothing moves. On success the BEntry names
+	// the new place.
+	status_t Rename(const char* path, bool clobber = false);
+
+	bool operator==(const BEntry& other) const;
+	bool operator!=(const BEntry& other) const;
+
+private:
+	// The entry's full path; the root is "/".
+	std::string _FullPath() const;
+	status_t _SetResolved(const std::string& absolute, bool traverse);
+
+	status_t fStatus;
+	std::string fDirectoryPath;	// canonical, no trailing slash except "/"
+	std::string fName;			// "." only for the root
+	dev_t fDevice;
+	ino_t fDirectory;
+};
+
+// The ref of the entry at path, links not followed. The entry need not
+// exist; its directory must.
+status_t get_ref_for_path(const char* path, entry_ref* ref);
+
+bool operator<(const entry_ref& a, const entry_ref& b);
