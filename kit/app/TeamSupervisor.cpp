@@ -1,0 +1,269 @@
+// How children are started and reaped.
+//
+// posix_spawn in the C library starts the child with a vfork-like clone and
+// waits until it has either executed the program or failed to; a failure
+// comes back as posix_spawn's result and the failed child has already been
+// reaped by the library. So Spawn() is synchronous and leaves nothing
+// behind when it fails.
+//
+// Every supervised child gets a pidfd. One thread, started with the first
+// child, polls all pidfds and an eventfd that wakes it when a child is
+// added. When a pidfd turns readable the child has ended: the thread reaps
+// that pid alone (waitpid on it, which cannot reach anyone else's child:
+// the pid stays ours until we reap it), drops it from the table and only
+// then runs its hook, outside the table's lock, so a hook may call back
+// into the supervisor. Where pidfds are not available a thread per child
+// waits in waitpid on its pid.
+
+#include <app/TeamSupervisor.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace BPrivate {
+
+namespace {
+
+int
+OpenPidFd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+	return int(syscall(SYS_pidfd_open, pid, 0));
+#else
+	(void)pid;
+	errno = ENOSYS;
+	return -1;
+#endif
+}
+
+int
+Reap(team_id team)
+{
+	int status = 0;
+	pid_t result;
+	do {
+		result = waitpid(team, &status, 0);
+	} while (result < 0 && errno == EINTR);
+	return result == team ? status : -1;
+}
+
+void
+BlockAllSignals()
+{
+	// The supervisor's threads have no business with the program's
+	// signals; leaving them blocked here lets the threads that expect
+	// them receive them.
+	sigset_t all;
+	sigfillset(&all);
+	pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+} // namespace
+
+
+struct TeamSupervisor::State {
+	struct Child {
+		int pidFd;
+		ExitHook hook;
+	};
+
+	void Loop();
+
+	mutable std::mutex lock;
+	std::map<team_id, Child> children;	// those watched through a pidfd
+	int32 waiting = 0;					// those watched by a thread each
+	int wakeFd = -1;
+	bool looping = false;
+};
+
+
+void
+TeamSupervisor::State::Loop()
+{
+	BlockAllSignals();
+	std::vector<pollfd> polled;
+	std::vector<team_id> teams;
+	for (;;) {
+		polled.clear();
+		teams.clear();
+		polled.push_back({wakeFd, POLLIN, 0});
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			for (const auto& [team, child] : children) {
+				polled.push_back({child.pidFd, POLLIN, 0});
+				teams.push_back(team);
+			}
+		}
+
+		if (poll(polled.data(), polled.size(), -1) < 0)
+			continue;
+
+		if (polled[0].revents != 0) {
+			uint64_t count;
+			ssize_t ignored = read(wakeFd, &count, sizeof(count));
+			(void)ignored;
+		}
+		for (size_t i = 1; i < polled.size(); i++) {
+			if (polled[i].revents == 0)
+				continue;
+			team_id team = teams[i - 1];
+			Child child;
+			{
+				std::lock_guard<std::mutex> guard(lock);
+				auto found = children.find(team);
+				if (found == children.end())
+					continue;
+				child = std::move(found->second);
+				children.erase(found);
+			}
+			int status = Reap(team);
+			close(child.pidFd);
+			child.hook(team, status);
+		}
+	}
+}
+
+
+TeamSupervisor::TeamSupervisor()
+	:
+	fState(new State)
+{
+	fState->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+
+TeamSupervisor&
+TeamSupervisor::Default()
+{
+	// Never destroyed: see the header.
+	static TeamSupervisor* sDefault = new TeamSupervisor;
+	return *sDefault;
+}
+
+
+status_t
+TeamSupervisor::Spawn(const char* path, const char* const* argv, team_id* team)
+{
+	if (path == nullptr || argv == nullptr || argv[0] == nullptr || team == nullptr)
+		return B_BAD_VALUE;
+
+	posix_spawn_file_actions_t actions;
+	posix_spawnattr_t attributes;
+	if (posix_spawn_file_actions_init(&actions) != 0)
+		return B_NO_MEMORY;
+	if (posix_spawnattr_init(&attributes) != 0) {
+		posix_spawn_file_actions_destroy(&actions);
+		return B_NO_MEMORY;
+	}
+
+	// Most of the kit's descriptors are close-on-exec, but not necessarily
+	// those of the libraries beneath it; a child gets the standard three.
+	int error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+	// The calling thread may block signals (the kit's own threads do) or
+	// the program may ignore some (SIGPIPE); none of that is the child's.
+	sigset_t none, all;
+	sigemptyset(&none);
+	sigfillset(&all);
+	sigdelset(&all, SIGKILL);
+	sigdelset(&all, SIGSTOP);
+	if (error == 0)
+		error = posix_spawnattr_setsigmask(&attributes, &none);
+	if (error == 0)
+		error = posix_spawnattr_setsigdefault(&attributes, &all);
+	if (error == 0)
+		error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+	pid_t pid = -1;
+	if (error == 0)
+		error = posix_spawn(&pid, path, &actions, &attributes, const_cast<char* const*>(argv), environ);
+
+	posix_spawnattr_destroy(&attributes);
+	posix_spawn_file_actions_destroy(&actions);
+
+	if (error != 0)
+		return error == ETXTBSY ? B_BUSY : status_from_errno(error);
+	*team = pid;
+	return B_OK;
+}
+
+
+status_t
+TeamSupervisor::Supervise(team_id team, ExitHook hook)
+{
+	if (team <= 0 || !hook)
+		return B_BAD_VALUE;
+
+	int pidFd = fState->wakeFd >= 0 ? OpenPidFd(team) : -1;
+	if (pidFd >= 0) {
+		std::lock_guard<std::mutex> guard(fState->lock);
+		if (!fState->looping) {
+			try {
+				std::thread(&State::Loop, fState).detach();
+			} catch (const std::system_error&) {
+				close(pidFd);
+				return B_NO_MORE_THREADS;
+			}
+			fState->looping = true;
+		}
+		if (!fState->children.emplace(team, State::Child{pidFd, std::move(hook)}).second) {
+			close(pidFd);
+			return B_BAD_VALUE;
+		}
+		uint64_t one = 1;
+		ssize_t ignored = write(fState->wakeFd, &one, sizeof(one));
+		(void)ignored;
+		return B_OK;
+	}
+
+	// No pidfd for this child (an old kernel, or no descriptors left): a
+	// thread waits for it instead. This also covers a child that is gone
+	// already, whose hook must still run, and on another thread than the
+	// caller's, which may hold locks that the hook takes.
+	State* state = fState;
+	{
+		std::lock_guard<std::mutex> guard(fState->lock);
+		fState->waiting++;
+	}
+	try {
+		std::thread([state, team, hook = std::move(hook)]() {
+			BlockAllSignals();
+			int status = Reap(team);
+			{
+				std::lock_guard<std::mutex> guard(state->lock);
+				state->waiting--;
+			}
+			hook(team, status);
+		}).detach();
+	} catch (const std::system_error&) {
+		std::lock_guard<std::mutex> guard(fState->lock);
+		fState->waiting--;
+		return B_NO_MORE_THREADS;
+	}
+	return B_OK;
+}
+
+
+int32
+TeamSupervisor::CountSupervised() const
+{
+	std::lock_guard<std::mutex> guard(fState->lock);
+	return int32(fState->children.size()) + fState->waiting;
+}
+
+} // namespace BPrivate
