@@ -1,0 +1,199 @@
+// What gogo makes of good input: every sample format, channel layout and
+// sample rate it is meant to take, checked by decoding the MP3 back.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
+
+#include "GogoProcess.h"
+#include "SoundFiles.h"
+#include "TempDir.h"
+
+namespace {
+
+struct EncodeCase {
+	const char* name;
+	const char* file;
+	int format;
+	int channels;
+	int rate;
+	std::vector<std::string> options;
+	int wantChannels;
+	int wantRate;
+	int wantKbps;
+	int wantMode;		// 0 stereo, 1 joint stereo, 3 mono
+};
+
+void PrintTo(const EncodeCase& c, std::ostream* out) { *out << c.name; }
+
+class EncodeTest : public testing::TestWithParam<EncodeCase> {};
+
+
+TEST_P(EncodeTest, DecodesToTheInputsSoundAtTheAskedSettings)
+{
+	const EncodeCase& c = GetParam();
+	TempDir dir;
+	std::string input = dir / c.file;
+	sf_count_t frames = c.rate * 3 / 2;	// a second and a half
+	ASSERT_TRUE(WriteTone(input, c.format, c.channels, c.rate, frames));
+	std::string before = ReadFile(input);
+
+	std::vector<std::string> arguments = c.options;
+	arguments.push_back(input);
+	GogoResult result = RunGogo(arguments);
+	ASSERT_TRUE(result.exited) << result.err;
+	ASSERT_EQ(result.status, 0) << result.err;
+	// No terminal, so no progress line, and nothing went wrong.
+	EXPECT_EQ(result.err, "");
+
+	std::string stem = std::string(c.file).substr(0, std::string(c.file).rfind('.'));
+	std::vector<std::string> want = { c.file, stem + ".mp3" };
+	std::sort(want.begin(), want.end());
+	EXPECT_EQ(Listing(dir.Path()), want);
+	EXPECT_EQ(ReadFile(input), before);
+
+	Mp3Facts mp3 = InspectMp3(dir / (stem + ".mp3"));
+	ASSERT_EQ(mp3.problem, "");
+	EXPECT_EQ(mp3.channels, c.wantChannels);
+	EXPECT_EQ(mp3.rate, c.wantRate);
+	EXPECT_EQ(mp3.kbps, c.wantKbps);
+	EXPECT_EQ(mp3.mode, c.wantMode);
+	EXPECT_TRUE(mp3.infoTag);
+	EXPECT_EQ(mp3.decodedChannels, c.wantChannels);
+	EXPECT_EQ(mp3.decodedRate, c.wantRate);
+
+	// The length, from the info tag's delay and padding as a player uses
+	// them, is the input's within one frame.
+	double wantFrames = double(frames) * c.wantRate / c.rate;
+	EXPECT_NEAR(double(mp3.decodedFrames), wantFrames, mp3.samplesPerFrame);
+
+	// The tone is where it was, at its pitch; a silent second channel
+	// stays silent, and a stereo input mixed to mono keeps the tone.
+	EXPECT_NEAR(ToneFrequency(mp3.first, mp3.decodedRate), 440.0, 440.0 * 0.02);
+	double tone = Rms(mp3.first);
+	EXPECT_GT(tone, c.channels == 2 && c.wantChannels == 1 ? 0.1 : 0.25);
+	if (c.wantChannels == 2) {
+		EXPECT_LT(Rms(mp3.second), tone * 0.05);
+	}
+}
+
+constexpr int kWav = SF_FORMAT_WAV;
+
+INSTANTIATE_TEST_SUITE_P(Formats, EncodeTest, testing::Values(
+	EncodeCase{ "Stereo16Bit44kDefaults", "a.wav", kWav | SF_FORMAT_PCM_16, 2, 44100, {},
+		2, 44100, 128, 1 },
+	EncodeCase{ "Mono8Bit8kIsCappedAt64", "a.wav", kWav | SF_FORMAT_PCM_U8, 1, 8000, {},
+		1, 8000, 64, 3 },
+	EncodeCase{ "Stereo24Bit48kAt320Stereo", "a.wav", kWav | SF_FORMAT_PCM_24, 2, 48000,
+		{ "-m", "s", "-b", "320" }, 2, 48000, 320, 0 },
+	EncodeCase{ "StereoFloat22kMixedToMono", "a.wav", kWav | SF_FORMAT_FLOAT, 2, 22050,
+		{ "-m", "m" }, 1, 22050, 128, 3 },
+	EncodeCase{ "Mono32Bit32kAt48", "a.wav", kWav | SF_FORMAT_PCM_32, 1, 32000, { "-b", "48" },
+		1, 32000, 48, 3 },
+	EncodeCase{ "ExtensibleStereo11kJoint", "a.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 11025,
+		{ "-b", "48", "-m", "j" }, 2, 11025, 48, 1 },
+	EncodeCase{ "Aiff16kAsksTooMuchGets160", "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 16000,
+		{ "-b", "192" }, 2, 16000, 160, 1 },
+	EncodeCase{ "FlacMono24kWithoutPsychoacoustics", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1,
+		24000, { "-nopsy" }, 1, 24000, 128, 3 },
+	EncodeCase{ "MonoAskedStereoStaysMono", "a.wav", kWav | SF_FORMAT_PCM_16, 1, 44100,
+		{ "-m", "s" }, 1, 44100, 128, 3 },
+	EncodeCase{ "Stereo96kIsResampledTo48k", "a.wav", kWav | SF_FORMAT_PCM_24, 2, 96000, {},
+		2, 48000, 128, 1 },
+	EncodeCase{ "Mono7kIsResampledTo8k", "a.wav", kWav | SF_FORMAT_PCM_16, 1, 7000, { "-b", "32" },
+		1, 8000, 32, 3 }),
+	[](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
+
+
+// The names: the last extension is replaced by .mp3, or .mp3 added where
+// there is none; libsndfile recognises the sound by its content.
+TEST(EncodeNames, OutputTakesTheInputsNameWithTheLastExtensionReplaced)
+{
+	struct NameCase {
+		const char* input;
+		const char* output;
+	};
+	const NameCase cases[] = {
+		{ "song.wav", "song.mp3" },
+		{ "LOUD.WAV", "LOUD.mp3" },
+		{ "a.b.c.wav", "a.b.c.mp3" },
+		{ "noextension", "noextension.mp3" },
+		{ ".hidden", ".hidden.mp3" },
+		{ "blanks and \"quotes\" 'too'.wav", "blanks and \"quotes\" 'too'.mp3" },
+		{ "accentàè.aiff", "accentàè.mp3" },
+	};
+	for (const NameCase& c : cases) {
+		SCOPED_TRACE(c.input);
+		TempDir dir;
+		ASSERT_TRUE(WriteTone(dir / c.input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 800));
+		GogoResult result = RunGogo({ dir / c.input });
+		ASSERT_EQ(result.status, 0) << result.err;
+		std::vector<std::string> want = { c.input, c.output };
+		std::sort(want.begin(), want.end());
+		EXPECT_EQ(Listing(dir.Path()), want);
+	}
+}
+
+
+// Edge lengths: a sound file with no samples and one with a single
+// sample still give a sound MP3 of (nearly) that length.
+TEST(EncodeLengths, EmptyAndOneSampleFilesGiveShortMp3s)
+{
+	for (sf_count_t frames : { sf_count_t(0), sf_count_t(1) }) {
+		SCOPED_TRACE(frames);
+		TempDir dir;
+		ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, frames));
+		GogoResult result = RunGogo({ dir / "a.wav" });
+		ASSERT_EQ(result.status, 0) << result.err;
+		Mp3Facts mp3 = InspectMp3(dir / "a.mp3");
+		ASSERT_EQ(mp3.problem, "");
+		EXPECT_TRUE(mp3.infoTag);
+		EXPECT_NEAR(double(mp3.decodedFrames), double(frames), mp3.samplesPerFrame);
+	}
+}
+
+
+// Float files can hold what no integer file can: NaN, infinities and
+// peaks far past full scale. The MP3 library aborts on some of those, so
+// gogo must tame them and still encode the rest of the sound.
+TEST(EncodeLengths, FloatFileWithNanAndHugePeaksEncodes)
+{
+	TempDir dir;
+	const int rate = 44100;
+	std::vector<float> samples(static_cast<size_t>(rate) * 2);
+	for (size_t i = 0; i < samples.size(); i += 2)
+		samples[i] = 0.5f * std::sin(2 * M_PI * 440.0 * double(i / 2) / rate);
+	const float wild[] = { NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 40.0f };
+	for (size_t i = 0; i < samples.size(); i += 997)
+		samples[i] = wild[(i / 997) % 6];
+	ASSERT_TRUE(WriteSamples(dir / "wild.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, rate, samples));
+
+	GogoResult result = RunGogo({ dir / "wild.wav" });
+	ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+	ASSERT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{ "wild.mp3", "wild.wav" }));
+	Mp3Facts mp3 = InspectMp3(dir / "wild.mp3");
+	ASSERT_EQ(mp3.problem, "");
+	EXPECT_NEAR(double(mp3.decodedFrames), double(rate), mp3.samplesPerFrame);
+	for (float value : mp3.first)
+		ASSERT_TRUE(std::isfinite(value));
+}
+
+
+TEST(EncodeHelp, HelpAndVersionDescribeTheProgramAndEncodeNothing)
+{
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 800));
+	GogoResult help = RunGogo({ "--help", dir / "a.wav" });
+	EXPECT_EQ(help.status, 0);
+	for (const char* option : { "-b", "-m", "-o", "-nopsy", "-delete", "--version" })
+		EXPECT_NE(help.out.find(option), std::string::npos) << option;
+	GogoResult version = RunGogo({ "--version" });
+	EXPECT_EQ(version.status, 0);
+	EXPECT_EQ(version.out.rfind("gogo ", 0), 0u) << version.out;
+	EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{ "a.wav" }));
+}
+
+}	// namespace

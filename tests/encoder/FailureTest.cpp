@@ -1,0 +1,283 @@
+// What gogo does with input it cannot use: one line on stderr naming the
+// file and the cause, a non-zero status, and every file as it was, the
+// input included, even when -delete was asked for.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "GogoProcess.h"
+#include "SoundFiles.h"
+#include "TempDir.h"
+
+namespace {
+
+// Every file below a folder with its content, to show that nothing
+// changed, appeared or went away.
+std::map<std::string, std::string>
+Snapshot(const std::string& folder)
+{
+	std::map<std::string, std::string> files;
+	for (const std::string& name : Listing(folder)) {
+		std::string path = folder + "/" + name;
+		struct stat st;
+		if (lstat(path.c_str(), &st) != 0)
+			continue;
+		if (S_ISDIR(st.st_mode)) {
+			for (auto& [inner, content] : Snapshot(path))
+				files[name + "/" + inner] = content;
+			files[name + "/"] = "";
+		} else if (S_ISLNK(st.st_mode)) {
+			files[name] = "-> link";
+		} else {
+			files[name] = (st.st_mode & S_IRUSR) ? ReadFile(path) : "(unreadable)";
+		}
+	}
+	return files;
+}
+
+
+void
+MakeTone(const std::string& path)
+{
+	ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+}
+
+
+struct FailureCase {
+	const char* name;
+	// Makes the files in the folder and returns gogo's arguments; the
+	// file the message must name is put into *named.
+	std::function<std::vector<std::string>(const TempDir&, std::string* named)> setUp;
+	const char* cause;
+	int status;
+	bool asNobody = false;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class FailureTest : public testing::TestWithParam<FailureCase> {};
+
+
+TEST_P(FailureTest, ReportsOneLineAndChangesNothing)
+{
+	const FailureCase& c = GetParam();
+	if (c.asNobody && !CanDropRights())
+		GTEST_SKIP() << "cannot run gogo without root rights here";
+	TempDir dir;
+	// A process without root rights must reach the files.
+	chmod(dir.Path().c_str(), 0777);
+	std::string named;
+	std::vector<std::string> arguments = c.setUp(dir, &named);
+	std::map<std::string, std::string> before = Snapshot(dir.Path());
+
+	GogoOptions options;
+	options.asNobody = c.asNobody;
+	GogoResult result = RunGogo(arguments, options);
+	ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+	EXPECT_EQ(result.status, c.status) << result.err;
+
+	std::string prefix = named.empty() ? "gogo: " : "gogo: " + named + ": ";
+	EXPECT_EQ(result.err.rfind(prefix, 0), 0u) << result.err;
+	EXPECT_NE(result.err.find(c.cause), std::string::npos) << result.err;
+	EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+	EXPECT_EQ(result.err.back(), '\n');
+	EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+
+std::vector<std::string>
+WithDelete(const std::vector<std::string>& arguments)
+{
+	std::vector<std::string> all = { "-delete" };
+	all.insert(all.end(), arguments.begin(), arguments.end());
+	return all;
+}
+
+
+FailureCase
+BadArguments(const char* name, std::vector<std::string> options, const char* cause,
+	bool nameInput = true)
+{
+	return { name,
+		[options, nameInput](const TempDir& dir, std::string* named) {
+			MakeTone(dir / "a.wav");
+			std::vector<std::string> arguments = WithDelete(options);
+			if (nameInput) {
+				arguments.push_back(dir / "a.wav");
+				*named = dir / "a.wav";
+			}
+			return arguments;
+		},
+		cause, 2 };
+}
+
+
+FailureCase
+BadInput(const char* name, std::function<void(const std::string& path)> make, const char* cause,
+	bool asNobody = false)
+{
+	return { name,
+		[make](const TempDir& dir, std::string* named) {
+			*named = dir / "in.wav";
+			make(*named);
+			return WithDelete({ *named });
+		},
+		cause, 1, asNobody };
+}
+
+
+std::string
+ToneBytes()
+{
+	TempDir scratch;
+	MakeTone(scratch / "t.wav");
+	return ReadFile(scratch / "t.wav");
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Arguments, FailureTest, testing::Values(
+	BadArguments("BitRateNotInTheList", { "-b", "33" }, "bit rate 33 is not one of 32, 40,"),
+	BadArguments("BitRateWithUnit", { "-b", "128k" }, "bit rate 128k is not one of"),
+	BadArguments("BitRateEmpty", { "-b", "" }, "is not one of"),
+	BadArguments("UnknownMode", { "-m", "x" }, "mode x is not one of"),
+	BadArguments("UnknownOption", { "-q" }, "unknown option -q"),
+	BadArguments("EmptyFolder", { "-o", "" }, "-o needs a folder"),
+	BadArguments("ValueMissingAtTheEnd", { "-b" }, "-b needs a value", false),
+	BadArguments("NoInput", {}, "no input file", false),
+	FailureCase{ "OptionAfterTheInput",
+		[](const TempDir& dir, std::string* named) {
+			MakeTone(dir / "a.wav");
+			*named = dir / "a.wav";
+			return std::vector<std::string>{ *named, "-delete" };
+		},
+		"after the input", 2 },
+	FailureCase{ "TwoInputs",
+		[](const TempDir& dir, std::string* named) {
+			MakeTone(dir / "a.wav");
+			MakeTone(dir / "b.wav");
+			*named = dir / "a.wav";
+			return WithDelete({ *named, dir / "b.wav" });
+		},
+		"only one input", 2 }),
+	[](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FailureTest, testing::Values(
+	BadInput("EmptyFile", [](const std::string& path) { WriteFile(path, ""); }, "not a sound file"),
+	BadInput("TruncatedHeader",
+		[](const std::string& path) { WriteFile(path, ToneBytes().substr(0, 30)); },
+		"sound file"),
+	BadInput("RandomBytes",
+		[](const std::string& path) {
+			std::string noise;
+			unsigned seed = 12345;
+			for (int i = 0; i < 20000; i++) {
+				seed = seed * 1103515245 + 12345;
+				noise += static_cast<char>(seed >> 16);
+			}
+			WriteFile(path, noise);
+		},
+		"not a sound file"),
+	BadInput("MissingFile", [](const std::string&) {}, "no such file"),
+	BadInput("Folder", [](const std::string& path) { mkdir(path.c_str(), 0755); }, "is a folder"),
+	BadInput("ThreeChannels",
+		[](const std::string& path) {
+			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 44100, 4410));
+		},
+		"more than two channels"),
+	BadInput("Unreadable",
+		[](const std::string& path) {
+			MakeTone(path);
+			chmod(path.c_str(), 0);
+		},
+		"permission denied", true)),
+	[](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FailureTest, testing::Values(
+	FailureCase{ "FolderMissing",
+		[](const TempDir& dir, std::string* named) {
+			MakeTone(dir / "a.wav");
+			*named = dir / "nowhere";
+			return WithDelete({ "-o", *named, dir / "a.wav" });
+		},
+		"output folder does not exist", 1 },
+	FailureCase{ "FolderIsAFile",
+		[](const TempDir& dir, std::string* named) {
+			MakeTone(dir / "a.wav");
+			WriteFile(dir / "file", "x");
+			*named = dir / "file";
+			return WithDelete({ "-o", *named, dir / "a.wav" });
+		},
+		"output folder is not a folder", 1 },
+	FailureCase{ "FolderNotWritable",
+		[](const TempDir& dir, std::string* named) {
+			MakeTone(dir / "a.wav");
+			mkdir((dir / "locked").c_str(), 0555);
+			*named = dir / "locked/a.mp3";
+			return WithDelete({ "-o", dir / "locked", dir / "a.wav" });
+		},
+		"permission denied", 1, true },
+	FailureCase{ "OutputNameIsAFolder",
+		[](const TempDir& dir, std::string* named) {
+			MakeTone(dir / "a.wav");
+			mkdir((dir / "a.mp3").c_str(), 0755);
+			*named = dir / "a.mp3";
+			return WithDelete({ dir / "a.wav" });
+		},
+		"is a folder", 1 },
+	// The output must never replace the input, however the two names
+	// come to mean the same file.
+	FailureCase{ "OutputIsTheInputItself",
+		[](const TempDir& dir, std::string* named) {
+			MakeTone(dir / "a.wav");
+			EXPECT_EQ(RunGogo({ dir / "a.wav" }).status, 0);
+			unlink((dir / "a.wav").c_str());
+			*named = dir / "a.mp3";
+			return WithDelete({ *named });
+		},
+		"output would overwrite the input", 1 },
+	FailureCase{ "OutputIsTheInputThroughALinkedFolder",
+		[](const TempDir& dir, std::string* named) {
+			MakeTone(dir / "a.wav");
+			EXPECT_EQ(RunGogo({ dir / "a.wav" }).status, 0);
+			unlink((dir / "a.wav").c_str());
+			EXPECT_EQ(symlink(dir.Path().c_str(), (dir / "same").c_str()), 0);
+			*named = dir / "same/a.mp3";
+			return WithDelete({ "-o", dir / "same", dir / "a.mp3" });
+		},
+		"output would overwrite the input", 1 },
+	FailureCase{ "OutputIsAHardLinkOfTheInput",
+		[](const TempDir& dir, std::string* named) {
+			MakeTone(dir / "a.wav");
+			EXPECT_EQ(link((dir / "a.wav").c_str(), (dir / "a.mp3").c_str()), 0);
+			*named = dir / "a.mp3";
+			return WithDelete({ dir / "a.wav" });
+		},
+		"output would overwrite the input", 1 }),
+	[](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+
+// A write that fails half-way (here: past a file size limit) removes the
+// partial output, keeps an older file of the output's name and the input.
+TEST(FailureWhileWriting, LeavesTheOldOutputAndTheInputAsTheyWere)
+{
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100 * 10));
+	WriteFile(dir / "a.mp3", "an older a.mp3");
+	std::map<std::string, std::string> before = Snapshot(dir.Path());
+
+	GogoOptions options;
+	options.fileSizeLimit = 64 * 1024;
+	GogoResult result = RunGogo({ "-delete", dir / "a.wav" }, options);
+	ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+	EXPECT_EQ(result.status, 1);
+	EXPECT_EQ(result.err, "gogo: " + dir / "a.mp3" + ": file too large\n");
+	EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+}	// namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+// Runs the built gogo as a separate process, the way the program (or a
+// person at a shell) does: arguments passed one by one, no shell between.
+// What it prints goes to files in a folder of the runner's own, so that
+// the folders a test inspects hold only what gogo made.
+
+#include <string>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <vector>
+
+#include "TempDir.h"
+
+struct GogoResult {
+	bool exited = false;		// false: ended by a signal, or still running
+	int status = -1;			// exit status when exited
+	int signal = 0;				// the signal that ended it otherwise
+	std::string out;
+	std::string err;
+};
+
+struct GogoOptions {
+	bool asNobody = false;		// drop root rights, so permissions apply
+	rlim_t fileSizeLimit = RLIM_INFINITY;	// bytes
+	mode_t umask = 022;
+};
+
+class GogoProcess {
+public:
+	GogoProcess() = default;
+	~GogoProcess();		// kills it if it still runs
+	GogoProcess(const GogoProcess&) = delete;
+	GogoProcess& operator=(const GogoProcess&) = delete;
+
+	bool Start(const std::vector<std::string>& arguments, const GogoOptions& options = {});
+	pid_t Pid() const { return fPid; }
+	// Waits (up to a generous time-out) for the process to end.
+	GogoResult Wait();
+
+private:
+	TempDir fLogs;
+	pid_t fPid = -1;
+};
+
+GogoResult RunGogo(const std::vector<std::string>& arguments, const GogoOptions& options = {});
+
+// True when this test can make a process that file permissions apply to.
+bool CanDropRights();

@@ -1,0 +1,146 @@
+// gogo and the user's files: an output appears under its final name only
+// when complete, an older file of that name survives anything short of
+// that, and -delete removes the input only after a complete output.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "GogoProcess.h"
+#include "SoundFiles.h"
+#include "TempDir.h"
+
+namespace {
+
+bool
+Exists(const std::string& path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0;
+}
+
+
+// The hidden temporary files of an output called name.
+std::vector<std::string>
+TemporaryFiles(const std::string& folder, const std::string& name)
+{
+	std::vector<std::string> found;
+	for (const std::string& entry : Listing(folder)) {
+		if (entry.rfind("." + name + ".", 0) == 0)
+			found.push_back(entry);
+	}
+	return found;
+}
+
+
+struct StopCase {
+	const char* name;
+	int signal;
+	bool temporaryRemoved;		// SIGKILL gives gogo no chance to clean up
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class StopTest : public testing::TestWithParam<StopCase> {};
+
+
+TEST_P(StopTest, StoppedEncoderLeavesNothingUnderTheFinalName)
+{
+	const StopCase& c = GetParam();
+	TempDir dir;
+	// Long enough that the encoder is surely still at work when it is
+	// caught; it is frozen the moment its temporary file shows.
+	ASSERT_TRUE(WriteTone(dir / "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100 * 60));
+	std::string input = ReadFile(dir / "song.wav");
+	WriteFile(dir / "song.mp3", "the older song.mp3");
+
+	GogoProcess gogo;
+	ASSERT_TRUE(gogo.Start({ "-delete", dir / "song.wav" }));
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (TemporaryFiles(dir.Path(), "song.mp3").empty()) {
+		ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no temporary file appeared";
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	}
+	ASSERT_EQ(kill(gogo.Pid(), SIGSTOP), 0);
+	ASSERT_EQ(ReadFile(dir / "song.mp3"), "the older song.mp3")
+		<< "gogo finished before it could be stopped; the test needs a longer input";
+
+	ASSERT_EQ(kill(gogo.Pid(), c.signal), 0);
+	kill(gogo.Pid(), SIGCONT);
+	GogoResult result = gogo.Wait();
+	EXPECT_FALSE(result.exited);
+	EXPECT_EQ(result.signal, c.signal);
+
+	EXPECT_EQ(ReadFile(dir / "song.mp3"), "the older song.mp3");
+	EXPECT_EQ(ReadFile(dir / "song.wav"), input);
+	if (c.temporaryRemoved) {
+		EXPECT_EQ(TemporaryFiles(dir.Path(), "song.mp3"), std::vector<std::string>{});
+	}
+	EXPECT_EQ(Listing(dir.Path()).size(), c.temporaryRemoved ? 2u : 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopTest, testing::Values(
+	StopCase{ "Kill", SIGKILL, false },
+	StopCase{ "Terminate", SIGTERM, true },
+	StopCase{ "Interrupt", SIGINT, true },
+	StopCase{ "HangUp", SIGHUP, true }),
+	[](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+
+// The whole road the program takes with -o and -delete: a folder whose
+// name has blanks and both kinds of quotes, passed as one argument.
+TEST(DeleteAfterEncoding, RemovesTheInputOnceTheOutputIsInPlace)
+{
+	TempDir dir;
+	std::string folder = dir / "my \"best\" 'mp3s'";
+	ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+	std::string input = dir / "a song.wav";
+	ASSERT_TRUE(WriteTone(input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100));
+
+	GogoResult result = RunGogo({ "-o", folder, "-b", "192", "-delete", input });
+	ASSERT_EQ(result.status, 0) << result.err;
+	EXPECT_FALSE(Exists(input));
+	EXPECT_EQ(Listing(folder), std::vector<std::string>{ "a song.mp3" });
+	Mp3Facts mp3 = InspectMp3(folder + "/a song.mp3");
+	EXPECT_EQ(mp3.problem, "");
+	EXPECT_EQ(mp3.kbps, 192);
+	EXPECT_NEAR(double(mp3.decodedFrames), 44100.0, mp3.samplesPerFrame);
+}
+
+
+TEST(DeleteAfterEncoding, WithoutTheOptionTheInputStays)
+{
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 22050));
+	std::string before = ReadFile(dir / "a.wav");
+	ASSERT_EQ(RunGogo({ dir / "a.wav" }).status, 0);
+	EXPECT_EQ(ReadFile(dir / "a.wav"), before);
+}
+
+
+// An existing output is replaced by a file made like any new one: its
+// permissions come from the umask, not from the temporary file's
+// private ones nor from the file it replaces.
+TEST(ReplaceOutput, ExistingOutputIsReplacedByAFileOfNormalPermissions)
+{
+	for (mode_t mask : { mode_t(022), mode_t(027), mode_t(077) }) {
+		SCOPED_TRACE(mask);
+		TempDir dir;
+		ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+		WriteFile(dir / "a.mp3", "old");
+		chmod((dir / "a.mp3").c_str(), 0600);
+		GogoOptions options;
+		options.umask = mask;
+		ASSERT_EQ(RunGogo({ dir / "a.wav" }, options).status, 0);
+		EXPECT_EQ(InspectMp3(dir / "a.mp3").problem, "");
+		struct stat st;
+		ASSERT_EQ(stat((dir / "a.mp3").c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+	}
+}
+
+}	// namespace

@@ -1,0 +1,195 @@
+#include "SoundFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+
+bool
+WriteSamples(const std::string& path, int format, int channels, int rate,
+	const std::vector<float>& interleaved)
+{
+	SF_INFO info = {};
+	info.channels = channels;
+	info.samplerate = rate;
+	info.format = format;
+	SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+	if (file == nullptr)
+		return false;
+	// Float files keep what they are given; the integer ones must not
+	// wrap a full-scale sample.
+	sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+	sf_count_t frames = static_cast<sf_count_t>(interleaved.size()) / channels;
+	bool ok = sf_writef_float(file, interleaved.data(), frames) == frames;
+	return sf_close(file) == 0 && ok;
+}
+
+
+bool
+WriteTone(const std::string& path, int format, int channels, int rate, sf_count_t frames)
+{
+	std::vector<float> samples(static_cast<size_t>(frames * channels), 0.0f);
+	for (sf_count_t i = 0; i < frames; i++)
+		samples[static_cast<size_t>(i * channels)] = 0.5f * std::sin(2 * M_PI * 440.0 * i / rate);
+	return WriteSamples(path, format, channels, rate, samples);
+}
+
+
+static const int kMpeg1Rates[] = { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
+static const int kMpeg2Rates[] = { 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
+static const int kSampleRates[3][3] = {
+	{ 44100, 48000, 32000 },	// MPEG-1
+	{ 22050, 24000, 16000 },	// MPEG-2
+	{ 11025, 12000, 8000 },		// MPEG-2.5
+};
+
+
+Mp3Facts
+InspectMp3(const std::string& path)
+{
+	Mp3Facts facts;
+	std::string bytes = ReadFile(path);
+	const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+	size_t size = bytes.size();
+	size_t offset = 0;
+	int frames = 0;
+	while (offset < size) {
+		if (size - offset < 4) {
+			facts.problem = "a broken frame at the end";
+			return facts;
+		}
+		unsigned header = unsigned(data[offset]) << 24 | unsigned(data[offset + 1]) << 16
+			| unsigned(data[offset + 2]) << 8 | data[offset + 3];
+		int versionBits = (header >> 19) & 3;
+		int layerBits = (header >> 17) & 3;
+		int rateIndex = (header >> 12) & 15;
+		int sampleIndex = (header >> 10) & 3;
+		int padding = (header >> 9) & 1;
+		int mode = (header >> 6) & 3;
+		if ((header >> 21) != 0x7FF || versionBits == 1 || layerBits != 1 || rateIndex == 0
+			|| rateIndex == 15 || sampleIndex == 3) {
+			facts.problem = "no frame header at byte " + std::to_string(offset);
+			return facts;
+		}
+		int family = versionBits == 3 ? 0 : versionBits == 2 ? 1 : 2;
+		int kbps = family == 0 ? kMpeg1Rates[rateIndex - 1] : kMpeg2Rates[rateIndex - 1];
+		int rate = kSampleRates[family][sampleIndex];
+		int spf = family == 0 ? 1152 : 576;
+		size_t length = static_cast<size_t>(spf / 8 * kbps * 1000 / rate + padding);
+		if (frames == 0) {
+			facts.kbps = kbps;
+			facts.rate = rate;
+			facts.mode = mode;
+			facts.channels = mode == 3 ? 1 : 2;
+			facts.samplesPerFrame = spf;
+			std::string first = bytes.substr(offset, std::min(length, size - offset));
+			facts.infoTag = first.find("Info") != std::string::npos;
+		} else if (kbps != facts.kbps || rate != facts.rate || mode != facts.mode) {
+			facts.problem = "frame " + std::to_string(frames) + " differs from the first";
+			return facts;
+		}
+		if (offset + length > size) {
+			facts.problem = "the last frame is cut short";
+			return facts;
+		}
+		offset += length;
+		frames++;
+	}
+	if (frames == 0) {
+		facts.problem = "no frames at all";
+		return facts;
+	}
+	facts.frameCount = facts.infoTag ? frames - 1 : frames;
+
+	SF_INFO info = {};
+	SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+	if (file == nullptr) {
+		facts.problem = std::string("libsndfile cannot decode it: ") + sf_strerror(nullptr);
+		return facts;
+	}
+	facts.decodedChannels = info.channels;
+	facts.decodedRate = info.samplerate;
+	std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+	sf_count_t count;
+	while ((count = sf_readf_float(file, block.data(), 4096)) > 0) {
+		for (sf_count_t i = 0; i < count; i++) {
+			facts.first.push_back(block[static_cast<size_t>(i * info.channels)]);
+			if (info.channels > 1)
+				facts.second.push_back(block[static_cast<size_t>(i * info.channels + 1)]);
+		}
+		facts.decodedFrames += count;
+	}
+	sf_close(file);
+	return facts;
+}
+
+
+double
+ToneFrequency(const std::vector<float>& samples, int rate)
+{
+	size_t margin = std::min<size_t>(samples.size() / 4, 4096);
+	size_t begin = margin;
+	size_t end = samples.size() - margin;
+	int crossings = 0;
+	size_t firstCrossing = 0;
+	size_t lastCrossing = 0;
+	for (size_t i = begin + 1; i < end; i++) {
+		if ((samples[i - 1] < 0) != (samples[i] < 0)) {
+			if (crossings == 0)
+				firstCrossing = i;
+			lastCrossing = i;
+			crossings++;
+		}
+	}
+	if (crossings < 3)
+		return 0;
+	double seconds = double(lastCrossing - firstCrossing) / rate;
+	return (crossings - 1) / 2.0 / seconds;
+}
+
+
+double
+Rms(const std::vector<float>& samples)
+{
+	double sum = 0;
+	for (float value : samples)
+		sum += double(value) * value;
+	return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+
+std::string
+ReadFile(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+
+void
+WriteFile(const std::string& path, const std::string& bytes)
+{
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	out << bytes;
+}
+
+
+std::vector<std::string>
+Listing(const std::string& folder)
+{
+	std::vector<std::string> names;
+	DIR* dir = opendir(folder.c_str());
+	if (dir == nullptr)
+		return names;
+	while (dirent* entry = readdir(dir)) {
+		std::string name = entry->d_name;
+		if (name != "." && name != "..")
+			names.push_back(name);
+	}
+	closedir(dir);
+	std::sort(names.begin(), names.end());
+	return names;
+}

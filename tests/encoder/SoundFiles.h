@@ -1,0 +1,44 @@
+#pragma once
+
+// Makes the sound files the tests feed gogo, and takes apart what it
+// writes: every MP3 frame header is walked (so a truncated or damaged
+// stream shows), the info tag looked for, and the sound decoded back
+// through libsndfile.
+
+#include <sndfile.h>
+#include <string>
+#include <vector>
+
+// A 440 Hz tone at half of full scale on the first channel; a second
+// channel, if any, is silent, so that a swapped or mixed channel shows.
+bool WriteTone(const std::string& path, int format, int channels, int rate, sf_count_t frames);
+
+bool WriteSamples(const std::string& path, int format, int channels, int rate,
+	const std::vector<float>& interleaved);
+
+struct Mp3Facts {
+	std::string problem;		// empty when the file is a sound CBR MP3
+	int channels = 0;			// from the headers
+	int rate = 0;				// Hz
+	int kbps = 0;
+	int mode = -1;				// 0 stereo, 1 joint stereo, 3 mono
+	int samplesPerFrame = 0;
+	int frameCount = 0;			// audio frames after the tag frame
+	bool infoTag = false;
+	int decodedChannels = 0;	// from decoding it back
+	int decodedRate = 0;
+	sf_count_t decodedFrames = 0;
+	std::vector<float> first;	// decoded first channel
+	std::vector<float> second;	// decoded second channel, if any
+};
+
+Mp3Facts InspectMp3(const std::string& path);
+
+// The frequency of a tone, from its zero crossings away from the edges.
+double ToneFrequency(const std::vector<float>& samples, int rate);
+double Rms(const std::vector<float>& samples);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> Listing(const std::string& folder);
