@@ -221,7 +221,7 @@ public:
 	// The colour the view is erased with before Draw(); B_TRANSPARENT_COLOR
 	// leaves what the parent drew.
 	virtual void SetViewColor(rgb_color color);
-	void SetViewColor(uchar red, uchar green, uchar blue, uchar alpha = 255);
+	void SetViewColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
 	rgb_color ViewColor() const;
 
 	void Invalidate(BRect invalRect);
@@ -229,10 +229,10 @@ public:
 
 	// Drawing state.
 	virtual void SetHighColor(rgb_color color);
-	void SetHighColor(uchar red, uchar green, uchar blue, uchar alpha = 255);
+	void SetHighColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
 	rgb_color HighColor() const;
 	virtual void SetLowColor(rgb_color color);
-	void SetLowColor(uchar red, uchar green, uchar blue, uchar alpha = 255);
+	void SetLowColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
 	rgb_color LowColor() const;
 	virtual void SetDrawingMode(drawing_mode mode);
 	drawing_mode DrawingMode() const;

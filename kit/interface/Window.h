@@ -39,6 +39,7 @@
 #include <Rect.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ class BMessage;
 class BView;
 
 namespace server {
-class Window;
+class WindowPort;
+struct InputEvent;
 }
 struct _cairo_surface;
 struct _cairo;
@@ -113,9 +115,11 @@ public:
 	// Deletes the views. Only Quit() deletes a window whose thread runs.
 	~BWindow() override;
 
-	// Ends the window's thread and deletes the window. Called on the
-	// window's thread, it does not return; from another thread, the caller
-	// must hold the lock, and it returns once the window is gone.
+	// Ends the window's thread and deletes the window with its views. On
+	// the window's thread (from a handler) it returns, and the window is
+	// deleted as soon as the current message is done: touch nothing of it
+	// after. From another thread the caller must hold the lock; it returns
+	// once the window is gone. The window leaves the screen at once.
 	void Quit() override;
 	void Close() { Quit(); }
 	bool QuitRequested() override;
@@ -223,18 +227,28 @@ public:
 
 	// Kit-internal: the display server's handle of this window, for the
 	// robot and the views. Not for programs.
-	server::Window* _ServerWindow() const { return fServerWindow.get(); }
+	server::WindowPort* _ServerWindow() const { return fServerWindow.get(); }
 	// Kit-internal: the image the views draw into, valid while the window
 	// is locked; created on first use.
 	_cairo* _Context();
 	void _ViewInvalidated(BRect windowRect);
 	void _ViewDrew();
-	void _ViewRemoved(BView* view);
+	// The view leaves the window (detached) or is hidden.
+	void _ViewRemoved(BView* view, bool detached);
 	void _SetFocus(BView* view, bool focus);
-	BPoint _MousePosition() const { return fMousePosition; }
-	uint32 _MouseButtons() const { return fMouseButtons; }
+	// The pointer as the display server last reported it, in window
+	// coordinates; kept up to date even while the window's thread is busy
+	// (a view that tracks the mouse in a GetMouse() loop sees it move).
+	BPoint _MousePosition() const;
+	uint32 _MouseButtons() const;
+	// The serial of the last frame handed to the display server (0: none).
+	uint64 _LastFrameSerial() const;
+
+protected:
+	void _QueueEmptied() override;
 
 private:
+	friend class BView;
 	struct Shortcut;
 
 	void _Init(BRect frame, const char* title, window_look look, window_feel feel,
@@ -246,9 +260,12 @@ private:
 	void _HandleMouse(BMessage* message);
 	void _HandleKeyDown(BMessage* message);
 	void _HandleDrop(BMessage* message);
-	void _HandleServerFrame(BMessage* message);
+	// On the server's thread: turns the event into a message and posts it.
+	void _ServerInput(const server::InputEvent& event);
+	void _DeliverMouse(BView* view, BMessage* message, BPoint where);
+	void _Activated(bool active);
+	void _Resized(float width, float height);
 	void _Navigate(bool forward);
-	void _StartThread();
 	bool _IsNavigable(const BView* view) const;
 
 	BView* fTopView;
@@ -256,7 +273,7 @@ private:
 	BView* fMouseTarget;    // took the mouse-down; gets moves and the up
 	BView* fLastMouseMoved; // for entered/exited transits
 	BButton* fDefaultButton;
-	std::unique_ptr<server::Window> fServerWindow;
+	std::unique_ptr<server::WindowPort> fServerWindow;
 	std::vector<std::unique_ptr<Shortcut>> fShortcuts;
 
 	std::string fTitle;
@@ -280,6 +297,10 @@ private:
 	int32 fSurfaceWidth;
 	int32 fSurfaceHeight;
 
+	bool fMouseInsideTarget;
+	uint64 fLastSerial;
+
+	mutable std::mutex fPointerLock;
 	BPoint fMousePosition; // window coordinates
 	uint32 fMouseButtons;
 };

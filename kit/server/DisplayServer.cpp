@@ -1,0 +1,451 @@
+#include <server/DisplayServer.h>
+
+#include <server/offscreen/OffscreenServer.h>
+#include <server/sdl/SdlServer.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <errno.h>
+#include <time.h>
+
+namespace server {
+
+namespace {
+
+// Two presses of a button count as a double click when they come this
+// close in time and place, as on BeOS's default settings.
+constexpr bigtime_t kDoubleClickTime = 500000;
+constexpr float kDoubleClickDistance = 4;
+
+// The window feels (window_feel) that keep the other windows from input.
+bool
+IsModalFeel(int32 feel)
+{
+	return feel == 1 || feel == 2 || feel == 3;
+}
+
+enum : uint32 {
+	kNotClosable = 0x00000020
+};
+
+bigtime_t
+Now()
+{
+	timespec ts;
+	clock_gettime(CLOCK_MONOTONIC, &ts);
+	return bigtime_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+std::mutex sChoiceLock;
+bool sOffscreenChosen = false;
+
+bool
+EnvironmentAsksOffscreen()
+{
+	const char* value = getenv("PENDREL_DISPLAY");
+	return value != nullptr && strcmp(value, "offscreen") == 0;
+}
+
+}
+
+DisplayServer*
+DisplayServer::Get()
+{
+	// Made once and never deleted: windows of every thread may use it until
+	// the process ends, and the sdl thread must not be torn down under them.
+	static DisplayServer* sServer = [] () -> DisplayServer* {
+		if (IsOffscreen())
+			return new OffscreenServer();
+		std::string error;
+		SdlServer* sdl = SdlServer::Open(&error);
+		if (sdl == nullptr) {
+			fprintf(stderr, "%s: impossibile aprire il display (%s)\n",
+				program_invocation_short_name, error.c_str());
+			fflush(stderr);
+			_exit(1);
+		}
+		return sdl;
+	}();
+	return sServer;
+}
+
+void
+DisplayServer::SelectOffscreen()
+{
+	std::lock_guard<std::mutex> lock(sChoiceLock);
+	sOffscreenChosen = true;
+}
+
+bool
+DisplayServer::IsOffscreen()
+{
+	std::lock_guard<std::mutex> lock(sChoiceLock);
+	return sOffscreenChosen || EnvironmentAsksOffscreen();
+}
+
+DisplayServer::DisplayServer()
+	:
+	fNextId(1),
+	fModifiers(0),
+	fScreenFrame(0, 0, 1279, 1023)
+{
+}
+
+DisplayServer::~DisplayServer() = default;
+
+int32
+DisplayServer::CreateWindow(const WindowSpec& spec, InputSink sink)
+{
+	int32 id;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		id = fNextId++;
+		Entry& entry = fWindows[id];
+		entry.spec = spec;
+		entry.sink = std::move(sink);
+	}
+	BackendCreate(id, spec);
+	return id;
+}
+
+void
+DisplayServer::DestroyWindow(int32 id)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fWindows.erase(id) == 0)
+			return;
+	}
+	fPresentedChanged.notify_all();
+	BackendDestroy(id);
+}
+
+void
+DisplayServer::ShowWindow(int32 id, bool show)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto it = fWindows.find(id);
+		if (it == fWindows.end() || it->second.visible == show)
+			return;
+		it->second.visible = show;
+	}
+	BackendShow(id, show);
+}
+
+void
+DisplayServer::MoveWindow(int32 id, BPoint leftTop)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto it = fWindows.find(id);
+		if (it == fWindows.end())
+			return;
+		it->second.spec.frame.OffsetTo(leftTop);
+	}
+	BackendMove(id, leftTop);
+}
+
+void
+DisplayServer::ResizeWindow(int32 id, float width, float height)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto it = fWindows.find(id);
+		if (it == fWindows.end())
+			return;
+		BRect& frame = it->second.spec.frame;
+		frame.right = frame.left + width;
+		frame.bottom = frame.top + height;
+	}
+	BackendResize(id, int32(std::lround(width)) + 1, int32(std::lround(height)) + 1);
+}
+
+void
+DisplayServer::SetTitle(int32 id, const std::string& title)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto it = fWindows.find(id);
+		if (it == fWindows.end())
+			return;
+		it->second.spec.title = title;
+	}
+	BackendSetTitle(id, title);
+}
+
+void
+DisplayServer::SetStyle(int32 id, int32 look, int32 feel, uint32 flags)
+{
+	WindowSpec spec;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto it = fWindows.find(id);
+		if (it == fWindows.end())
+			return;
+		it->second.spec.look = look;
+		it->second.spec.feel = feel;
+		it->second.spec.flags = flags;
+		spec = it->second.spec;
+	}
+	BackendSetStyle(id, spec);
+}
+
+void
+DisplayServer::ActivateWindow(int32 id)
+{
+	BackendActivate(id);
+}
+
+uint64
+DisplayServer::Present(int32 id, const uint8* pixels, int32 width, int32 height, int32 stride)
+{
+	uint64 serial;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto it = fWindows.find(id);
+		if (it == fWindows.end() || width <= 0 || height <= 0)
+			return 0;
+		Frame& frame = it->second.frame;
+		frame.width = width;
+		frame.height = height;
+		frame.pixels.resize(size_t(width) * height);
+		for (int32 y = 0; y < height; y++)
+			memcpy(&frame.pixels[size_t(y) * width], pixels + size_t(y) * stride, size_t(width) * 4);
+		serial = ++frame.serial;
+	}
+	BackendPresent(id);
+	return serial;
+}
+
+void
+DisplayServer::MarkPresented(int32 id, uint64 serial)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto it = fWindows.find(id);
+		if (it == fWindows.end() || it->second.presented >= serial)
+			return;
+		it->second.presented = serial;
+	}
+	fPresentedChanged.notify_all();
+}
+
+bool
+DisplayServer::WaitPresented(int32 id, uint64 serial, bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	return fPresentedChanged.wait_for(lock, std::chrono::microseconds(timeout), [&] {
+		auto it = fWindows.find(id);
+		return it == fWindows.end() || it->second.presented >= serial;
+	}) && fWindows.count(id) != 0;
+}
+
+bool
+DisplayServer::CopyFrame(int32 id, Frame* frame) const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it == fWindows.end() || it->second.frame.serial == 0)
+		return false;
+	*frame = it->second.frame;
+	return true;
+}
+
+bool
+DisplayServer::TakeFrame(int32 id, uint64 after, Frame* frame) const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it == fWindows.end() || it->second.frame.serial <= after)
+		return false;
+	*frame = it->second.frame;
+	return true;
+}
+
+uint64
+DisplayServer::FrameSerial(int32 id) const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	return it == fWindows.end() ? 0 : it->second.frame.serial;
+}
+
+bool
+DisplayServer::GetWindowInfo(int32 id, WindowInfo* info) const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it == fWindows.end())
+		return false;
+	info->id = id;
+	info->spec = it->second.spec;
+	info->visible = it->second.visible;
+	info->active = it->second.active;
+	return true;
+}
+
+std::vector<WindowInfo>
+DisplayServer::Windows() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	std::vector<WindowInfo> windows;
+	for (const auto& [id, entry] : fWindows)
+		windows.push_back(WindowInfo{id, entry.spec, entry.visible, entry.active});
+	return windows;
+}
+
+BRect
+DisplayServer::ScreenFrame() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fScreenFrame;
+}
+
+void
+DisplayServer::SetScreenFrame(BRect frame)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fScreenFrame = frame;
+}
+
+uint32
+DisplayServer::Modifiers() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fModifiers;
+}
+
+void
+DisplayServer::NoteMoved(int32 id, BPoint leftTop)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it != fWindows.end())
+		it->second.spec.frame.OffsetTo(leftTop);
+}
+
+void
+DisplayServer::NoteResized(int32 id, float width, float height)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it != fWindows.end()) {
+		BRect& frame = it->second.spec.frame;
+		frame.right = frame.left + width;
+		frame.bottom = frame.top + height;
+	}
+}
+
+void
+DisplayServer::NoteActive(int32 id, bool active)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it != fWindows.end())
+		it->second.active = active;
+}
+
+int32
+DisplayServer::ModalWindow() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return _ModalWindowLocked();
+}
+
+int32
+DisplayServer::_ModalWindowLocked() const
+{
+	for (const auto& [id, entry] : fWindows) {
+		if (entry.visible && IsModalFeel(entry.spec.feel))
+			return id;
+	}
+	return 0;
+}
+
+bool
+DisplayServer::_IsBlocked(int32 id) const
+{
+	auto it = fWindows.find(id);
+	if (it == fWindows.end())
+		return true;
+	if (IsModalFeel(it->second.spec.feel))
+		return false;
+	return _ModalWindowLocked() != 0;
+}
+
+bool
+DisplayServer::DeliverInput(int32 id, InputEvent event)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it == fWindows.end() || !it->second.sink)
+		return false;
+	Entry& entry = it->second;
+
+	if (event.when == 0)
+		event.when = Now();
+	if (event.modifiers == ~uint32(0))
+		event.modifiers = fModifiers;
+	else if (event.kind == InputEvent::kKeyDown || event.kind == InputEvent::kKeyUp
+		|| event.kind == InputEvent::kModifiersChanged || event.kind == InputEvent::kMouseDown)
+		fModifiers = event.modifiers;
+
+	switch (event.kind) {
+		case InputEvent::kMouseDown:
+		case InputEvent::kMouseUp:
+		case InputEvent::kMouseMoved:
+		case InputEvent::kMouseWheel:
+		case InputEvent::kKeyDown:
+		case InputEvent::kKeyUp:
+		case InputEvent::kDrop:
+			if (_IsBlocked(id))
+				return false;
+			break;
+		case InputEvent::kCloseRequested:
+			if (_IsBlocked(id) || (entry.spec.flags & kNotClosable) != 0)
+				return false;
+			break;
+		case InputEvent::kMoved:
+			entry.spec.frame.OffsetTo(event.screenWhere);
+			break;
+		case InputEvent::kResized:
+			entry.spec.frame.right = entry.spec.frame.left + event.width;
+			entry.spec.frame.bottom = entry.spec.frame.top + event.height;
+			break;
+		case InputEvent::kActivated:
+			entry.active = true;
+			break;
+		case InputEvent::kDeactivated:
+			entry.active = false;
+			break;
+		default:
+			break;
+	}
+
+	if (event.kind != InputEvent::kMoved) {
+		event.screenWhere = BPoint(event.where.x + entry.spec.frame.left,
+			event.where.y + entry.spec.frame.top);
+	}
+
+	if (event.kind == InputEvent::kMouseDown) {
+		float dx = event.where.x - entry.lastDownWhere.x;
+		float dy = event.where.y - entry.lastDownWhere.y;
+		if (entry.clicks > 0 && event.when - entry.lastDownWhen <= kDoubleClickTime
+			&& std::fabs(dx) <= kDoubleClickDistance && std::fabs(dy) <= kDoubleClickDistance)
+			entry.clicks++;
+		else
+			entry.clicks = 1;
+		entry.lastDownWhen = event.when;
+		entry.lastDownWhere = event.where;
+		event.clicks = entry.clicks;
+	}
+
+	entry.sink(event);
+	return true;
+}
+
+}

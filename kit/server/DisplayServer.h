@@ -1,0 +1,201 @@
+#pragma once
+
+// The display server: the one seam between the kit's windows and a real
+// (or pretend) desktop.
+//
+// A window registers with the server, tells it when it is shown, hidden,
+// moved, resized or retitled, and hands it finished frames (pixels it drew
+// on its own thread). The server presents them, and turns what the desktop
+// reports (pointer, keys, typed text, files dropped, the close box, focus,
+// moves) into InputEvents that it gives to the window's sink; the window's
+// sink posts them to the window's queue. The server never takes a looper's
+// lock, so a window whose thread is busy or blocked only stops drawing; its
+// last frame stays on the screen.
+//
+// Both backends and the robot feed input through DeliverInput(): the sdl
+// backend from the desktop's events, the robot directly. That is where the
+// kit's own input rules hold, whatever the backend: a shown window of modal
+// feel keeps the application's other windows from taking any input, and a
+// B_NOT_CLOSABLE window ignores its close box.
+//
+// Backends: "sdl" (SDL2 windows on X11 or Wayland, presented through SDL's
+// window surface; one thread owns every SDL call) and "offscreen" (windows
+// in memory, for tests and screenshots). The choice is made once per
+// process: offscreen when PENDREL_DISPLAY=offscreen (the robot sets it) or
+// SelectOffscreen() was called, sdl otherwise. A process that cannot open
+// a display prints one line saying so and exits with status 1.
+//
+// Every public method may be called from any thread.
+
+#include <Rect.h>
+#include <SupportDefs.h>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct InputEvent {
+	enum Kind {
+		kMouseDown,
+		kMouseUp,
+		kMouseMoved,
+		kMouseWheel,
+		kKeyDown,
+		kKeyUp,
+		kModifiersChanged,
+		kDrop,           // paths, at where
+		kCloseRequested, // the close box
+		kActivated,
+		kDeactivated,
+		kMoved,   // screenWhere is the new left-top of the content area
+		kResized  // width, height: the new content size (right - left)
+	};
+
+	Kind kind = kMouseMoved;
+	bigtime_t when = 0;     // system time in microseconds; filled when 0
+	BPoint where;           // window coordinates
+	BPoint screenWhere;     // filled by the server
+	uint32 buttons = 0;     // B_PRIMARY_MOUSE_BUTTON, ...
+	uint32 modifiers = 0;   // B_SHIFT_KEY, ...; filled from the server's state when ~0
+	int32 clicks = 1;       // counted by the server for mouse-downs
+	std::string bytes;      // key events: the UTF-8 of one character or key code
+	int32 key = 0;          // key events: a raw key code
+	float wheelX = 0, wheelY = 0;
+	float width = 0, height = 0;
+	std::vector<std::string> paths; // kDrop: absolute paths, in order
+};
+
+// Receives a window's input. Called on the server's or the robot's thread,
+// with the server's lock held: it must only post (BLooper::PostMessage),
+// never lock a looper or call back into the server.
+using InputSink = std::function<void(InputEvent&)>;
+
+struct WindowSpec {
+	BRect frame;       // the content area in screen coordinates
+	std::string title;
+	int32 look = 1;    // window_look
+	int32 feel = 0;    // window_feel
+	uint32 flags = 0;  // window flags (B_NOT_RESIZABLE, ...)
+};
+
+// A copy of a window's last frame: premultiplied ARGB in native 32-bit
+// words (cairo's ARGB32), rows of width words.
+struct Frame {
+	std::vector<uint32> pixels;
+	int32 width = 0;
+	int32 height = 0;
+	uint64 serial = 0; // 0: nothing presented yet
+};
+
+struct WindowInfo {
+	int32 id = 0;
+	WindowSpec spec;
+	bool visible = false;
+	bool active = false;
+};
+
+class DisplayServer {
+public:
+	// The process's server, made on first use. Exits the process with one
+	// line on stderr when no display can be opened.
+	static DisplayServer* Get();
+	// Makes the next Get() (the first) choose the offscreen backend.
+	static void SelectOffscreen();
+	// Whether the offscreen backend is (or will be) the process's choice.
+	static bool IsOffscreen();
+
+	virtual ~DisplayServer();
+	virtual const char* Name() const = 0;
+
+	int32 CreateWindow(const WindowSpec& spec, InputSink sink);
+	// After it returns the window's sink is never called again.
+	void DestroyWindow(int32 id);
+	void ShowWindow(int32 id, bool show);
+	void MoveWindow(int32 id, BPoint leftTop);
+	void ResizeWindow(int32 id, float width, float height);
+	void SetTitle(int32 id, const std::string& title);
+	void SetStyle(int32 id, int32 look, int32 feel, uint32 flags);
+	void ActivateWindow(int32 id);
+
+	// Takes a copy of the pixels (cairo ARGB32, stride in bytes) and has
+	// them presented. Returns the frame's serial.
+	uint64 Present(int32 id, const uint8* pixels, int32 width, int32 height, int32 stride);
+	// Waits until the frame of that serial (or a later one) is on the
+	// screen; false on time-out or when the window is gone.
+	bool WaitPresented(int32 id, uint64 serial, bigtime_t timeout);
+	bool CopyFrame(int32 id, Frame* frame) const;
+	bool GetWindowInfo(int32 id, WindowInfo* info) const;
+	// The windows, in the order they were made.
+	std::vector<WindowInfo> Windows() const;
+	BRect ScreenFrame() const;
+
+	virtual void SetClipboardText(const std::string& text) = 0;
+	virtual std::string ClipboardText() = 0;
+
+	// The one input queue. The event goes to the window's sink, unless a
+	// rule of the kit drops it (see above). Returns whether it was
+	// delivered.
+	bool DeliverInput(int32 id, InputEvent event);
+	uint32 Modifiers() const;
+
+protected:
+	DisplayServer();
+
+	// Backend hooks, called with no server lock held, on the caller's
+	// thread; the sdl backend queues them for its own thread.
+	virtual void BackendCreate(int32 id, const WindowSpec& spec) = 0;
+	virtual void BackendDestroy(int32 id) = 0;
+	virtual void BackendShow(int32 id, bool show) = 0;
+	virtual void BackendMove(int32 id, BPoint leftTop) = 0;
+	virtual void BackendResize(int32 id, int32 width, int32 height) = 0;
+	virtual void BackendSetTitle(int32 id, const std::string& title) = 0;
+	virtual void BackendSetStyle(int32 id, const WindowSpec& spec) = 0;
+	virtual void BackendActivate(int32 id) = 0;
+	// A new frame waits in the store; the backend presents it and then
+	// calls MarkPresented().
+	virtual void BackendPresent(int32 id) = 0;
+
+	void MarkPresented(int32 id, uint64 serial);
+	// For the backend that presents: a copy of the waiting frame, if newer
+	// than `after`.
+	bool TakeFrame(int32 id, uint64 after, Frame* frame) const;
+	uint64 FrameSerial(int32 id) const;
+	// Records what the desktop did on its own (moved a window, focused
+	// one) without telling the window; DeliverInput() tells it.
+	void NoteMoved(int32 id, BPoint leftTop);
+	void NoteResized(int32 id, float width, float height);
+	void NoteActive(int32 id, bool active);
+	// The first shown window of modal feel, or 0.
+	int32 ModalWindow() const;
+	void SetScreenFrame(BRect frame);
+
+private:
+	struct Entry {
+		WindowSpec spec;
+		InputSink sink;
+		bool visible = false;
+		bool active = false;
+		Frame frame;
+		uint64 presented = 0;
+		bigtime_t lastDownWhen = 0;
+		BPoint lastDownWhere;
+		int32 clicks = 0;
+	};
+
+	bool _IsBlocked(int32 id) const;
+	int32 _ModalWindowLocked() const;
+
+	mutable std::mutex fLock;
+	std::condition_variable fPresentedChanged;
+	std::map<int32, Entry> fWindows;
+	int32 fNextId;
+	uint32 fModifiers;
+	BRect fScreenFrame;
+};
+
+}

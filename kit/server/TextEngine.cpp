@@ -1,0 +1,193 @@
+#include <server/TextEngine.h>
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace server {
+namespace text {
+
+namespace {
+
+// How many measured widths to keep before starting over.
+constexpr size_t kWidthCacheLimit = 8192;
+
+struct Engine {
+	std::mutex lock;
+	PangoFontMap* fontMap = nullptr;
+	PangoContext* context = nullptr;
+	std::unordered_map<std::string, PangoFontDescription*> descriptions;
+	std::unordered_map<std::string, font_height> heights;
+	std::unordered_map<std::string, float> widths;
+
+	Engine()
+	{
+		fontMap = pango_cairo_font_map_new();
+		context = pango_font_map_create_context(fontMap);
+		cairo_font_options_t* options = cairo_font_options_create();
+		cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+		cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+		cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+		cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+		pango_cairo_context_set_font_options(context, options);
+		cairo_font_options_destroy(options);
+		pango_cairo_context_set_resolution(context, 72);
+		pango_context_set_language(context, pango_language_from_string("it"));
+	}
+};
+
+Engine&
+TheEngine()
+{
+	// Never destroyed: windows may draw while the process exits.
+	static Engine* sEngine = new Engine();
+	return *sEngine;
+}
+
+std::string
+KeyOf(const BFont& font)
+{
+	font_family family;
+	font_style style;
+	font.GetFamilyAndStyle(&family, &style);
+	std::string key = family;
+	key += '\x01';
+	key += std::to_string(font.Face());
+	key += '\x01';
+	key += std::to_string(font.Size());
+	return key;
+}
+
+PangoFontDescription*
+DescriptionOf(Engine& engine, const BFont& font, const std::string& key)
+{
+	auto it = engine.descriptions.find(key);
+	if (it != engine.descriptions.end())
+		return it->second;
+	font_family family;
+	font_style style;
+	font.GetFamilyAndStyle(&family, &style);
+	PangoFontDescription* description = pango_font_description_new();
+	pango_font_description_set_family(description, family);
+	pango_font_description_set_weight(description,
+		(font.Face() & B_BOLD_FACE) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+	pango_font_description_set_style(description,
+		(font.Face() & B_ITALIC_FACE) != 0 ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
+	pango_font_description_set_absolute_size(description, font.Size() * PANGO_SCALE);
+	engine.descriptions[key] = description;
+	return description;
+}
+
+// The length of the longest prefix of whole UTF-8 characters, at most
+// length bytes, stopping at a NUL.
+int32
+WholeLength(const char* text, int32 length)
+{
+	int32 end = 0;
+	while (end < length && text[end] != 0)
+		end++;
+	if (end == 0)
+		return 0;
+	int32 last = end - 1;
+	while (last > 0 && (uint8(text[last]) & 0xc0) == 0x80)
+		last--;
+	uint8 lead = uint8(text[last]);
+	int32 need = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+	return end - last < need ? last : end;
+}
+
+PangoLayout*
+LayoutOf(Engine& engine, PangoFontDescription* description, const char* text, int32 length)
+{
+	PangoLayout* layout = pango_layout_new(engine.context);
+	pango_layout_set_font_description(layout, description);
+	pango_layout_set_single_paragraph_mode(layout, TRUE);
+	pango_layout_set_text(layout, text, length);
+	return layout;
+}
+
+}
+
+float
+Width(const BFont& font, const char* text, int32 length)
+{
+	if (text == nullptr || length <= 0)
+		return 0;
+	length = WholeLength(text, length);
+	if (length == 0)
+		return 0;
+	Engine& engine = TheEngine();
+	std::lock_guard<std::mutex> lock(engine.lock);
+	std::string fontKey = KeyOf(font);
+	std::string key = fontKey;
+	key += '\x02';
+	key.append(text, size_t(length));
+	auto it = engine.widths.find(key);
+	if (it != engine.widths.end())
+		return it->second;
+
+	PangoLayout* layout = LayoutOf(engine, DescriptionOf(engine, font, fontKey), text, length);
+	PangoRectangle logical;
+	pango_layout_get_extents(layout, nullptr, &logical);
+	g_object_unref(layout);
+	float width = float(logical.width) / PANGO_SCALE;
+	if (engine.widths.size() >= kWidthCacheLimit)
+		engine.widths.clear();
+	engine.widths[key] = width;
+	return width;
+}
+
+void
+Height(const BFont& font, font_height* height)
+{
+	Engine& engine = TheEngine();
+	std::lock_guard<std::mutex> lock(engine.lock);
+	std::string key = KeyOf(font);
+	auto it = engine.heights.find(key);
+	if (it != engine.heights.end()) {
+		*height = it->second;
+		return;
+	}
+	PangoFontMetrics* metrics = pango_context_get_metrics(engine.context,
+		DescriptionOf(engine, font, key), pango_context_get_language(engine.context));
+	font_height result;
+	result.ascent = float(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+	result.descent = float(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+	float total = float(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
+	result.leading = total > result.ascent + result.descent ? total - result.ascent - result.descent : 0;
+	pango_font_metrics_unref(metrics);
+	engine.heights[key] = result;
+	*height = result;
+}
+
+float
+Draw(_cairo* context, const BFont& font, const char* text, int32 length, double x,
+	double baseline, rgb_color color)
+{
+	if (text == nullptr || length <= 0)
+		return 0;
+	length = WholeLength(text, length);
+	if (length == 0)
+		return 0;
+	Engine& engine = TheEngine();
+	std::lock_guard<std::mutex> lock(engine.lock);
+	PangoLayout* layout = LayoutOf(engine, DescriptionOf(engine, font, KeyOf(font)), text, length);
+	PangoRectangle logical;
+	pango_layout_get_extents(layout, nullptr, &logical);
+	double layoutBaseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+	cairo_save(context);
+	cairo_set_source_rgba(context, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+		color.alpha / 255.0);
+	cairo_move_to(context, x, baseline - layoutBaseline);
+	pango_cairo_show_layout(context, layout);
+	cairo_restore(context);
+	g_object_unref(layout);
+	return float(logical.width) / PANGO_SCALE;
+}
+
+}
+}

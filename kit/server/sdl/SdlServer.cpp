@@ -1,0 +1,664 @@
+#include <server/sdl/SdlServer.h>
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <future>
+
+namespace server {
+
+namespace {
+
+// window_look and window flag values the backend maps to SDL's.
+enum : int32 {
+	kLookBordered = 20,
+	kLookNoBorder = 19,
+	kLookFloating = 7
+};
+
+enum : uint32 {
+	kNotResizable = 0x00000002,
+	kNotHResizable = 0x00000004,
+	kNotVResizable = 0x00000008
+};
+
+// The interface kit's key codes and modifier bits (InterfaceDefs.h); the
+// server does not include the kit's headers.
+enum : uint8 {
+	kBackspace = 0x08, kReturn = 0x0a, kTab = 0x09, kEscape = 0x1b,
+	kLeft = 0x1c, kRight = 0x1d, kUp = 0x1e, kDown = 0x1f,
+	kInsert = 0x05, kDelete = 0x7f, kHome = 0x01, kEnd = 0x04,
+	kPageUp = 0x0b, kPageDown = 0x0c, kFunctionKey = 0x10
+};
+
+enum : uint32 {
+	kShift = 0x1, kCommand = 0x2, kControl = 0x4, kCapsLock = 0x8, kNumLock = 0x20,
+	kOption = 0x40, kLeftShift = 0x100, kRightShift = 0x200, kLeftCommand = 0x400,
+	kLeftControl = 0x1000, kRightControl = 0x2000, kRightOption = 0x8000
+};
+
+uint32
+ModifiersOf(uint16 mod)
+{
+	uint32 result = 0;
+	if (mod & KMOD_LSHIFT)
+		result |= kShift | kLeftShift;
+	if (mod & KMOD_RSHIFT)
+		result |= kShift | kRightShift;
+	if (mod & KMOD_LCTRL)
+		result |= kControl | kLeftControl;
+	if (mod & KMOD_RCTRL)
+		result |= kControl | kRightControl;
+	// Left Alt is the Command key, as BeOS mapped a PC keyboard. Right Alt
+	// is AltGr on most layouts and types characters, so it is Option.
+	if (mod & KMOD_LALT)
+		result |= kCommand | kLeftCommand;
+	if (mod & KMOD_RALT)
+		result |= kOption | kRightOption;
+	if (mod & KMOD_CAPS)
+		result |= kCapsLock;
+	if (mod & KMOD_NUM)
+		result |= kNumLock;
+	return result;
+}
+
+// The key code of a key that types no text, or 0.
+uint8
+KeyCodeOf(SDL_Keycode key)
+{
+	switch (key) {
+		case SDLK_BACKSPACE: return kBackspace;
+		case SDLK_RETURN:
+		case SDLK_KP_ENTER: return kReturn;
+		case SDLK_TAB: return kTab;
+		case SDLK_ESCAPE: return kEscape;
+		case SDLK_LEFT: return kLeft;
+		case SDLK_RIGHT: return kRight;
+		case SDLK_UP: return kUp;
+		case SDLK_DOWN: return kDown;
+		case SDLK_INSERT: return kInsert;
+		case SDLK_DELETE: return kDelete;
+		case SDLK_HOME: return kHome;
+		case SDLK_END: return kEnd;
+		case SDLK_PAGEUP: return kPageUp;
+		case SDLK_PAGEDOWN: return kPageDown;
+		default: break;
+	}
+	if (key >= SDLK_F1 && key <= SDLK_F12)
+		return kFunctionKey;
+	return 0;
+}
+
+uint32
+ButtonsOf(uint32 state)
+{
+	uint32 buttons = 0;
+	if (state & SDL_BUTTON_LMASK)
+		buttons |= 1;
+	if (state & SDL_BUTTON_RMASK)
+		buttons |= 2;
+	if (state & SDL_BUTTON_MMASK)
+		buttons |= 4;
+	return buttons;
+}
+
+uint32
+ButtonOf(uint8 button)
+{
+	switch (button) {
+		case SDL_BUTTON_LEFT: return 1;
+		case SDL_BUTTON_RIGHT: return 2;
+		case SDL_BUTTON_MIDDLE: return 4;
+		default: return 0;
+	}
+}
+
+// Splits UTF-8 text into its characters.
+std::vector<std::string>
+Characters(const char* text)
+{
+	std::vector<std::string> characters;
+	for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
+		size_t length = 1;
+		if (*p >= 0xf0)
+			length = 4;
+		else if (*p >= 0xe0)
+			length = 3;
+		else if (*p >= 0xc0)
+			length = 2;
+		size_t available = 0;
+		while (available < length && p[available] != 0)
+			available++;
+		characters.emplace_back(reinterpret_cast<const char*>(p), available);
+		p += available;
+	}
+	return characters;
+}
+
+}
+
+SdlServer::SdlServer()
+	:
+	fWakeEvent(0),
+	fDropWindow(0),
+	fButtons(0)
+{
+}
+
+SdlServer*
+SdlServer::Open(std::string* error)
+{
+	const char* display = getenv("DISPLAY");
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if ((display == nullptr || *display == 0) && (wayland == nullptr || *wayland == 0)) {
+		*error = "DISPLAY non impostato";
+		return nullptr;
+	}
+
+	SdlServer* server = new SdlServer();
+	std::mutex initLock;
+	bool initDone = false;
+	std::condition_variable initChanged;
+	std::string initError;
+	bool ok = false;
+	server->fThread = std::thread([&, server] {
+		std::string threadError;
+		bool opened = server->_Init(&threadError);
+		{
+			// Notified under the lock: Open() returns, and its locals go,
+			// as soon as it sees initDone.
+			std::lock_guard<std::mutex> lock(initLock);
+			ok = opened;
+			initError = threadError;
+			initDone = true;
+			initChanged.notify_all();
+		}
+		if (opened)
+			server->_Run();
+	});
+	{
+		std::unique_lock<std::mutex> lock(initLock);
+		initChanged.wait(lock, [&] { return initDone; });
+	}
+	if (!ok) {
+		server->fThread.join();
+		delete server;
+		*error = initError;
+		return nullptr;
+	}
+	// The thread runs for the rest of the process; the server is never
+	// deleted (see DisplayServer::Get()).
+	server->fThread.detach();
+	return server;
+}
+
+bool
+SdlServer::_Init(std::string* error)
+{
+	// The kit handles signals and the last window itself; no GL for
+	// presenting frames.
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+
+	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+		const char* display = getenv("DISPLAY");
+		*error = std::string("DISPLAY ") + (display != nullptr ? display : "") + ": " + SDL_GetError();
+		return false;
+	}
+	fWakeEvent = SDL_RegisterEvents(1);
+	SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+	SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+	SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+	SDL_StartTextInput();
+
+	SDL_Rect bounds;
+	if (SDL_GetDisplayBounds(0, &bounds) == 0)
+		SetScreenFrame(BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1));
+	return true;
+}
+
+void
+SdlServer::_Post(std::function<void()> command)
+{
+	{
+		std::lock_guard<std::mutex> lock(fQueueLock);
+		fQueue.push_back(std::move(command));
+	}
+	SDL_Event wake{};
+	wake.type = fWakeEvent;
+	SDL_PushEvent(&wake);
+}
+
+void
+SdlServer::_Call(std::function<void()> command)
+{
+	std::promise<void> done;
+	std::future<void> finished = done.get_future();
+	_Post([&] {
+		command();
+		done.set_value();
+	});
+	finished.wait();
+}
+
+void
+SdlServer::_Run()
+{
+	for (;;) {
+		SDL_Event event;
+		if (SDL_WaitEventTimeout(&event, 100)) {
+			do {
+				_HandleEvent(event);
+			} while (SDL_PollEvent(&event));
+		}
+		_RunCommands();
+	}
+}
+
+void
+SdlServer::_RunCommands()
+{
+	std::deque<std::function<void()>> commands;
+	{
+		std::lock_guard<std::mutex> lock(fQueueLock);
+		commands.swap(fQueue);
+	}
+	for (auto& command : commands)
+		command();
+}
+
+int32
+SdlServer::_IdOf(uint32 sdlWindowId) const
+{
+	for (const auto& [id, native] : fNatives) {
+		if (native.window != nullptr && SDL_GetWindowID(native.window) == sdlWindowId)
+			return id;
+	}
+	return 0;
+}
+
+void
+SdlServer::_KeepModalInFront(int32 focused)
+{
+	int32 modal = ModalWindow();
+	if (modal == 0 || modal == focused)
+		return;
+	auto it = fNatives.find(modal);
+	if (it != fNatives.end() && it->second.window != nullptr)
+		SDL_RaiseWindow(it->second.window);
+}
+
+void
+SdlServer::_HandleEvent(const SDL_Event& event)
+{
+	if (event.type == fWakeEvent)
+		return;
+
+	switch (event.type) {
+		case SDL_MOUSEMOTION: {
+			int32 id = _IdOf(event.motion.windowID);
+			if (id == 0)
+				break;
+			InputEvent input;
+			input.kind = InputEvent::kMouseMoved;
+			input.where = BPoint(event.motion.x, event.motion.y);
+			input.buttons = ButtonsOf(event.motion.state);
+			input.modifiers = ModifiersOf(SDL_GetModState());
+			DeliverInput(id, input);
+			break;
+		}
+		case SDL_MOUSEBUTTONDOWN:
+		case SDL_MOUSEBUTTONUP: {
+			int32 id = _IdOf(event.button.windowID);
+			uint32 button = ButtonOf(event.button.button);
+			if (id == 0 || button == 0)
+				break;
+			bool down = event.type == SDL_MOUSEBUTTONDOWN;
+			if (down)
+				fButtons |= button;
+			else
+				fButtons &= ~button;
+			InputEvent input;
+			input.kind = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
+			input.where = BPoint(event.button.x, event.button.y);
+			input.buttons = fButtons;
+			input.modifiers = ModifiersOf(SDL_GetModState());
+			DeliverInput(id, input);
+			break;
+		}
+		case SDL_MOUSEWHEEL: {
+			int32 id = _IdOf(event.wheel.windowID);
+			if (id == 0)
+				break;
+			int x, y;
+			SDL_GetMouseState(&x, &y);
+			InputEvent input;
+			input.kind = InputEvent::kMouseWheel;
+			input.where = BPoint(x, y);
+			// BeOS counts a wheel turned towards the user as positive.
+			input.wheelX = float(event.wheel.x);
+			input.wheelY = float(-event.wheel.y);
+			input.modifiers = ModifiersOf(SDL_GetModState());
+			DeliverInput(id, input);
+			break;
+		}
+		case SDL_KEYDOWN:
+		case SDL_KEYUP: {
+			int32 id = _IdOf(event.key.windowID);
+			if (id == 0)
+				break;
+			bool down = event.type == SDL_KEYDOWN;
+			uint32 modifiers = ModifiersOf(event.key.keysym.mod);
+			SDL_Keycode sym = event.key.keysym.sym;
+			uint8 code = KeyCodeOf(sym);
+			InputEvent input;
+			input.kind = down ? InputEvent::kKeyDown : InputEvent::kKeyUp;
+			input.modifiers = modifiers;
+			input.key = int32(event.key.keysym.scancode);
+			if (code == kFunctionKey) {
+				input.bytes = std::string(1, char(kFunctionKey));
+				input.key = 0x02 + int32(sym - SDLK_F1);
+			} else if (code != 0) {
+				input.bytes = std::string(1, char(code));
+			} else if ((modifiers & (kCommand | kControl)) != 0 && sym >= 0x20 && sym < 0x7f) {
+				// Shortcuts type no text, so they come as keys.
+				input.bytes = std::string(1, char(sym));
+			} else {
+				// Text arrives as SDL_TEXTINPUT; the modifiers still count.
+				InputEvent changed;
+				changed.kind = InputEvent::kModifiersChanged;
+				changed.modifiers = modifiers;
+				DeliverInput(id, changed);
+				break;
+			}
+			DeliverInput(id, input);
+			break;
+		}
+		case SDL_TEXTINPUT: {
+			int32 id = _IdOf(event.text.windowID);
+			if (id == 0)
+				break;
+			uint32 modifiers = ModifiersOf(SDL_GetModState());
+			// X11 also reports Alt-letter as text; it was taken as a key.
+			if ((modifiers & (kCommand | kControl)) != 0)
+				break;
+			for (const std::string& character : Characters(event.text.text)) {
+				InputEvent input;
+				input.kind = InputEvent::kKeyDown;
+				input.bytes = character;
+				input.modifiers = modifiers;
+				DeliverInput(id, input);
+				input.kind = InputEvent::kKeyUp;
+				DeliverInput(id, input);
+			}
+			break;
+		}
+		case SDL_DROPBEGIN:
+			fDropPaths.clear();
+			fDropWindow = _IdOf(event.drop.windowID);
+			break;
+		case SDL_DROPFILE:
+			if (event.drop.file != nullptr) {
+				if (fDropPaths.empty())
+					fDropWindow = _IdOf(event.drop.windowID);
+				fDropPaths.emplace_back(event.drop.file);
+				SDL_free(event.drop.file);
+			}
+			break;
+		case SDL_DROPCOMPLETE: {
+			int32 id = fDropWindow != 0 ? fDropWindow : _IdOf(event.drop.windowID);
+			auto it = fNatives.find(id);
+			if (id != 0 && !fDropPaths.empty() && it != fNatives.end()) {
+				int gx, gy, wx, wy;
+				SDL_GetGlobalMouseState(&gx, &gy);
+				SDL_GetWindowPosition(it->second.window, &wx, &wy);
+				InputEvent input;
+				input.kind = InputEvent::kDrop;
+				input.where = BPoint(gx - wx, gy - wy);
+				input.paths = fDropPaths;
+				input.modifiers = ModifiersOf(SDL_GetModState());
+				DeliverInput(id, input);
+			}
+			fDropPaths.clear();
+			fDropWindow = 0;
+			break;
+		}
+		case SDL_WINDOWEVENT: {
+			int32 id = _IdOf(event.window.windowID);
+			if (id == 0)
+				break;
+			InputEvent input;
+			switch (event.window.event) {
+				case SDL_WINDOWEVENT_CLOSE:
+					input.kind = InputEvent::kCloseRequested;
+					DeliverInput(id, input);
+					break;
+				case SDL_WINDOWEVENT_FOCUS_GAINED:
+					input.kind = InputEvent::kActivated;
+					DeliverInput(id, input);
+					_KeepModalInFront(id);
+					break;
+				case SDL_WINDOWEVENT_FOCUS_LOST:
+					input.kind = InputEvent::kDeactivated;
+					DeliverInput(id, input);
+					break;
+				case SDL_WINDOWEVENT_MOVED: {
+					WindowInfo info;
+					BPoint where(event.window.data1, event.window.data2);
+					if (GetWindowInfo(id, &info) && info.spec.frame.LeftTop() != where) {
+						input.kind = InputEvent::kMoved;
+						input.screenWhere = where;
+						DeliverInput(id, input);
+					}
+					break;
+				}
+				case SDL_WINDOWEVENT_SIZE_CHANGED: {
+					WindowInfo info;
+					float width = float(event.window.data1 - 1);
+					float height = float(event.window.data2 - 1);
+					if (GetWindowInfo(id, &info)
+						&& (info.spec.frame.Width() != width || info.spec.frame.Height() != height)) {
+						input.kind = InputEvent::kResized;
+						input.width = width;
+						input.height = height;
+						DeliverInput(id, input);
+					}
+					auto it = fNatives.find(id);
+					if (it != fNatives.end())
+						_Blit(id, it->second, true);
+					break;
+				}
+				case SDL_WINDOWEVENT_EXPOSED:
+				case SDL_WINDOWEVENT_SHOWN:
+				case SDL_WINDOWEVENT_RESTORED: {
+					auto it = fNatives.find(id);
+					if (it != fNatives.end())
+						_Blit(id, it->second, true);
+					break;
+				}
+				default:
+					break;
+			}
+			break;
+		}
+		default:
+			break;
+	}
+}
+
+void
+SdlServer::_Blit(int32 id, Native& native, bool force)
+{
+	if (native.window == nullptr || !native.visible)
+		return;
+	Frame frame;
+	if (!TakeFrame(id, force ? 0 : native.shown, &frame))
+		return;
+	SDL_Surface* surface = SDL_GetWindowSurface(native.window);
+	if (surface == nullptr)
+		return;
+	int width = std::min(surface->w, frame.width);
+	int height = std::min(surface->h, frame.height);
+	if (SDL_MUSTLOCK(surface))
+		SDL_LockSurface(surface);
+	SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4,
+		surface->format->format, surface->pixels, surface->pitch);
+	if (SDL_MUSTLOCK(surface))
+		SDL_UnlockSurface(surface);
+	SDL_UpdateWindowSurface(native.window);
+	native.shown = frame.serial;
+	MarkPresented(id, frame.serial);
+}
+
+void
+SdlServer::BackendCreate(int32 id, const WindowSpec& spec)
+{
+	_Post([this, id, spec] {
+		uint32 flags = SDL_WINDOW_HIDDEN;
+		if ((spec.flags & kNotResizable) == 0)
+			flags |= SDL_WINDOW_RESIZABLE;
+		if (spec.look == kLookBordered || spec.look == kLookNoBorder)
+			flags |= SDL_WINDOW_BORDERLESS;
+		if (spec.look == kLookFloating)
+			flags |= SDL_WINDOW_UTILITY;
+		int width = int(spec.frame.Width()) + 1;
+		int height = int(spec.frame.Height()) + 1;
+		SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), int(spec.frame.left),
+			int(spec.frame.top), width, height, flags);
+		if (window == nullptr)
+			return;
+		if ((spec.flags & kNotResizable) == 0) {
+			if (spec.flags & kNotHResizable) {
+				SDL_SetWindowMinimumSize(window, width, 1);
+				SDL_SetWindowMaximumSize(window, width, 16384);
+			}
+			if (spec.flags & kNotVResizable) {
+				SDL_SetWindowMinimumSize(window, 1, height);
+				SDL_SetWindowMaximumSize(window, 16384, height);
+			}
+		}
+		fNatives[id].window = window;
+	});
+}
+
+void
+SdlServer::BackendDestroy(int32 id)
+{
+	_Post([this, id] {
+		auto it = fNatives.find(id);
+		if (it == fNatives.end())
+			return;
+		if (it->second.window != nullptr)
+			SDL_DestroyWindow(it->second.window);
+		fNatives.erase(it);
+	});
+}
+
+void
+SdlServer::BackendShow(int32 id, bool show)
+{
+	_Post([this, id, show] {
+		auto it = fNatives.find(id);
+		if (it == fNatives.end() || it->second.window == nullptr)
+			return;
+		it->second.visible = show;
+		if (show) {
+			SDL_ShowWindow(it->second.window);
+			SDL_RaiseWindow(it->second.window);
+			_Blit(id, it->second, true);
+		} else {
+			SDL_HideWindow(it->second.window);
+		}
+	});
+}
+
+void
+SdlServer::BackendMove(int32 id, BPoint leftTop)
+{
+	_Post([this, id, leftTop] {
+		auto it = fNatives.find(id);
+		if (it != fNatives.end() && it->second.window != nullptr)
+			SDL_SetWindowPosition(it->second.window, int(leftTop.x), int(leftTop.y));
+	});
+}
+
+void
+SdlServer::BackendResize(int32 id, int32 width, int32 height)
+{
+	_Post([this, id, width, height] {
+		auto it = fNatives.find(id);
+		if (it != fNatives.end() && it->second.window != nullptr)
+			SDL_SetWindowSize(it->second.window, width, height);
+	});
+}
+
+void
+SdlServer::BackendSetTitle(int32 id, const std::string& title)
+{
+	_Post([this, id, title] {
+		auto it = fNatives.find(id);
+		if (it != fNatives.end() && it->second.window != nullptr)
+			SDL_SetWindowTitle(it->second.window, title.c_str());
+	});
+}
+
+void
+SdlServer::BackendSetStyle(int32 id, const WindowSpec& spec)
+{
+	_Post([this, id, spec] {
+		auto it = fNatives.find(id);
+		if (it == fNatives.end() || it->second.window == nullptr)
+			return;
+		SDL_SetWindowResizable(it->second.window,
+			(spec.flags & kNotResizable) == 0 ? SDL_TRUE : SDL_FALSE);
+		SDL_SetWindowBordered(it->second.window,
+			spec.look == kLookBordered || spec.look == kLookNoBorder ? SDL_FALSE : SDL_TRUE);
+	});
+}
+
+void
+SdlServer::BackendActivate(int32 id)
+{
+	_Post([this, id] {
+		auto it = fNatives.find(id);
+		if (it != fNatives.end() && it->second.window != nullptr && it->second.visible)
+			SDL_RaiseWindow(it->second.window);
+	});
+}
+
+void
+SdlServer::BackendPresent(int32 id)
+{
+	_Post([this, id] {
+		auto it = fNatives.find(id);
+		if (it != fNatives.end())
+			_Blit(id, it->second, false);
+	});
+}
+
+void
+SdlServer::SetClipboardText(const std::string& text)
+{
+	_Call([&] { SDL_SetClipboardText(text.c_str()); });
+}
+
+std::string
+SdlServer::ClipboardText()
+{
+	std::string text;
+	_Call([&] {
+		char* clipboard = SDL_GetClipboardText();
+		if (clipboard != nullptr) {
+			text = clipboard;
+			SDL_free(clipboard);
+		}
+	});
+	return text;
+}
+
+}
