@@ -1,0 +1,417 @@
+#include <Node.h>
+
+#include <Entry.h>
+
+#include "AttributeNames.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kTypeCodeSize = 4;
+
+status_t
+last_error()
+{
+	return status_from_errno(errno);
+}
+
+// Reads the whole value of an extended attribute. Values may change between
+// asking for the size and reading, so a value that grew is read again.
+status_t
+read_xattr(int fd, const char* name, std::vector<uint8>& value)
+{
+	for (int attempt = 0; attempt < 8; attempt++) {
+		ssize_t size = fgetxattr(fd, name, nullptr, 0);
+		if (size < 0)
+			return last_error();
+		value.resize(size_t(size));
+		ssize_t read = fgetxattr(fd, name, value.data(), value.size());
+		if (read >= 0) {
+			value.resize(size_t(read));
+			return B_OK;
+		}
+		if (errno != ERANGE)
+			return last_error();
+	}
+	return B_BUSY;
+}
+
+void
+put_type(uint8* bytes, type_code type)
+{
+	bytes[0] = uint8(type >> 24);
+	bytes[1] = uint8(type >> 16);
+	bytes[2] = uint8(type >> 8);
+	bytes[3] = uint8(type);
+}
+
+type_code
+get_type(const uint8* bytes)
+{
+	return (type_code(bytes[0]) << 24) | (type_code(bytes[1]) << 16)
+		| (type_code(bytes[2]) << 8) | type_code(bytes[3]);
+}
+
+std::string
+path_of(const entry_ref* ref)
+{
+	std::string path;
+	if (ref != nullptr && ref->name != nullptr && ref->directory_path() != nullptr) {
+		path = ref->directory_path();
+		path += '/';
+		path += ref->name;
+	}
+	return path;
+}
+
+}	// namespace
+
+BNode::BNode()
+	:
+	fFd(-1),
+	fCStatus(B_NO_INIT),
+	fAttrNames(nullptr),
+	fAttrNamesSize(0),
+	fAttrCursor(0)
+{
+}
+
+BNode::BNode(const entry_ref* ref)
+	:
+	BNode()
+{
+	SetTo(ref);
+}
+
+BNode::BNode(const BEntry* entry)
+	:
+	BNode()
+{
+	SetTo(entry);
+}
+
+BNode::BNode(const char* path)
+	:
+	BNode()
+{
+	SetTo(path);
+}
+
+BNode::BNode(const BNode& node)
+	:
+	BNode()
+{
+	*this = node;
+}
+
+BNode::~BNode()
+{
+	Unset();
+}
+
+BNode&
+BNode::operator=(const BNode& node)
+{
+	if (this == &node)
+		return *this;
+	Unset();
+	if (node.fFd >= 0) {
+		int fd = fcntl(node.fFd, F_DUPFD_CLOEXEC, 0);
+		if (fd < 0)
+			fCStatus = last_error();
+		else
+			_Adopt(fd);
+	} else
+		fCStatus = node.fCStatus;
+	return *this;
+}
+
+status_t
+BNode::InitCheck() const
+{
+	return fCStatus;
+}
+
+status_t
+BNode::SetTo(const entry_ref* ref)
+{
+	if (ref == nullptr) {
+		Unset();
+		return fCStatus = B_BAD_VALUE;
+	}
+	std::string path = path_of(ref);
+	if (path.empty()) {
+		Unset();
+		return fCStatus = B_ENTRY_NOT_FOUND;
+	}
+	return SetTo(path.c_str());
+}
+
+status_t
+BNode::SetTo(const BEntry* entry)
+{
+	entry_ref ref;
+	if (entry == nullptr || entry->GetRef(&ref) != B_OK) {
+		_Fail(entry == nullptr ? status_t(B_BAD_VALUE) : status_t(B_ENTRY_NOT_FOUND));
+		return fCStatus;
+	}
+	return SetTo(&ref);
+}
+
+status_t
+BNode::SetTo(const char* path)
+{
+	return _Open(path, O_RDONLY, 0);
+}
+
+void
+BNode::Unset()
+{
+	if (fFd >= 0)
+		close(fFd);
+	fFd = -1;
+	fCStatus = B_NO_INIT;
+	RewindAttrs();
+}
+
+status_t
+BNode::_Open(const char* path, int flags, mode_t mode)
+{
+	Unset();
+	if (path == nullptr || path[0] == '\0')
+		return fCStatus = B_BAD_VALUE;
+	int fd;
+	do
+		fd = open(path, flags | O_CLOEXEC, mode);
+	while (fd < 0 && errno == EINTR);
+	if (fd < 0)
+		return fCStatus = last_error();
+	_Adopt(fd);
+	return fCStatus;
+}
+
+void
+BNode::_Adopt(int fd)
+{
+	Unset();
+	fFd = fd;
+	fCStatus = fd >= 0 ? B_OK : B_BAD_VALUE;
+}
+
+void
+BNode::_Fail(status_t status)
+{
+	Unset();
+	fCStatus = status;
+}
+
+status_t
+BNode::GetStat(struct stat* st) const
+{
+	if (st == nullptr)
+		return B_BAD_VALUE;
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	return fstat(fFd, st) == 0 ? B_OK : last_error();
+}
+
+status_t
+BNode::Sync()
+{
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	return fsync(fFd) == 0 ? B_OK : last_error();
+}
+
+ssize_t
+BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+	size_t length)
+{
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	std::string xname;
+	status_t status = attribute_xattr_name(name, xname);
+	if (status != B_OK)
+		return status;
+	if (offset < 0 || (buffer == nullptr && length > 0) || length > size_t(SSIZE_MAX))
+		return B_BAD_VALUE;
+
+	std::vector<uint8> value;
+	if (offset > 0) {
+		status = read_xattr(fFd, xname.c_str(), value);
+		if (status == B_ENTRY_NOT_FOUND)
+			value.clear();
+		else if (status != B_OK)
+			return status;
+		if (value.size() < kTypeCodeSize)
+			value.resize(kTypeCodeSize);
+	}
+	if (uint64(offset) > SIZE_MAX - kTypeCodeSize - length)
+		return B_BAD_VALUE;
+	size_t end = kTypeCodeSize + size_t(offset) + length;
+	if (value.size() < end)
+		value.resize(end);
+	put_type(value.data(), type);
+	if (length > 0)
+		memcpy(value.data() + kTypeCodeSize + offset, buffer, length);
+
+	if (fsetxattr(fFd, xname.c_str(), value.data(), value.size(), 0) != 0)
+		return last_error();
+	return ssize_t(length);
+}
+
+ssize_t
+BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t length) const
+{
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	std::string xname;
+	status_t status = attribute_xattr_name(name, xname);
+	if (status != B_OK)
+		return status;
+	if (offset < 0 || (buffer == nullptr && length > 0))
+		return B_BAD_VALUE;
+
+	std::vector<uint8> value;
+	status = read_xattr(fFd, xname.c_str(), value);
+	if (status != B_OK)
+		return status;
+	if (value.size() < kTypeCodeSize)
+		return B_BAD_DATA;
+	size_t dataSize = value.size() - kTypeCodeSize;
+	if (uint64(offset) >= dataSize)
+		return 0;
+	size_t count = min_c(min_c(length, dataSize - size_t(offset)), size_t(SSIZE_MAX));
+	if (count > 0)
+		memcpy(buffer, value.data() + kTypeCodeSize + offset, count);
+	return ssize_t(count);
+}
+
+status_t
+BNode::RemoveAttr(const char* name)
+{
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	std::string xname;
+	status_t status = attribute_xattr_name(name, xname);
+	if (status != B_OK)
+		return status;
+	return fremovexattr(fFd, xname.c_str()) == 0 ? B_OK : last_error();
+}
+
+status_t
+BNode::GetAttrInfo(const char* name, attr_info* info) const
+{
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	if (info == nullptr)
+		return B_BAD_VALUE;
+	std::string xname;
+	status_t status = attribute_xattr_name(name, xname);
+	if (status != B_OK)
+		return status;
+	std::vector<uint8> value;
+	status = read_xattr(fFd, xname.c_str(), value);
+	if (status != B_OK)
+		return status;
+	if (value.size() < kTypeCodeSize)
+		return B_BAD_DATA;
+	info->type = get_type(value.data());
+	info->size = off_t(value.size() - kTypeCodeSize);
+	return B_OK;
+}
+
+status_t
+BNode::GetNextAttrName(char* buffer)
+{
+	if (buffer == nullptr)
+		return B_BAD_VALUE;
+	buffer[0] = '\0';
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	if (fAttrNames == nullptr) {
+		for (int attempt = 0;; attempt++) {
+			ssize_t size = flistxattr(fFd, nullptr, 0);
+			if (size < 0)
+				return last_error();
+			char* names = static_cast<char*>(malloc(size_t(size) + 1));
+			if (names == nullptr)
+				return B_NO_MEMORY;
+			ssize_t listed = flistxattr(fFd, names, size_t(size));
+			if (listed >= 0) {
+				names[listed] = '\0';
+				fAttrNames = names;
+				fAttrNamesSize = size_t(listed);
+				fAttrCursor = 0;
+				break;
+			}
+			free(names);
+			if (errno != ERANGE || attempt >= 8)
+				return last_error();
+		}
+	}
+	// The list holds NUL-terminated names of every namespace; only the
+	// user namespace holds attributes.
+	while (fAttrCursor < fAttrNamesSize) {
+		const char* entry = fAttrNames + fAttrCursor;
+		size_t entryLength = strnlen(entry, fAttrNamesSize - fAttrCursor);
+		fAttrCursor += entryLength + 1;
+		const char* name = attribute_name_of_xattr(entry);
+		if (name != nullptr && name[0] != '\0' && strlen(name) < kAttributeNameLength) {
+			strcpy(buffer, name);
+			return B_OK;
+		}
+	}
+	return B_ENTRY_NOT_FOUND;
+}
+
+status_t
+BNode::RewindAttrs()
+{
+	free(fAttrNames);
+	fAttrNames = nullptr;
+	fAttrNamesSize = 0;
+	fAttrCursor = 0;
+	return fFd >= 0 ? status_t(B_OK) : status_t(B_FILE_ERROR);
+}
+
+ssize_t
+BNode::_ReadRawAttr(const char* name, void* buffer, size_t length) const
+{
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	std::string xname;
+	status_t status = attribute_xattr_name(name, xname);
+	if (status != B_OK)
+		return status;
+	std::vector<uint8> value;
+	status = read_xattr(fFd, xname.c_str(), value);
+	if (status != B_OK)
+		return status;
+	size_t count = min_c(length, value.size());
+	if (count > 0)
+		memcpy(buffer, value.data(), count);
+	return ssize_t(count);
+}
+
+status_t
+BNode::_WriteRawAttr(const char* name, const void* buffer, size_t length)
+{
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	std::string xname;
+	status_t status = attribute_xattr_name(name, xname);
+	if (status != B_OK)
+		return status;
+	if (buffer == nullptr)
+		return fremovexattr(fFd, xname.c_str()) == 0 || errno == ENODATA ? B_OK : last_error();
+	return fsetxattr(fFd, xname.c_str(), buffer, length, 0) == 0 ? B_OK : last_error();
+}
