@@ -1,0 +1,106 @@
+#pragma once
+
+// BRoster and be_roster: starting programs and documents, and telling
+// watchers when the programs it started quit.
+//
+// The roster knows the programs that this process launched through it,
+// not every program of the desktop. Launch() starts an executable with
+// posix_spawn: argv[0] is the executable's path, then the arguments exactly
+// as given, with no shell between. Whether the program could be executed
+// is known when Launch() returns: a missing file, a folder or a file
+// without execute permission gives an error and starts nothing.
+//
+// Documents and MIME types go to the user's preferred application through
+// the desktop's opener, xdg-open, found on PATH. The opener, not the type,
+// decides which application that is: it looks at the document (or the
+// URL's scheme) itself. An opener launch is a launch like any other: the
+// team is the opener's, and its quit is the opener's.
+//
+// Every launched program is supervised; when it ends, it is reaped and
+// every watcher that asked for B_REQUEST_QUIT gets B_SOME_APP_QUIT with
+// "be:ref" (the executable's entry_ref), "be:team" (int32) and
+// "be:signature" (a string, empty: Linux programs carry none we could
+// read). Watchers that asked for B_REQUEST_LAUNCHED get B_SOME_APP_LAUNCHED
+// with the same fields after each successful launch, always before the
+// quit of that team. A watcher removed with StopWatching() gets nothing
+// sent after StopWatching() returns.
+//
+// Every method may be called from any thread.
+
+#include <Entry.h>
+#include <Messenger.h>
+#include <OS.h>
+#include <StorageDefs.h>
+#include <SupportDefs.h>
+
+class BMessage;
+
+struct app_info {
+	app_info();
+	~app_info();
+
+	thread_id thread;
+	team_id team;
+	port_id port;	// always -1: teams have no message port here
+	uint32 flags;
+	entry_ref ref;	// the executable
+	char signature[B_MIME_TYPE_LENGTH];
+};
+
+// What a watcher asks to be told of.
+enum {
+	B_REQUEST_LAUNCHED = 0x00000001,
+	B_REQUEST_QUIT = 0x00000002,
+	B_REQUEST_ACTIVATED = 0x00000004
+};
+
+class BRoster {
+public:
+	constexpr BRoster() {}
+	~BRoster() {}
+
+	// Starts the executable at ref (links followed) with the arguments.
+	// B_ENTRY_NOT_FOUND for a missing file, B_IS_A_DIRECTORY for a folder,
+	// B_PERMISSION_DENIED without execute permission,
+	// B_LAUNCH_FAILED_EXECUTABLE for a file the system cannot execute,
+	// B_BAD_VALUE for a null ref or argument.
+	status_t Launch(const entry_ref* ref, int argc, const char* const* args,
+		team_id* team = NULL) const;
+	// Opens a document. An executable file is started, with the refs of a
+	// B_REFS_RECEIVED initial message as its arguments; anything else goes
+	// to the opener. Other initial messages cannot cross to another
+	// program and are ignored.
+	status_t Launch(const entry_ref* document, const BMessage* initialMessage = NULL,
+		team_id* team = NULL) const;
+	// Opens each argument (a URL or a document's path) with the user's
+	// preferred application, one opener each; *team is the first opener's.
+	// An argument that starts with '-' would be taken for an option by the
+	// opener and is refused (B_BAD_VALUE) before anything starts; so is a
+	// launch without arguments, since the opener needs something to open
+	// (B_NOT_SUPPORTED). Without an opener on PATH:
+	// B_LAUNCH_FAILED_APP_NOT_FOUND.
+	status_t Launch(const char* mimeType, int argc, const char* const* args,
+		team_id* team = NULL) const;
+	// As above, with the refs of a B_REFS_RECEIVED initial message as the
+	// documents to open.
+	status_t Launch(const char* mimeType, BMessage* initialMessage = NULL,
+		team_id* team = NULL) const;
+
+	// Adds a watcher, or changes the mask of one already watching (matched
+	// by messenger equality). B_BAD_VALUE for an invalid messenger.
+	status_t StartWatching(BMessenger target,
+		uint32 eventMask = B_REQUEST_LAUNCHED | B_REQUEST_QUIT) const;
+	// B_BAD_VALUE when the messenger was not watching.
+	status_t StopWatching(BMessenger target) const;
+
+	// This process, or a program this roster launched that still runs:
+	// its executable and ids. B_BAD_TEAM_ID for any other team. The
+	// signature is left empty; BApplication knows its own.
+	status_t GetRunningAppInfo(team_id team, app_info* info) const;
+	// The first running program launched from the executable at ref (this
+	// process included), or B_ERROR.
+	team_id TeamFor(const entry_ref* ref) const;
+	bool IsRunning(const entry_ref* ref) const;
+};
+
+extern const BRoster* be_roster;

@@ -1,0 +1,421 @@
+// BRoster as a program uses it: launch a small test program, watch for its
+// quit through a looper, kill it, launch documents through an opener.
+
+#include <AppDefs.h>
+#include <Entry.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <OS.h>
+#include <Path.h>
+#include <Roster.h>
+
+#include "RosterTestSupport.h"
+
+#include <TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+
+using namespace rostertest;
+
+namespace {
+
+struct Notice {
+	uint32 what;
+	team_id team;
+	entry_ref ref;
+	bool hasSignature;
+};
+
+// A watcher: a looper that keeps every roster notice it receives.
+class NoticeLog : public BLooper {
+public:
+	NoticeLog()
+		:
+		BLooper("notice log")
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != B_SOME_APP_QUIT && message->what != B_SOME_APP_LAUNCHED) {
+			BLooper::MessageReceived(message);
+			return;
+		}
+		Notice notice{message->what, -1, entry_ref(), false};
+		message->FindInt32("be:team", &notice.team);
+		message->FindRef("be:ref", &notice.ref);
+		const char* signature;
+		notice.hasSignature = message->FindString("be:signature", &signature) == B_OK;
+		std::lock_guard<std::mutex> guard(fLock);
+		fNotices.push_back(notice);
+		fChanged.notify_all();
+	}
+
+	// Waits for a notice of that kind for the team; false after the
+	// patience runs out.
+	bool WaitFor(uint32 what, team_id team, Notice* found = nullptr)
+	{
+		std::unique_lock<std::mutex> guard(fLock);
+		return fChanged.wait_for(guard, kPatience, [&] {
+			for (const Notice& notice : fNotices) {
+				if (notice.what == what && notice.team == team) {
+					if (found != nullptr)
+						*found = notice;
+					return true;
+				}
+			}
+			return false;
+		});
+	}
+
+	std::vector<Notice> Notices()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		return fNotices;
+	}
+
+	size_t Count(uint32 what)
+	{
+		size_t count = 0;
+		for (const Notice& notice : Notices())
+			count += notice.what == what ? 1 : 0;
+		return count;
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<Notice> fNotices;
+};
+
+// A running watcher for the length of one test.
+class Watching {
+public:
+	explicit Watching(uint32 mask = B_REQUEST_LAUNCHED | B_REQUEST_QUIT)
+		:
+		fLog(new NoticeLog)
+	{
+		fLog->Run();
+		fMessenger = BMessenger(fLog);
+		EXPECT_EQ(be_roster->StartWatching(fMessenger, mask), B_OK);
+	}
+
+	~Watching()
+	{
+		be_roster->StopWatching(fMessenger);
+		fLog->Lock();
+		fLog->Quit();
+	}
+
+	NoticeLog* operator->() { return fLog; }
+	const BMessenger& Messenger() const { return fMessenger; }
+
+private:
+	NoticeLog* fLog;
+	BMessenger fMessenger;
+};
+
+class RosterTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		char* real = realpath(fTemp.Path().c_str(), nullptr);
+		fRoot = real;
+		free(real);
+		fReport = fRoot + "/report";
+		setenv("ROSTER_CHILD_OUT", fReport.c_str(), 1);
+		setenv("ROSTER_CHILD_MODE", "record", 1);
+		ASSERT_EQ(get_ref_for_path(ROSTER_CHILD_PATH, &fChild), B_OK);
+	}
+
+	// A copy of the test program under another name, so that a notice
+	// shows which executable ended.
+	entry_ref CopyOfChild(const std::string& name)
+	{
+		std::string path = fRoot + "/" + name;
+		std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+		std::filesystem::copy_file(ROSTER_CHILD_PATH, path,
+			std::filesystem::copy_options::overwrite_existing);
+		chmod(path.c_str(), 0755);
+		entry_ref ref;
+		EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+		return ref;
+	}
+
+	TempDir fTemp;
+	std::string fRoot;
+	std::string fReport;
+	entry_ref fChild;
+};
+
+} // namespace
+
+
+TEST_F(RosterTest, LaunchPassesArgumentsVerbatimAndReportsTheQuit)
+{
+	Watching watcher;
+	std::vector<std::string> many;
+	for (int i = 0; i < 300; i++)
+		many.push_back(i % 2 ? "" : "word " + std::to_string(i));
+	const std::vector<std::vector<std::string>> cases = {
+		{},
+		{"/path/with blanks/file.wav"},
+		{"-b", "128", "\"quoted\"", "it's", "", "  ", "a\"b", "$PATH", "*.wav", "|", "\\"},
+		many,
+	};
+	for (const auto& arguments : cases) {
+		SCOPED_TRACE(std::to_string(arguments.size()) + " arguments");
+		unlink(fReport.c_str());
+		std::vector<const char*> argv;
+		for (const std::string& argument : arguments)
+			argv.push_back(argument.c_str());
+
+		team_id team = -1;
+		ASSERT_EQ(be_roster->Launch(&fChild, int(argv.size()), argv.data(), &team), B_OK);
+		ASSERT_GT(team, 0);
+
+		Notice quit;
+		ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, team, &quit));
+		EXPECT_EQ(quit.ref, fChild);
+		EXPECT_STREQ(quit.ref.name, fChild.name);
+		EXPECT_TRUE(quit.hasSignature);
+		EXPECT_EQ(ChildState(team), 0) << "a zombie is left behind";
+
+		std::vector<std::string> expected{ROSTER_CHILD_PATH};
+		expected.insert(expected.end(), arguments.begin(), arguments.end());
+		EXPECT_EQ(ReadArguments(fReport), expected);
+	}
+
+	// Each launch was announced before its quit.
+	std::vector<Notice> notices = watcher->Notices();
+	ASSERT_EQ(notices.size(), 2 * cases.size());
+	for (size_t i = 0; i < notices.size(); i += 2) {
+		EXPECT_EQ(notices[i].what, uint32(B_SOME_APP_LAUNCHED));
+		EXPECT_EQ(notices[i + 1].what, uint32(B_SOME_APP_QUIT));
+		EXPECT_EQ(notices[i].team, notices[i + 1].team);
+	}
+}
+
+
+TEST_F(RosterTest, KillTeamLeadsToTheQuitNotice)
+{
+	Watching watcher(B_REQUEST_QUIT);
+	setenv("ROSTER_CHILD_MODE", "sleep", 1);
+	entry_ref sleeper = CopyOfChild("sleeper");
+	team_id team = -1;
+	ASSERT_EQ(be_roster->Launch(&sleeper, 0, nullptr, &team), B_OK);
+	EXPECT_EQ(be_roster->TeamFor(&sleeper), team);
+	app_info info;
+	ASSERT_EQ(be_roster->GetRunningAppInfo(team, &info), B_OK);
+	EXPECT_EQ(info.ref, sleeper);
+	EXPECT_EQ(info.team, team);
+
+	EXPECT_EQ(kill_team(team), B_OK);
+	Notice quit;
+	ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, team, &quit));
+	EXPECT_EQ(quit.ref, sleeper);
+	EXPECT_NE(quit.ref, fChild);
+	EXPECT_EQ(ChildState(team), 0);
+	EXPECT_FALSE(be_roster->IsRunning(&sleeper));
+	EXPECT_EQ(be_roster->GetRunningAppInfo(team, &info), B_BAD_TEAM_ID);
+	EXPECT_EQ(watcher->Count(B_SOME_APP_LAUNCHED), 0u);
+}
+
+
+TEST_F(RosterTest, StoppedWatcherGetsNothingMore)
+{
+	Watching stopping;
+	Watching staying;
+	Watching launchesOnly(B_REQUEST_LAUNCHED);
+	setenv("ROSTER_CHILD_MODE", "sleep", 1);
+	team_id team = -1;
+	ASSERT_EQ(be_roster->Launch(&fChild, 0, nullptr, &team), B_OK);
+	ASSERT_TRUE(stopping->WaitFor(B_SOME_APP_LAUNCHED, team));
+
+	ASSERT_EQ(be_roster->StopWatching(stopping.Messenger()), B_OK);
+	EXPECT_EQ(be_roster->StopWatching(stopping.Messenger()), B_BAD_VALUE);
+	kill_team(team);
+
+	// The staying watcher's notice is sent together with any other, so
+	// once it is in, the others would be too.
+	ASSERT_TRUE(staying->WaitFor(B_SOME_APP_QUIT, team));
+	ASSERT_TRUE(launchesOnly->WaitFor(B_SOME_APP_LAUNCHED, team));
+	EXPECT_EQ(stopping->Count(B_SOME_APP_QUIT), 0u);
+	EXPECT_EQ(launchesOnly->Count(B_SOME_APP_QUIT), 0u);
+
+	// Watching again with a narrower mask replaces the old one.
+	ASSERT_EQ(be_roster->StartWatching(staying.Messenger(), B_REQUEST_QUIT), B_OK);
+	ASSERT_EQ(be_roster->Launch(&fChild, 0, nullptr, &team), B_OK);
+	kill_team(team);
+	ASSERT_TRUE(staying->WaitFor(B_SOME_APP_QUIT, team));
+	EXPECT_EQ(staying->Count(B_SOME_APP_LAUNCHED), 1u);
+	EXPECT_EQ(stopping->Count(B_SOME_APP_LAUNCHED), 1u);
+
+	EXPECT_EQ(be_roster->StartWatching(BMessenger(), B_REQUEST_QUIT), B_BAD_VALUE);
+}
+
+
+TEST_F(RosterTest, FailedLaunchesReturnAnErrorAndStartNothing)
+{
+	Watching watcher;
+	const std::string plain = fRoot + "/plain";
+	std::ofstream(plain) << "#!/bin/sh\ntouch " << fReport << "\n";
+	chmod(plain.c_str(), 0644);
+	const std::string unformatted = fRoot + "/unformatted";
+	std::ofstream(unformatted) << "not a program\n";
+	chmod(unformatted.c_str(), 0755);
+	mkdir((fRoot + "/folder").c_str(), 0755);
+	symlink("missing", (fRoot + "/dangling").c_str());
+
+	struct Case {
+		const char* leaf;
+		status_t expected;	// B_ERROR: any error will do
+	};
+	const Case cases[] = {
+		{"missing", B_ENTRY_NOT_FOUND},
+		{"dangling", B_ENTRY_NOT_FOUND},
+		{"folder", B_ERROR},
+		{"plain", B_ERROR},
+		{"unformatted", B_ERROR},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.leaf);
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path((fRoot + "/" + c.leaf).c_str(), &ref), B_OK);
+		const char* argv[] = {"argument"};
+		team_id team = -1;
+		status_t status = be_roster->Launch(&ref, 1, argv, &team);
+		EXPECT_NE(status, B_OK);
+		if (c.expected != B_ERROR) {
+			EXPECT_EQ(status, c.expected);
+		}
+		EXPECT_EQ(team, -1);
+	}
+	const char* withNull[] = {"one", nullptr};
+	EXPECT_EQ(be_roster->Launch(&fChild, 2, withNull), B_BAD_VALUE);
+	EXPECT_EQ(be_roster->Launch(static_cast<const entry_ref*>(nullptr), 0, nullptr), B_BAD_VALUE);
+
+	// One good launch afterwards: its quit is the only notice there is.
+	setenv("ROSTER_CHILD_MODE", "exit", 1);
+	team_id marker = -1;
+	ASSERT_EQ(be_roster->Launch(&fChild, 0, nullptr, &marker), B_OK);
+	ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, marker));
+	std::vector<Notice> notices = watcher->Notices();
+	ASSERT_EQ(notices.size(), 2u);
+	EXPECT_EQ(notices[0].team, marker);
+	EXPECT_EQ(notices[1].team, marker);
+	EXPECT_TRUE(ZombieChildren().empty());
+	EXPECT_FALSE(std::ifstream(fReport).good());
+}
+
+
+TEST_F(RosterTest, DocumentsAndTypesGoToTheOpener)
+{
+	// A stand-in for the desktop's opener that records what it was asked.
+	entry_ref opener = CopyOfChild("bin/xdg-open");
+	const char* savedPath = getenv("PATH");
+	std::string saved = savedPath != nullptr ? savedPath : "";
+	setenv("PATH", ("relative:" + fRoot + "/bin:/usr/bin:/bin").c_str(), 1);
+
+	Watching watcher(B_REQUEST_QUIT);
+	const std::string document = fRoot + "/leggimi";
+	std::ofstream(document) << "readme";
+	entry_ref documentRef;
+	ASSERT_EQ(get_ref_for_path(document.c_str(), &documentRef), B_OK);
+	const std::string openerPath = fRoot + "/bin/xdg-open";
+
+	struct Case {
+		const char* label;
+		std::function<status_t(team_id*)> launch;
+		std::vector<std::string> expected;
+	};
+	const std::string url = "http://example.org/page with blank";
+	const Case cases[] = {
+		{"type with a URL",
+			[&](team_id* team) {
+				const char* argv[] = {url.c_str()};
+				return be_roster->Launch("text/html", 1, argv, team);
+			},
+			{openerPath, url}},
+		{"document",
+			[&](team_id* team) { return be_roster->Launch(&documentRef, nullptr, team); },
+			{openerPath, document}},
+		{"type with a refs message",
+			[&](team_id* team) {
+				BMessage refs(B_REFS_RECEIVED);
+				refs.AddRef("refs", &documentRef);
+				return be_roster->Launch("text/plain", &refs, team);
+			},
+			{openerPath, document}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.label);
+		unlink(fReport.c_str());
+		team_id team = -1;
+		ASSERT_EQ(c.launch(&team), B_OK);
+		Notice quit;
+		ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, team, &quit));
+		EXPECT_EQ(quit.ref, opener);
+		EXPECT_EQ(ReadArguments(fReport), c.expected);
+	}
+
+	// What the opener would take for an option, or nothing to open at all,
+	// starts nothing; neither does a missing opener.
+	const char* option[] = {"--manual"};
+	EXPECT_EQ(be_roster->Launch("text/html", 1, option), B_BAD_VALUE);
+	EXPECT_NE(be_roster->Launch("text/html", 0, nullptr), B_OK);
+	EXPECT_NE(be_roster->Launch("text/html"), B_OK);
+	setenv("PATH", (fRoot + "/nothing-here").c_str(), 1);
+	const char* page[] = {"http://example.org/"};
+	EXPECT_EQ(be_roster->Launch("text/html", 1, page), B_LAUNCH_FAILED_APP_NOT_FOUND);
+	EXPECT_EQ(be_roster->Launch(&documentRef), B_LAUNCH_FAILED_APP_NOT_FOUND);
+	setenv("PATH", saved.c_str(), 1);
+
+	entry_ref missing;
+	ASSERT_EQ(get_ref_for_path((fRoot + "/missing").c_str(), &missing), B_OK);
+	EXPECT_EQ(be_roster->Launch(&missing), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(watcher->Count(B_SOME_APP_QUIT), std::size(cases));
+}
+
+
+TEST_F(RosterTest, AnExecutableDocumentStartsWithItsRefsAsArguments)
+{
+	Watching watcher(B_REQUEST_QUIT);
+	entry_ref first, second;
+	ASSERT_EQ(get_ref_for_path((fRoot + "/one.wav").c_str(), &first), B_OK);
+	ASSERT_EQ(get_ref_for_path((fRoot + "/two words.wav").c_str(), &second), B_OK);
+	std::ofstream(fRoot + "/one.wav") << "x";
+	std::ofstream(fRoot + "/two words.wav") << "x";
+	BMessage refs(B_REFS_RECEIVED);
+	refs.AddRef("refs", &first);
+	refs.AddRef("refs", &second);
+
+	team_id team = -1;
+	ASSERT_EQ(be_roster->Launch(&fChild, &refs, &team), B_OK);
+	ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, team));
+	std::vector<std::string> expected{ROSTER_CHILD_PATH, fRoot + "/one.wav", fRoot + "/two words.wav"};
+	EXPECT_EQ(ReadArguments(fReport), expected);
+}
+
+
+TEST_F(RosterTest, KnowsItsOwnTeam)
+{
+	app_info info;
+	ASSERT_EQ(be_roster->GetRunningAppInfo(getpid(), &info), B_OK);
+	EXPECT_EQ(info.team, getpid());
+	BPath path(&info.ref);
+	char own[PATH_MAX];
+	ssize_t length = readlink("/proc/self/exe", own, sizeof(own) - 1);
+	ASSERT_GT(length, 0);
+	own[length] = '\0';
+	EXPECT_STREQ(path.Path(), own);
+	EXPECT_EQ(be_roster->TeamFor(&info.ref), getpid());
+	EXPECT_EQ(be_roster->GetRunningAppInfo(getpid(), nullptr), B_BAD_VALUE);
+	EXPECT_EQ(be_roster->GetRunningAppInfo(1, &info), B_BAD_TEAM_ID);
+}
