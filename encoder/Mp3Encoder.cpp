@@ -13,6 +13,10 @@ Quiet(const char*, va_list)
 
 static const int kMpegRates[] = { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
 
+// Below this the library would resample more than eightfold up to MP3's
+// lowest rate: slow, and needing more room on flushing than it can say.
+static const int kLowestInputRate = 1000;	// Hz
+
 
 Mp3Encoder::~Mp3Encoder()
 {
@@ -46,6 +50,11 @@ Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_
 	bool noPsychoacoustics, int maxFrames, std::string* cause)
 {
 	fChannels = channels;
+	if (inputRate < kLowestInputRate) {
+		*cause = "sample rate " + std::to_string(inputRate) + " Hz is too low to encode (the lowest is "
+			+ std::to_string(kLowestInputRate) + " Hz)";
+		return false;
+	}
 	fLame = lame_init();
 	if (fLame == nullptr) {
 		*cause = "out of memory";

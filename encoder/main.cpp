@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <lame/lame.h>
 #include <sndfile.h>
@@ -30,6 +31,19 @@
 // per-call costs vanish, small enough that memory stays at a few hundred
 // kilobytes whatever the input's length.
 static constexpr int kBlockFrames = 65536;
+
+
+// The block never spans more than about a second and a half of sound:
+// at a very low input rate, 64K frames would be hours, which the library
+// resamples up to MP3's lowest rate and hands back in one piece.
+static int
+BlockFramesFor(int sampleRate)
+{
+	long long frames = static_cast<long long>(sampleRate) * 3 / 2;
+	if (frames < 1)
+		return 1;
+	return frames < kBlockFrames ? static_cast<int>(frames) : kBlockFrames;
+}
 
 enum {
 	EXIT_ENCODED = 0,
@@ -129,13 +143,13 @@ Report(const Failure& failure, ProgressLine* progress = nullptr)
 
 
 static bool
-Encode(SoundReader& reader, Mp3Encoder& encoder, SafeOutputFile& output,
+Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile& output,
 	ProgressLine& progress, Failure* failure)
 {
-	std::unique_ptr<float[]> samples(new float[static_cast<size_t>(kBlockFrames) * reader.Channels()]);
+	std::unique_ptr<float[]> samples(new float[static_cast<size_t>(blockFrames) * reader.Channels()]);
 	sf_count_t done = 0;
 	for (;;) {
-		sf_count_t frames = reader.Read(samples.get(), kBlockFrames, failure);
+		sf_count_t frames = reader.Read(samples.get(), blockFrames, failure);
 		if (frames < 0)
 			return false;
 		if (frames == 0)
@@ -247,8 +261,9 @@ main(int argc, char** argv)
 
 	Mp3Encoder encoder;
 	std::string cause;
+	int blockFrames = BlockFramesFor(reader.SampleRate());
 	if (!encoder.Init(reader.Channels(), reader.SampleRate(), arguments.BitRate(),
-			arguments.Mode(), arguments.NoPsychoacoustics(), kBlockFrames, &cause)) {
+			arguments.Mode(), arguments.NoPsychoacoustics(), blockFrames, &cause)) {
 		failure = { input, cause };
 		return Report(failure);
 	}
@@ -261,7 +276,7 @@ main(int argc, char** argv)
 
 	if (!output.Create(&failure))
 		return Report(failure);
-	if (!Encode(reader, encoder, output, progress, &failure))
+	if (!Encode(reader, encoder, blockFrames, output, progress, &failure))
 		return Report(failure, &progress);
 	if (!output.Commit(&failure))
 		return Report(failure);

@@ -84,6 +84,9 @@ constexpr int kWav = SF_FORMAT_WAV;
 INSTANTIATE_TEST_SUITE_P(Formats, EncodeTest, testing::Values(
 	EncodeCase{ "Stereo16Bit44kDefaults", "a.wav", kWav | SF_FORMAT_PCM_16, 2, 44100, {},
 		2, 44100, 128, 1 },
+	// The library would resample this to 24 kHz on its own.
+	EncodeCase{ "Stereo44kAt64KeepsItsRate", "a.wav", kWav | SF_FORMAT_PCM_16, 2, 44100,
+		{ "-b", "64" }, 2, 44100, 64, 1 },
 	EncodeCase{ "Mono8Bit8kIsCappedAt64", "a.wav", kWav | SF_FORMAT_PCM_U8, 1, 8000, {},
 		1, 8000, 64, 3 },
 	EncodeCase{ "Stereo24Bit48kAt320Stereo", "a.wav", kWav | SF_FORMAT_PCM_24, 2, 48000,
@@ -152,6 +155,24 @@ TEST(EncodeLengths, EmptyAndOneSampleFilesGiveShortMp3s)
 		EXPECT_TRUE(mp3.infoTag);
 		EXPECT_NEAR(double(mp3.decodedFrames), double(frames), mp3.samplesPerFrame);
 	}
+}
+
+
+// A file cut short in its sound data (a copy that broke off) still holds
+// sound; what is there is encoded, and nothing is made up.
+TEST(EncodeLengths, FileCutInItsDataEncodesWhatIsThere)
+{
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100));
+	std::string whole = ReadFile(dir / "whole.wav");
+	size_t header = whole.size() - 44100 * 4;
+	WriteFile(dir / "cut.wav", whole.substr(0, header + 22050 * 4));
+
+	GogoResult result = RunGogo({ dir / "cut.wav" });
+	ASSERT_EQ(result.status, 0) << result.err;
+	Mp3Facts mp3 = InspectMp3(dir / "cut.mp3");
+	ASSERT_EQ(mp3.problem, "");
+	EXPECT_NEAR(double(mp3.decodedFrames), 22050.0, mp3.samplesPerFrame);
 }
 
 

@@ -189,6 +189,11 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FailureTest, testing::Values(
 			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 44100, 4410));
 		},
 		"more than two channels"),
+	BadInput("SampleRateTooLow",
+		[](const std::string& path) {
+			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 500, 500));
+		},
+		"sample rate 500 Hz is too low"),
 	BadInput("Unreadable",
 		[](const std::string& path) {
 			MakeTone(path);

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Compares gogo with Debian's lame on the same generated 10-minute stereo
+# 44.1 kHz WAV, at equal settings, in one run: the two programs take turns
+# (the order swapping every round) so that a busy machine slows both
+# alike. Then measures gogo's peak memory on the 10-minute file and on a
+# 60-minute one, which should be the same: gogo streams.
+#
+#   bench/encoder/run.sh            (ROUNDS=5 by default)
+#   ROUNDS=9 bench/encoder/run.sh
+#
+# The figures are medians of wall time; the ratio is gogo's over lame's.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${PENDREL_BENCH_BUILD:-$root/build/bench-encoder}
+rounds=${ROUNDS:-5}
+
+command -v lame >/dev/null || { echo "run.sh: lame is missing (tools/setup.sh installs it)" >&2; exit 1; }
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENDREL_TESTS=OFF >/dev/null
+cmake --build "$build" --target bench_encoder >/dev/null
+gogo=$build/encoder/gogo
+measure=$build/bench/encoder/bench_measure
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/gogo-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/out"
+echo "== making the test sounds in $work"
+"$build/bench/encoder/bench_make_sound" "$work/ten.wav" 10
+"$build/bench/encoder/bench_make_sound" "$work/sixty.wav" 60
+
+# median FILE: the median of the first column of FILE.
+median() {
+	sort -n "$1" | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# compare NAME "GOGO COMMAND" "LAME COMMAND": alternating runs, medians, ratio.
+compare() {
+	local name=$1 a=$2 b=$3
+	: > "$work/a.times"
+	: > "$work/b.times"
+	for ((i = 0; i < rounds; i++)); do
+		if ((i % 2 == 0)); then
+			$measure $a >> "$work/a.times"
+			$measure $b >> "$work/b.times"
+		else
+			$measure $b >> "$work/b.times"
+			$measure $a >> "$work/a.times"
+		fi
+	done
+	local ta tb
+	ta=$(median "$work/a.times")
+	tb=$(median "$work/b.times")
+	printf '%-34s gogo %7.2f s   lame %7.2f s   ratio %.2f\n' "$name" "$ta" "$tb" \
+		"$(awk -v a="$ta" -v b="$tb" 'BEGIN { print a / b }')"
+}
+
+echo "== speed, 10 minutes of stereo 44.1 kHz, median of $rounds alternating runs"
+compare "128 kbit/s joint stereo" \
+	"$gogo -b 128 -m j -o $work/out $work/ten.wav" \
+	"lame --quiet -b 128 -m j $work/ten.wav $work/out/lame.mp3"
+compare "-nopsy against lame -q 9" \
+	"$gogo -nopsy -b 128 -o $work/out $work/ten.wav" \
+	"lame --quiet -q 9 -b 128 $work/ten.wav $work/out/lame.mp3"
+# lame computes ReplayGain by default and gogo does not; this row shows
+# the two at the same work.
+compare "128 joint, lame --noreplaygain" \
+	"$gogo -b 128 -m j -o $work/out $work/ten.wav" \
+	"lame --quiet --noreplaygain -b 128 -m j $work/ten.wav $work/out/lame.mp3"
+
+echo "== peak memory of gogo (resident, KiB)"
+for length in ten sixty; do
+	read -r wall user rss < <($measure "$gogo" -o "$work/out" "$work/$length.wav")
+	printf '%-6s minutes  %8d KiB  (%.1f s)\n' "$([[ $length == ten ]] && echo 10 || echo 60)" "$rss" "$wall"
+done
+read -r wall user rss < <($measure lame --quiet -b 128 -m j "$work/sixty.wav" "$work/out/lame.mp3")
+printf 'lame, 60 minutes  %8d KiB  (%.1f s)\n' "$rss" "$wall"
