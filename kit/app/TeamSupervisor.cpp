@@ -139,11 +139,12 @@ TeamSupervisor::State::Loop()
 }
 
 
-TeamSupervisor::TeamSupervisor()
+TeamSupervisor::TeamSupervisor(watch_method method)
 	:
 	fState(new State)
 {
-	fState->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+	if (method == kWatchPidFds)
+		fState->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 
@@ -151,7 +152,7 @@ TeamSupervisor&
 TeamSupervisor::Default()
 {
 	// Never destroyed: see the header.
-	static TeamSupervisor* sDefault = new TeamSupervisor;
+	static TeamSupervisor* sDefault = new TeamSupervisor(kWatchPidFds);
 	return *sDefault;
 }
 
@@ -231,8 +232,8 @@ TeamSupervisor::Supervise(team_id team, ExitHook hook)
 		return B_OK;
 	}
 
-	// No pidfd for this child (an old kernel, or no descriptors left): a
-	// thread waits for it instead. This also covers a child that is gone
+	// No pidfd for this child (an old kernel, no descriptors left, or a
+	// supervisor made to work without): a thread waits for it instead. This also covers a child that is gone
 	// already, whose hook must still run, and on another thread than the
 	// caller's, which may hold locks that the hook takes.
 	State* state = fState;

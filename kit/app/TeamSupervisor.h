@@ -33,7 +33,19 @@ public:
 	// ends of other children wait behind it.
 	typedef std::function<void(team_id team, int waitStatus)> ExitHook;
 
+	// How children are waited for: a pidfd each, polled by one thread
+	// (where the kernel has pidfds), or a waiting thread per child.
+	enum watch_method {
+		kWatchPidFds,
+		kWatchThreadPerChild
+	};
+
+	// The one supervisor the roster uses.
 	static TeamSupervisor& Default();
+
+	// Another supervisor, for tests of the method that Default() falls
+	// back on. Supervisors are never destroyed.
+	explicit TeamSupervisor(watch_method method);
 
 	// Starts the program at path with argv (argv[0] included, null
 	// terminated) and the process's environment. On B_OK *team holds the
@@ -50,7 +62,6 @@ public:
 	int32 CountSupervised() const;
 
 private:
-	TeamSupervisor();
 	~TeamSupervisor() = delete;
 
 	struct State;

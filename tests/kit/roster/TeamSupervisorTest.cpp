@@ -238,6 +238,40 @@ TEST_F(TeamSupervisorTest, ChildrenStartedElsewhereAreNeverReaped)
 }
 
 
+TEST_F(TeamSupervisorTest, ChildrenAreReapedByWaitingThreadsWhereThereAreNoPidFds)
+{
+	// The method the supervisor falls back on without pidfds: the children
+	// must still be reaped and told, each once, and nobody else's touched.
+	// Supervisors live for the whole process, like the default one.
+	static TeamSupervisor* supervisor = new TeamSupervisor(TeamSupervisor::kWatchThreadPerChild);
+	pid_t foreign = fork();
+	ASSERT_GE(foreign, 0);
+	if (foreign == 0)
+		_exit(42);
+
+	setenv("ROSTER_CHILD_MODE", "exit", 1);
+	setenv("ROSTER_CHILD_CODE", "3", 1);
+	const char* argv[] = {ROSTER_CHILD_PATH, nullptr};
+	std::vector<team_id> teams;
+	for (int i = 0; i < 4; i++) {
+		team_id team = -1;
+		ASSERT_EQ(supervisor->Spawn(ROSTER_CHILD_PATH, argv, &team), B_OK);
+		ASSERT_EQ(supervisor->Supervise(team, fLog.Hook()), B_OK);
+		teams.push_back(team);
+	}
+	for (team_id team : teams) {
+		int status = fLog.WaitFor(team);
+		EXPECT_TRUE(WIFEXITED(status));
+		EXPECT_EQ(WEXITSTATUS(status), 3);
+		EXPECT_EQ(ChildState(team), 0);
+		EXPECT_EQ(fLog.CallsFor(team), 1u);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(foreign, &status, 0), foreign);
+	EXPECT_EQ(WEXITSTATUS(status), 42);
+}
+
+
 TEST_F(TeamSupervisorTest, RefusesBadRequests)
 {
 	TeamSupervisor& supervisor = TeamSupervisor::Default();
