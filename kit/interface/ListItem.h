@@ -1,0 +1,88 @@
+#pragma once
+
+// BListItem: one row of a BListView. The item keeps what the list needs to
+// lay it out and draw it: its height and width, whether it is selected or
+// enabled, and its outline level. A list view owns none of its items; whoever
+// adds an item deletes it once it has been taken out of the list.
+//
+// BStringItem: an item that shows one line of text. Its height follows the
+// list's font (the list calls Update() when the item joins a list that is in
+// a window, and again when the list is attached). Its width is measured only
+// when someone asks for it, because measuring text is far dearer than
+// holding it and a list may hold a hundred thousand paths.
+//
+// Threads: an item belongs to its list's window; use it with that window
+// locked (or, before the list is in a window, from the thread that made it).
+
+#include <Font.h>
+#include <Rect.h>
+#include <SupportDefs.h>
+
+class BView;
+
+class BListItem {
+public:
+	explicit BListItem(uint32 outlineLevel = 0, bool expanded = true);
+	virtual ~BListItem();
+
+	// Height() as a BRect height: the item's frame is Height() + 1 rows.
+	float Height() const { return fHeight; }
+	float Width() const;
+	bool IsSelected() const { return fSelected; }
+	// Select() and Deselect() only change the flag; a list view that holds
+	// the item learns of it through its own Select() and Deselect().
+	void Select() { fSelected = true; }
+	void Deselect() { fSelected = false; }
+
+	virtual void SetEnabled(bool on);
+	bool IsEnabled() const { return fEnabled; }
+
+	void SetHeight(float height) { fHeight = height; }
+	void SetWidth(float width);
+
+	bool IsExpanded() const { return fExpanded; }
+	void SetExpanded(bool expanded) { fExpanded = expanded; }
+	uint32 OutlineLevel() const { return fOutlineLevel; }
+
+	// Draws the item in its frame, in the owner's coordinates, with the
+	// owner's drawing state. With complete, the background under an
+	// unselected item must be painted too (it was not erased).
+	virtual void DrawItem(BView* owner, BRect frame, bool complete = false) = 0;
+	// Takes the owner's font; the default sets the height to one line of it.
+	virtual void Update(BView* owner, const BFont* font);
+
+protected:
+	// For items whose width is dear to measure: Width() calls
+	// MeasureWidth() the first time it is asked after MarkWidthPending().
+	void MarkWidthPending() { fWidthPending = true; }
+	virtual float MeasureWidth() const;
+
+private:
+	mutable float fWidth;
+	float fHeight;
+	uint32 fOutlineLevel;
+	bool fSelected;
+	bool fEnabled;
+	bool fExpanded;
+	mutable bool fWidthPending;
+};
+
+class BStringItem : public BListItem {
+public:
+	explicit BStringItem(const char* text, uint32 outlineLevel = 0, bool expanded = true);
+	~BStringItem() override;
+
+	void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+	virtual void SetText(const char* text);
+	// Never null: an item made with a null text holds "".
+	const char* Text() const { return fText; }
+	void Update(BView* owner, const BFont* font) override;
+
+protected:
+	float MeasureWidth() const override;
+
+private:
+	char* fText;
+	const BFont* fFont;    // an interned copy, never freed; null before Update()
+	float fBaselineOffset; // from the frame's top to the text's baseline
+};
