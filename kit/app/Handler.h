@@ -1,0 +1,60 @@
+#pragma once
+
+// BHandler: something that messages are dispatched to. A handler belongs
+// to at most one looper at a time (AddHandler); the looper calls its
+// MessageReceived() on the looper's thread with the looper locked.
+//
+// A message a handler does not understand goes to its next handler (by
+// default, once added, the looper itself); at the end of the chain the
+// sender gets B_MESSAGE_NOT_UNDERSTOOD if it waits for a reply.
+//
+// Delete a handler only after removing it from its looper, or with that
+// looper locked: the destructor takes it out of its looper.
+
+#include <SupportDefs.h>
+
+#include <atomic>
+#include <string>
+
+class BLooper;
+class BMessage;
+
+class BHandler {
+public:
+	explicit BHandler(const char* name = NULL);
+	virtual ~BHandler();
+
+	BHandler(const BHandler&) = delete;
+	BHandler& operator=(const BHandler&) = delete;
+
+	// On the looper's thread, the looper locked.
+	virtual void MessageReceived(BMessage* message);
+
+	// Any thread; the answer may be stale unless the looper is locked.
+	BLooper* Looper() const { return fLooper.load(std::memory_order_acquire); }
+
+	// Lock holder (or before the handler is added).
+	void SetName(const char* name);
+	const char* Name() const;
+	virtual void SetNextHandler(BHandler* handler);
+	BHandler* NextHandler() const { return fNextHandler; }
+
+	// Locks the handler's looper, if it has one and it still lives. Any
+	// thread.
+	bool LockLooper();
+	status_t LockLooperWithTimeout(bigtime_t timeout);
+	void UnlockLooper();
+
+	// Kit-internal: the handler's token in the messaging registry, and the
+	// looper's bookkeeping when it adds or removes the handler.
+	int32 _Token() const { return fToken; }
+	void _SetLooper(BLooper* looper);
+
+private:
+	int32 fToken;
+	std::string fName;
+	bool fHasName;
+	std::atomic<BLooper*> fLooper;
+	std::atomic<int32> fLooperToken;  // lets LockLooper() reach a looper that may be gone
+	BHandler* fNextHandler;
+};

@@ -1,0 +1,385 @@
+// The messaging registry (tokens of handlers and loopers), the looper lock,
+// the synchronous reply hand-over, and the idle tracking the robot waits on.
+
+#include <app/LooperList.h>
+
+#include <Handler.h>
+#include <Looper.h>
+#include <app/MessagingPrivate.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <string>
+#include <strings.h>
+
+namespace BPrivate {
+
+namespace {
+
+// One mutex for the whole registry: every lookup is short, and a post by
+// token holds it only while it appends to a queue.
+std::mutex sRegistryLock;
+int32 sNextToken = 1;
+std::map<int32, BHandler*> sHandlers;
+std::map<int32, BLooper*> sLoopers;
+int32 sApplicationToken = kNoToken;
+std::string sApplicationSignature;
+
+std::atomic<int64> sWork{0};
+std::mutex sIdleLock;
+std::condition_variable sIdle;
+
+}  // namespace
+
+// #pragma mark - registry
+
+int32
+register_handler(BHandler* handler)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	int32 token = sNextToken++;
+	sHandlers[token] = handler;
+	return token;
+}
+
+void
+unregister_handler(int32 token)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	sHandlers.erase(token);
+}
+
+void
+register_looper(int32 token, BLooper* looper)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	sLoopers[token] = looper;
+}
+
+void
+unregister_looper(int32 token)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	sLoopers.erase(token);
+	if (sApplicationToken == token) {
+		sApplicationToken = kNoToken;
+		sApplicationSignature.clear();
+	}
+}
+
+status_t
+post_by_token(int32 looperToken, BMessage* message)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto it = sLoopers.find(looperToken);
+	if (it == sLoopers.end()) {
+		delete message;
+		return B_BAD_PORT_ID;
+	}
+	return LooperAccess::Post(it->second, message);
+}
+
+std::shared_ptr<LooperLock>
+lock_by_token(int32 looperToken)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto it = sLoopers.find(looperToken);
+	return it == sLoopers.end() ? nullptr : LooperAccess::LockOf(it->second);
+}
+
+bool
+looper_alive(int32 looperToken)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	return sLoopers.count(looperToken) != 0;
+}
+
+thread_id
+looper_thread_by_token(int32 looperToken)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto it = sLoopers.find(looperToken);
+	return it == sLoopers.end() ? thread_id(B_ERROR) : it->second->Thread();
+}
+
+bool
+handler_in_looper(int32 handlerToken, int32 looperToken)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto looper = sLoopers.find(looperToken);
+	auto handler = sHandlers.find(handlerToken);
+	return looper != sLoopers.end() && handler != sHandlers.end()
+		&& handler->second->Looper() == looper->second;
+}
+
+BHandler*
+handler_by_token(int32 token)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto it = sHandlers.find(token);
+	return it == sHandlers.end() ? nullptr : it->second;
+}
+
+BLooper*
+looper_by_token(int32 token)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto it = sLoopers.find(token);
+	return it == sLoopers.end() ? nullptr : it->second;
+}
+
+BLooper*
+looper_by_thread(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	for (auto& [token, looper] : sLoopers) {
+		if (looper->Thread() == thread)
+			return looper;
+	}
+	return nullptr;
+}
+
+void
+set_application(int32 token, const char* signature)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	sApplicationToken = token;
+	sApplicationSignature = signature != nullptr ? signature : "";
+}
+
+int32
+application_token(const char* signature)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	if (signature == nullptr || sApplicationToken == kNoToken
+		|| strcasecmp(signature, sApplicationSignature.c_str()) != 0)
+		return kNoToken;
+	return sApplicationToken;
+}
+
+// #pragma mark - idle tracking
+
+void
+add_work(int64 count)
+{
+	if (count > 0)
+		sWork.fetch_add(count, std::memory_order_acq_rel);
+}
+
+void
+finish_work(int64 count)
+{
+	if (count <= 0)
+		return;
+	if (sWork.fetch_sub(count, std::memory_order_acq_rel) == count) {
+		std::lock_guard<std::mutex> guard(sIdleLock);
+		sIdle.notify_all();
+	}
+}
+
+bool
+LooperList::WaitForIdle(bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(sIdleLock);
+	auto idle = [] { return sWork.load(std::memory_order_acquire) <= 0; };
+	if (timeout >= B_INFINITE_TIMEOUT) {
+		sIdle.wait(guard, idle);
+		return true;
+	}
+	return sIdle.wait_for(guard, std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)), idle);
+}
+
+bool
+LooperList::IsIdle()
+{
+	return sWork.load(std::memory_order_acquire) <= 0;
+}
+
+void LooperList::AddWork(int64 count) { add_work(count); }
+void LooperList::FinishWork(int64 count) { finish_work(count); }
+
+int32
+LooperList::CountLoopers()
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	return int32(sLoopers.size());
+}
+
+std::vector<BMessenger>
+LooperList::Loopers()
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	std::vector<BMessenger> result;
+	for (auto& [token, looper] : sLoopers)
+		result.push_back(BMessenger::_FromTokens(current_team(), token, token, false));
+	return result;
+}
+
+// #pragma mark - LooperLock
+
+status_t
+LooperLock::Acquire(bigtime_t timeout)
+{
+	const thread_id me = find_thread(nullptr);
+	std::unique_lock<std::mutex> guard(fLock);
+	if (fOwner == me && !fDead) {
+		fCount++;
+		return B_OK;
+	}
+	if (Refused(me))
+		return B_BAD_VALUE;
+	if (fOwner < 0 && fWaiters.empty()) {
+		fOwner = me;
+		fCount = 1;
+		return B_OK;
+	}
+	if (timeout <= 0)
+		return B_TIMED_OUT;
+
+	// Wait in line; Release() hands the lock to the first waiter directly.
+	Waiter waiter;
+	waiter.thread = me;
+	fWaiters.push_back(&waiter);
+	auto done = [&] { return waiter.granted || Refused(me); };
+	if (timeout >= B_INFINITE_TIMEOUT) {
+		waiter.wake.wait(guard, done);
+	} else {
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+		waiter.wake.wait_until(guard, deadline, done);
+	}
+	if (!waiter.granted)
+		fWaiters.erase(std::find(fWaiters.begin(), fWaiters.end(), &waiter));
+	if (Refused(me)) {
+		if (waiter.granted)
+			_HandOff();
+		return B_BAD_VALUE;
+	}
+	return waiter.granted ? status_t(B_OK) : status_t(B_TIMED_OUT);
+}
+
+void
+LooperLock::Release()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fOwner != find_thread(nullptr) || fCount <= 0)
+		return;
+	if (--fCount > 0)
+		return;
+	_HandOff();
+}
+
+void
+LooperLock::_HandOff()
+{
+	// The next waiter in line that may still have the lock gets it.
+	fOwner = -1;
+	fCount = 0;
+	for (auto it = fWaiters.begin(); it != fWaiters.end(); ++it) {
+		Waiter* next = *it;
+		if (Refused(next->thread))
+			continue;
+		fWaiters.erase(it);
+		fOwner = next->thread;
+		fCount = 1;
+		next->granted = true;
+		next->wake.notify_one();
+		return;
+	}
+}
+
+int32
+LooperLock::ReleaseAll()
+{
+	int32 count;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		if (fOwner != find_thread(nullptr))
+			return 0;
+		count = fCount;
+		fCount = 1;
+	}
+	Release();
+	return count;
+}
+
+void
+LooperLock::Kill()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fDead = true;
+	for (Waiter* waiter : fWaiters)
+		waiter->wake.notify_one();
+}
+
+void
+LooperLock::Close(thread_id admitted)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fClosed = true;
+	fAdmitted = admitted;
+	for (Waiter* waiter : fWaiters) {
+		if (waiter->thread != admitted)
+			waiter->wake.notify_one();
+	}
+}
+
+bool
+LooperLock::IsOwner() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fOwner == find_thread(nullptr);
+}
+
+thread_id
+LooperLock::Owner() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fOwner >= 0 ? fOwner : thread_id(B_ERROR);
+}
+
+int32
+LooperLock::Count() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fCount;
+}
+
+int32
+LooperLock::Requests() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return int32(fWaiters.size()) + (fOwner >= 0 ? 1 : 0);
+}
+
+// #pragma mark - ReplyWaiter
+
+bool
+ReplyWaiter::Deliver(std::unique_ptr<BMessage> message)
+{
+	std::lock_guard<std::mutex> guard(lock);
+	if (done)
+		return false;
+	done = true;
+	reply = std::move(message);
+	changed.notify_all();
+	return true;
+}
+
+std::unique_ptr<BMessage>
+ReplyWaiter::Wait(bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(lock);
+	if (timeout >= B_INFINITE_TIMEOUT) {
+		changed.wait(guard, [&] { return done; });
+	} else {
+		changed.wait_for(guard, std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)),
+			[&] { return done; });
+	}
+	// Past the time-out nobody waits any more: a late reply is refused.
+	done = true;
+	return std::move(reply);
+}
+
+}  // namespace BPrivate
