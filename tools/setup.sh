@@ -10,7 +10,7 @@ packages=(
   libmp3lame-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  shared-mime-info xdg-utils
+  shared-mime-info xdg-utils libglib2.0-bin
   xvfb xauth xdotool imagemagick
   lame hyperfine
 )

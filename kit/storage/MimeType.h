@@ -18,7 +18,7 @@
 //     $XDG_CONFIG_HOME/mimeapps.list, group [Default Applications], naming
 //     the desktop file of the application's signature (GetDesktopFileId);
 // and then runs update-mime-database on $XDG_DATA_HOME/mime when it is on
-// PATH. XDG_DATA_HOME defaults to $HOME/.local/share, XDG_CONFIG_HOME to
+// PATH; should that fail, Install() returns B_ERROR with the files written. XDG_DATA_HOME defaults to $HOME/.local/share, XDG_CONFIG_HOME to
 // $HOME/.config. Every file is written whole to a temporary file and
 // renamed into place.
 //

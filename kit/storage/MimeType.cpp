@@ -1,0 +1,591 @@
+#include <MimeType.h>
+
+#include <Bitmap.h>
+#include <Message.h>
+
+#include "IconUtils.h"
+#include "MimeDatabase.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace db = mime_database;
+
+namespace {
+
+constexpr char kApplicationSupertype[] = "application/";
+
+bool
+file_exists(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0;
+}
+
+std::string
+lower(std::string text)
+{
+	for (char& c : text)
+		c = char(tolower(uint8(c)));
+	return text;
+}
+
+// Copies text into a caller's buffer of B_MIME_TYPE_LENGTH bytes.
+status_t
+copy_out(const std::string& text, char* buffer)
+{
+	if (buffer == nullptr)
+		return B_BAD_VALUE;
+	if (text.size() >= B_MIME_TYPE_LENGTH) {
+		buffer[0] = '\0';
+		return B_BUFFER_OVERFLOW;
+	}
+	memcpy(buffer, text.c_str(), text.size() + 1);
+	return B_OK;
+}
+
+bool
+valid_text(const char* text)
+{
+	return text != nullptr && strlen(text) < B_MIME_TYPE_LENGTH;
+}
+
+bool
+valid_extension(const std::string& extension)
+{
+	if (extension.empty())
+		return false;
+	for (char c : extension) {
+		if (c == '/' || uint8(c) < 0x20 || c == 0x7f)
+			return false;
+	}
+	return true;
+}
+
+// The package that the kit wrote for type, if any.
+bool
+installed_package(const std::string& type, db::Package& package)
+{
+	std::string text;
+	return db::read_file(db::package_path(type), text) == B_OK
+		&& db::parse_package(text, package) && package.type == type;
+}
+
+}	// namespace
+
+// Properties set on the object and not yet installed. An empty value set
+// stands for the property's removal.
+struct BMimeType::Pending {
+	bool hasShortDescription = false;
+	std::string shortDescription;
+	bool hasLongDescription = false;
+	std::string longDescription;
+	bool hasPreferredApp = false;
+	std::string preferredApp;
+	bool hasExtensions = false;
+	std::vector<std::string> extensions;
+	bool hasIcon[2] = {false, false};	// large, mini
+	std::vector<uint8> icon[2];
+};
+
+static int
+icon_slot(icon_size size)
+{
+	return size == B_LARGE_ICON ? 0 : 1;
+}
+
+BMimeType::BMimeType()
+	:
+	fStatus(B_NO_INIT),
+	fPending(new Pending)
+{
+}
+
+BMimeType::BMimeType(const char* type)
+	:
+	BMimeType()
+{
+	SetTo(type);
+}
+
+BMimeType::~BMimeType()
+{
+	delete fPending;
+}
+
+status_t
+BMimeType::SetTo(const char* type)
+{
+	Unset();
+	if (!IsValid(type))
+		return fStatus = B_BAD_VALUE;
+	fType = type;
+	return fStatus = B_OK;
+}
+
+void
+BMimeType::Unset()
+{
+	fType.clear();
+	fStatus = B_NO_INIT;
+	*fPending = Pending();
+}
+
+status_t
+BMimeType::InitCheck() const
+{
+	return fStatus;
+}
+
+const char*
+BMimeType::Type() const
+{
+	return fStatus == B_OK ? fType.c_str() : nullptr;
+}
+
+bool
+BMimeType::IsValid() const
+{
+	return fStatus == B_OK;
+}
+
+bool
+BMimeType::IsValid(const char* type)
+{
+	if (type == nullptr || type[0] == '\0' || strlen(type) >= B_MIME_TYPE_LENGTH)
+		return false;
+	// RFC 2045 tokens: no blanks, controls or tspecials; one slash between
+	// a non-empty supertype and a non-empty subtype, or none at all.
+	static const char kSpecials[] = "()<>@,;:\\\"[]?=";
+	int slashes = 0;
+	size_t length = strlen(type);
+	for (size_t i = 0; i < length; i++) {
+		uint8 c = uint8(type[i]);
+		if (c == '/') {
+			if (++slashes > 1 || i == 0 || i + 1 == length)
+				return false;
+			continue;
+		}
+		if (c <= 0x20 || c >= 0x7f || strchr(kSpecials, c) != nullptr)
+			return false;
+	}
+	return true;
+}
+
+bool
+BMimeType::IsSupertypeOnly() const
+{
+	return fStatus == B_OK && fType.find('/') == std::string::npos;
+}
+
+status_t
+BMimeType::GetSupertype(BMimeType* supertype) const
+{
+	if (supertype == nullptr)
+		return B_BAD_VALUE;
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	size_t slash = fType.find('/');
+	if (slash == std::string::npos)
+		return B_BAD_VALUE;
+	return supertype->SetTo(fType.substr(0, slash).c_str());
+}
+
+bool
+BMimeType::operator==(const BMimeType& type) const
+{
+	return fStatus == B_OK && type.fStatus == B_OK && lower(fType) == lower(type.fType);
+}
+
+bool
+BMimeType::operator==(const char* type) const
+{
+	return fStatus == B_OK && type != nullptr && lower(fType) == lower(type);
+}
+
+bool
+BMimeType::IsInstalled() const
+{
+	if (fStatus != B_OK || IsSupertypeOnly())
+		return false;
+	if (file_exists(db::package_path(fType)))
+		return true;
+	// update-mime-database writes one file per type, its name in lower case.
+	std::string compiled = "/mime/" + lower(fType) + ".xml";
+	if (file_exists(db::data_home() + compiled))
+		return true;
+	for (const std::string& dir : db::data_dirs()) {
+		if (file_exists(dir + compiled))
+			return true;
+	}
+	return false;
+}
+
+status_t
+BMimeType::Install()
+{
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	if (IsSupertypeOnly())
+		return B_BAD_VALUE;
+
+	// What is installed already stays unless this object changes it.
+	db::Package installed;
+	bool hadPackage = installed_package(fType, installed);
+	db::Package package = hadPackage ? installed : db::Package();
+	package.type = fType;
+	const Pending& p = *fPending;
+	if (p.hasShortDescription)
+		package.shortDescription = p.shortDescription;
+	if (p.hasLongDescription)
+		package.longDescription = p.longDescription;
+	if (p.hasPreferredApp)
+		package.preferredApp = p.preferredApp;
+	if (p.hasExtensions)
+		package.extensions = p.extensions;
+
+	char desktopId[B_PATH_NAME_LENGTH];
+	if (!package.preferredApp.empty()) {
+		status_t status = GetDesktopFileId(package.preferredApp.c_str(), desktopId,
+			sizeof(desktopId));
+		if (status != B_OK)
+			return status;
+	}
+
+	status_t status = B_OK;
+	std::vector<int32> sizes;
+	const icon_size kSizes[2] = {B_LARGE_ICON, B_MINI_ICON};
+	for (int slot = 0; slot < 2; slot++) {
+		int32 size = kSizes[slot];
+		bool wasInstalled = false;
+		for (int32 s : installed.iconSizes)
+			wasInstalled |= s == size;
+		if (!p.hasIcon[slot]) {
+			if (wasInstalled)
+				sizes.push_back(size);
+			continue;
+		}
+		std::string path = db::icon_path(fType, size);
+		if (p.icon[slot].empty()) {
+			if (wasInstalled)
+				unlink(path.c_str());
+			continue;
+		}
+		// The PNG goes to a temporary name first, so that a desktop never
+		// reads half an icon.
+		status = db::make_folders(path.substr(0, path.rfind('/')));
+		std::string temporary = path + ".new";
+		if (status == B_OK)
+			status = icon_to_png(p.icon[slot].data(), size, temporary);
+		if (status == B_OK && rename(temporary.c_str(), path.c_str()) != 0)
+			status = status_from_errno(errno);
+		if (status != B_OK) {
+			unlink(temporary.c_str());
+			return status;
+		}
+		sizes.push_back(size);
+	}
+	package.iconSizes = sizes;
+	// Desktops check the theme folder's time to know that their icon
+	// caches are stale.
+	utimensat(AT_FDCWD, (db::data_home() + "/icons/hicolor").c_str(), nullptr, 0);
+
+	status = db::write_file_atomically(db::package_path(fType), db::format_package(package));
+	if (status != B_OK)
+		return status;
+
+	if (p.hasPreferredApp) {
+		std::string text;
+		status_t readStatus = db::read_file(db::mimeapps_path(), text);
+		if (readStatus != B_OK && readStatus != B_ENTRY_NOT_FOUND)
+			return readStatus;
+		std::string changed = text;
+		if (!package.preferredApp.empty())
+			changed = db::set_default(text, fType, desktopId);
+		else if (!installed.preferredApp.empty()) {
+			char oldId[B_PATH_NAME_LENGTH];
+			if (GetDesktopFileId(installed.preferredApp.c_str(), oldId, sizeof(oldId)) == B_OK)
+				changed = db::remove_default(text, fType, oldId, nullptr);
+		}
+		if (changed != text) {
+			status = db::write_file_atomically(db::mimeapps_path(), changed);
+			if (status != B_OK)
+				return status;
+		}
+	}
+
+	*fPending = Pending();
+	return db::refresh_database();
+}
+
+status_t
+BMimeType::Delete()
+{
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	db::Package package;
+	if (!installed_package(fType, package))
+		return IsInstalled() ? status_t(B_NOT_ALLOWED) : status_t(B_ENTRY_NOT_FOUND);
+
+	// The default application first: should that fail, everything else is
+	// still there to try again.
+	if (!package.preferredApp.empty()) {
+		char desktopId[B_PATH_NAME_LENGTH];
+		std::string text;
+		if (GetDesktopFileId(package.preferredApp.c_str(), desktopId, sizeof(desktopId)) == B_OK
+			&& db::read_file(db::mimeapps_path(), text) == B_OK) {
+			bool removed = false;
+			std::string changed = db::remove_default(text, fType, desktopId, &removed);
+			if (removed) {
+				status_t status = db::write_file_atomically(db::mimeapps_path(), changed);
+				if (status != B_OK)
+					return status;
+			}
+		}
+	}
+	for (int32 size : package.iconSizes) {
+		std::string path = db::icon_path(fType, size);
+		if (unlink(path.c_str()) != 0 && errno != ENOENT)
+			return status_from_errno(errno);
+	}
+	if (!package.iconSizes.empty())
+		utimensat(AT_FDCWD, (db::data_home() + "/icons/hicolor").c_str(), nullptr, 0);
+	if (unlink(db::package_path(fType).c_str()) != 0 && errno != ENOENT)
+		return status_from_errno(errno);
+	*fPending = Pending();
+	return db::refresh_database();
+}
+
+status_t
+BMimeType::_WriteThrough()
+{
+	if (!file_exists(db::package_path(fType)))
+		return B_OK;
+	return Install();
+}
+
+status_t
+BMimeType::GetShortDescription(char* description) const
+{
+	if (description == nullptr)
+		return B_BAD_VALUE;
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	if (fPending->hasShortDescription) {
+		if (fPending->shortDescription.empty())
+			return B_ENTRY_NOT_FOUND;
+		return copy_out(fPending->shortDescription, description);
+	}
+	db::Package package;
+	if (!installed_package(fType, package) || package.shortDescription.empty())
+		return B_ENTRY_NOT_FOUND;
+	return copy_out(package.shortDescription, description);
+}
+
+status_t
+BMimeType::SetShortDescription(const char* description)
+{
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	if (!valid_text(description))
+		return B_BAD_VALUE;
+	fPending->hasShortDescription = true;
+	fPending->shortDescription = description;
+	return _WriteThrough();
+}
+
+status_t
+BMimeType::GetLongDescription(char* description) const
+{
+	if (description == nullptr)
+		return B_BAD_VALUE;
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	if (fPending->hasLongDescription) {
+		if (fPending->longDescription.empty())
+			return B_ENTRY_NOT_FOUND;
+		return copy_out(fPending->longDescription, description);
+	}
+	db::Package package;
+	if (!installed_package(fType, package) || package.longDescription.empty())
+		return B_ENTRY_NOT_FOUND;
+	return copy_out(package.longDescription, description);
+}
+
+status_t
+BMimeType::SetLongDescription(const char* description)
+{
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	if (!valid_text(description))
+		return B_BAD_VALUE;
+	fPending->hasLongDescription = true;
+	fPending->longDescription = description;
+	return _WriteThrough();
+}
+
+status_t
+BMimeType::GetPreferredApp(char* signature, app_verb verb) const
+{
+	if (signature == nullptr || verb != B_OPEN)
+		return B_BAD_VALUE;
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	if (fPending->hasPreferredApp) {
+		if (fPending->preferredApp.empty())
+			return B_ENTRY_NOT_FOUND;
+		return copy_out(fPending->preferredApp, signature);
+	}
+	// The desktop's default decides, whoever set it; a desktop file that is
+	// not the one of the signature the kit recorded maps back by the inverse
+	// of GetDesktopFileId.
+	std::string text;
+	std::string desktopId;
+	if (db::read_file(db::mimeapps_path(), text) != B_OK
+		|| !db::find_default(text, fType, desktopId) || desktopId.empty())
+		return B_ENTRY_NOT_FOUND;
+	db::Package package;
+	char recordedId[B_PATH_NAME_LENGTH];
+	if (installed_package(fType, package) && !package.preferredApp.empty()
+		&& GetDesktopFileId(package.preferredApp.c_str(), recordedId, sizeof(recordedId)) == B_OK
+		&& desktopId == recordedId)
+		return copy_out(package.preferredApp, signature);
+	const std::string suffix = ".desktop";
+	if (desktopId.size() > suffix.size()
+		&& desktopId.compare(desktopId.size() - suffix.size(), suffix.size(), suffix) == 0)
+		desktopId.erase(desktopId.size() - suffix.size());
+	return copy_out(kApplicationSupertype + desktopId, signature);
+}
+
+status_t
+BMimeType::SetPreferredApp(const char* signature, app_verb verb)
+{
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	if (verb != B_OPEN)
+		return B_BAD_VALUE;
+	char id[B_PATH_NAME_LENGTH];
+	if (signature != nullptr && GetDesktopFileId(signature, id, sizeof(id)) != B_OK)
+		return B_BAD_VALUE;
+	fPending->hasPreferredApp = true;
+	fPending->preferredApp = signature != nullptr ? signature : "";
+	return _WriteThrough();
+}
+
+status_t
+BMimeType::GetFileExtensions(BMessage* extensions) const
+{
+	if (extensions == nullptr)
+		return B_BAD_VALUE;
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	std::vector<std::string> list;
+	if (fPending->hasExtensions)
+		list = fPending->extensions;
+	else {
+		db::Package package;
+		if (!installed_package(fType, package))
+			return B_ENTRY_NOT_FOUND;
+		list = package.extensions;
+	}
+	extensions->MakeEmpty();
+	for (const std::string& extension : list) {
+		status_t status = extensions->AddString("extensions", extension.c_str());
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
+}
+
+status_t
+BMimeType::SetFileExtensions(const BMessage* extensions)
+{
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	std::vector<std::string> list;
+	if (extensions != nullptr) {
+		const char* extension;
+		for (int32 i = 0; extensions->FindString("extensions", i, &extension) == B_OK; i++) {
+			std::string text = extension;
+			if (!text.empty() && text[0] == '.')
+				text.erase(0, 1);
+			if (!valid_extension(text))
+				return B_BAD_VALUE;
+			list.push_back(text);
+		}
+	}
+	fPending->hasExtensions = true;
+	fPending->extensions = list;
+	return _WriteThrough();
+}
+
+status_t
+BMimeType::GetIcon(BBitmap* icon, icon_size size) const
+{
+	if (icon == nullptr || !is_icon_size(size))
+		return B_BAD_VALUE;
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	int slot = icon_slot(size);
+	if (fPending->hasIcon[slot]) {
+		const std::vector<uint8>& pixels = fPending->icon[slot];
+		if (pixels.empty())
+			return B_ENTRY_NOT_FOUND;
+		return icon_to_bitmap(pixels.data(), pixels.size(), size, icon);
+	}
+	db::Package package;
+	bool installed = false;
+	if (installed_package(fType, package)) {
+		for (int32 s : package.iconSizes)
+			installed |= s == size;
+	}
+	if (!installed)
+		return B_ENTRY_NOT_FOUND;
+	std::vector<uint8> pixels;
+	status_t status = icon_from_png(db::icon_path(fType, size), size, pixels);
+	if (status != B_OK)
+		return status;
+	return icon_to_bitmap(pixels.data(), pixels.size(), size, icon);
+}
+
+status_t
+BMimeType::SetIcon(const BBitmap* icon, icon_size size)
+{
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	if (!is_icon_size(size))
+		return B_BAD_VALUE;
+	std::vector<uint8> pixels;
+	if (icon != nullptr) {
+		status_t status = icon_from_bitmap(icon, size, pixels);
+		if (status != B_OK)
+			return status;
+	}
+	int slot = icon_slot(size);
+	fPending->hasIcon[slot] = true;
+	fPending->icon[slot] = pixels;
+	return _WriteThrough();
+}
+
+status_t
+BMimeType::GetDesktopFileId(const char* signature, char* id, size_t idSize)
+{
+	if (signature == nullptr || id == nullptr || idSize == 0 || !IsValid(signature))
+		return B_BAD_VALUE;
+	size_t prefix = sizeof(kApplicationSupertype) - 1;
+	if (strncasecmp(signature, kApplicationSupertype, prefix) != 0 || signature[prefix] == '\0')
+		return B_BAD_VALUE;
+	std::string result;
+	for (const char* c = signature + prefix; *c != '\0'; c++)
+		result += isalnum(uint8(*c)) || *c == '.' || *c == '-' || *c == '_' ? *c : '_';
+	result += ".desktop";
+	if (result.size() >= idSize)
+		return B_BUFFER_OVERFLOW;
+	memcpy(id, result.c_str(), result.size() + 1);
+	return B_OK;
+}

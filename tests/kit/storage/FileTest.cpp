@@ -1,0 +1,92 @@
+// BFile's open modes and data calls on real files.
+
+#include <File.h>
+
+#include <TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+std::string
+contents_of(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}	// namespace
+
+TEST(File, OpenModes)
+{
+	struct Case {
+		const char* what;
+		bool exists;
+		uint32 mode;
+		status_t status;
+		const char* afterWrite;   // the file after writing "new", or null
+	};
+	const Case cases[] = {
+		{"missing, read", false, B_READ_ONLY, B_ENTRY_NOT_FOUND, nullptr},
+		{"missing, create", false, B_WRITE_ONLY | B_CREATE_FILE, B_OK, "new"},
+		{"existing, exclusive create", true, B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS,
+			B_FILE_EXISTS, nullptr},
+		{"existing, overwrite in place", true, B_WRITE_ONLY, B_OK, "new contents"},
+		{"existing, erase", true, B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE, B_OK, "new"},
+		{"existing, append", true, B_WRITE_ONLY | B_OPEN_AT_END, B_OK, "old contentsnew"},
+		{"bad mode", true, 0x40000000, B_BAD_VALUE, nullptr},
+	};
+	for (const Case& c : cases) {
+		TempDir dir;
+		std::string path = dir / "f";
+		if (c.exists)
+			std::ofstream(path) << "old contents";
+		BFile file(path.c_str(), c.mode);
+		ASSERT_EQ(file.InitCheck(), c.status) << c.what;
+		if (c.afterWrite == nullptr)
+			continue;
+		EXPECT_EQ(file.Write("new", 3), 3) << c.what;
+		file.Unset();
+		EXPECT_EQ(contents_of(path), c.afterWrite) << c.what;
+	}
+
+	TempDir dir;
+	BFile folder(dir.Path().c_str(), B_READ_ONLY);
+	EXPECT_EQ(folder.InitCheck(), B_IS_A_DIRECTORY);
+}
+
+TEST(File, ReadSeekSizeAndRefusedWrites)
+{
+	TempDir dir;
+	std::string path = dir / "f";
+	std::ofstream(path) << "0123456789";
+
+	BFile file(path.c_str(), B_READ_WRITE);
+	ASSERT_EQ(file.InitCheck(), B_OK);
+	char buffer[32] = {};
+	EXPECT_EQ(file.Seek(4, SEEK_SET), 4);
+	EXPECT_EQ(file.Read(buffer, 3), 3);
+	EXPECT_STREQ(buffer, "456");
+	EXPECT_EQ(file.Position(), 7);
+	EXPECT_EQ(file.ReadAt(8, buffer, sizeof(buffer)), 2);
+	EXPECT_EQ(file.SetSize(3), B_OK);
+	off_t size = 0;
+	EXPECT_EQ(file.GetSize(&size), B_OK);
+	EXPECT_EQ(size, 3);
+	EXPECT_EQ(file.Read(buffer, sizeof(buffer)), 0) << "past the new end";
+
+	BFile reader(path.c_str(), B_READ_ONLY);
+	EXPECT_TRUE(reader.IsReadable());
+	EXPECT_FALSE(reader.IsWritable());
+	EXPECT_LT(reader.Write("x", 1), 0);
+	EXPECT_LT(reader.SetSize(0), 0);
+	EXPECT_EQ(contents_of(path), "012");
+
+	reader.Unset();
+	EXPECT_EQ(reader.Read(buffer, 1), B_FILE_ERROR);
+	EXPECT_EQ(reader.InitCheck(), B_NO_INIT);
+}
