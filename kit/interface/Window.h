@@ -264,6 +264,8 @@ private:
 	void _ServerInput(const server::InputEvent& event);
 	void _DeliverMouse(BView* view, BMessage* message, BPoint where);
 	void _Activated(bool active);
+	// A view with B_PULSE_NEEDED is in the window: start the pulses.
+	void _PulseNeeded();
 	void _Resized(float width, float height);
 	void _Navigate(bool forward);
 	bool _IsNavigable(const BView* view) const;
@@ -298,6 +300,8 @@ private:
 	int32 fSurfaceHeight;
 
 	bool fMouseInsideTarget;
+	bool fStartWorkPending;
+	bool fPulsing;
 	uint64 fLastSerial;
 
 	mutable std::mutex fPointerLock;

@@ -129,6 +129,8 @@ public:
 	// screen; false on time-out or when the window is gone.
 	bool WaitPresented(int32 id, uint64 serial, bigtime_t timeout);
 	bool CopyFrame(int32 id, Frame* frame) const;
+	// The serial of the window's latest frame (0: none yet).
+	uint64 FrameSerial(int32 id) const;
 	bool GetWindowInfo(int32 id, WindowInfo* info) const;
 	// The windows, in the order they were made.
 	std::vector<WindowInfo> Windows() const;
@@ -164,7 +166,6 @@ protected:
 	// For the backend that presents: a copy of the waiting frame, if newer
 	// than `after`.
 	bool TakeFrame(int32 id, uint64 after, Frame* frame) const;
-	uint64 FrameSerial(int32 id) const;
 	// Records what the desktop did on its own (moved a window, focused
 	// one) without telling the window; DeliverInput() tells it.
 	void NoteMoved(int32 id, BPoint leftTop);

@@ -107,6 +107,11 @@ LayoutOf(Engine& engine, PangoFontDescription* description, const char* text, in
 	pango_layout_set_font_description(layout, description);
 	pango_layout_set_single_paragraph_mode(layout, TRUE);
 	pango_layout_set_text(layout, text, length);
+	// BeOS drew every character on its own: no ligatures.
+	PangoAttrList* attributes = pango_attr_list_new();
+	pango_attr_list_insert(attributes, pango_attr_font_features_new("liga 0, clig 0"));
+	pango_layout_set_attributes(layout, attributes);
+	pango_attr_list_unref(attributes);
 	return layout;
 }
 
@@ -190,4 +195,25 @@ Draw(_cairo* context, const BFont& font, const char* text, int32 length, double 
 }
 
 }
+}
+
+// The font and desktop libraries keep caches for the life of the process
+// that LeakSanitizer would report at exit (fontconfig's configuration, the
+// D-Bus connection SDL opens); they are not the kit's to free. Pango loads
+// fontconfig on a thread of its own, and the two libraries, built without
+// ThreadSanitizer, look racy to it. The sanitizer runtimes read these
+// lists when the program is built with them.
+extern "C" const char*
+__lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n"
+		"leak:libdbus-1.so\n";
+}
+
+extern "C" const char*
+__tsan_default_suppressions()
+{
+	return "race:libfontconfig.so\n"
+		"race:libglib-2.0.so\n"
+		"race:FcInit\n";
 }

@@ -142,7 +142,8 @@ SdlServer::SdlServer()
 	:
 	fWakeEvent(0),
 	fDropWindow(0),
-	fButtons(0)
+	fButtons(0),
+	fShownCounter(0)
 {
 }
 
@@ -282,6 +283,29 @@ SdlServer::_IdOf(uint32 sdlWindowId) const
 	return 0;
 }
 
+int32
+SdlServer::_KeyWindow(uint32 sdlWindowId) const
+{
+	// Keys come with the window that has SDL's keyboard focus; on a bare X
+	// server (focus following the pointer, no window manager) SDL may not
+	// know one, and the window shown last is the one the user sees.
+	int32 id = _IdOf(sdlWindowId);
+	if (id != 0)
+		return id;
+	if (SDL_Window* focus = SDL_GetKeyboardFocus())
+		id = _IdOf(SDL_GetWindowID(focus));
+	if (id != 0)
+		return id;
+	uint64 latest = 0;
+	for (const auto& [candidate, native] : fNatives) {
+		if (native.visible && native.shownOrder > latest) {
+			latest = native.shownOrder;
+			id = candidate;
+		}
+	}
+	return id;
+}
+
 void
 SdlServer::_KeepModalInFront(int32 focused)
 {
@@ -349,7 +373,7 @@ SdlServer::_HandleEvent(const SDL_Event& event)
 		}
 		case SDL_KEYDOWN:
 		case SDL_KEYUP: {
-			int32 id = _IdOf(event.key.windowID);
+			int32 id = _KeyWindow(event.key.windowID);
 			if (id == 0)
 				break;
 			bool down = event.type == SDL_KEYDOWN;
@@ -380,7 +404,7 @@ SdlServer::_HandleEvent(const SDL_Event& event)
 			break;
 		}
 		case SDL_TEXTINPUT: {
-			int32 id = _IdOf(event.text.windowID);
+			int32 id = _KeyWindow(event.text.windowID);
 			if (id == 0)
 				break;
 			uint32 modifiers = ModifiersOf(SDL_GetModState());
@@ -568,6 +592,7 @@ SdlServer::BackendShow(int32 id, bool show)
 			return;
 		it->second.visible = show;
 		if (show) {
+			it->second.shownOrder = ++fShownCounter;
 			SDL_ShowWindow(it->second.window);
 			SDL_RaiseWindow(it->second.window);
 			_Blit(id, it->second, true);

@@ -54,6 +54,7 @@ private:
 		SDL_Window* window = nullptr;
 		uint64 shown = 0; // serial of the frame on the screen
 		bool visible = false;
+		uint64 shownOrder = 0;
 	};
 
 	SdlServer();
@@ -67,6 +68,7 @@ private:
 	void _HandleEvent(const SDL_Event& event);
 	void _Blit(int32 id, Native& native, bool force);
 	int32 _IdOf(uint32 sdlWindowId) const;
+	int32 _KeyWindow(uint32 sdlWindowId) const;
 	void _KeepModalInFront(int32 focused);
 
 	std::thread fThread;
@@ -79,6 +81,7 @@ private:
 	std::vector<std::string> fDropPaths;
 	int32 fDropWindow;
 	uint32 fButtons;
+	uint64 fShownCounter;
 };
 
 }

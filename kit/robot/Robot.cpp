@@ -1,0 +1,631 @@
+#include <robot/Robot.h>
+
+#include <AppDefs.h>
+#include <Looper.h>
+#include <Messenger.h>
+#include <OS.h>
+#include <View.h>
+#include <Window.h>
+#include <app/LooperList.h>
+
+#if __has_include(<Application.h>)
+#include <Application.h>
+#define ROBOT_HAS_APPLICATION 1
+#endif
+#if __has_include(<Alert.h>)
+#include <Alert.h>
+#include <Button.h>
+#include <TextView.h>
+#define ROBOT_HAS_ALERT 1
+#endif
+
+#include <server/DisplayServer.h>
+#include <server/WindowPort.h>
+
+#include <cairo.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+using server::DisplayServer;
+using server::InputEvent;
+
+// How long the robot waits for one window's lock while it looks through
+// the windows: a window blocked in a modal Go() must not stall a search.
+constexpr bigtime_t kWindowLockTimeout = 100000;
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
+
+DisplayServer*
+Server()
+{
+	return DisplayServer::Get();
+}
+
+// Calls the function with each window that can be locked in time, locked.
+// Stops when it returns true.
+void
+ForEachWindow(const std::function<bool(BWindow*)>& function)
+{
+	for (const BMessenger& messenger : BPrivate::LooperList::Loopers()) {
+		if (messenger.LockTargetWithTimeout(kWindowLockTimeout) != B_OK)
+			continue;
+		BLooper* looper = nullptr;
+		messenger.Target(&looper);
+		BWindow* window = dynamic_cast<BWindow*>(looper);
+		bool stop = window != nullptr && function(window);
+		looper->Unlock();
+		if (stop)
+			return;
+	}
+}
+
+bool
+Poll(const std::function<bool()>& condition, bigtime_t timeout)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+	for (;;) {
+		if (condition())
+			return true;
+		if (std::chrono::steady_clock::now() >= deadline)
+			return false;
+		std::this_thread::sleep_for(kPollInterval);
+	}
+}
+
+// Splits UTF-8 text into its characters; a broken sequence goes as it is.
+std::vector<std::string>
+Characters(const char* text)
+{
+	std::vector<std::string> characters;
+	size_t length = strlen(text);
+	for (size_t i = 0; i < length;) {
+		uint8 lead = uint8(text[i]);
+		size_t size = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+		size = std::min(size, length - i);
+		characters.emplace_back(text + i, size);
+		i += size;
+	}
+	return characters;
+}
+
+}
+
+struct Robot::AppThread {
+	std::thread thread;
+	std::mutex lock;
+	std::condition_variable changed;
+	BApplication* app = nullptr;
+	bool ended = false;
+};
+
+Robot::Robot()
+{
+	DisplayServer::SelectOffscreen();
+	setenv("PENDREL_DISPLAY", "offscreen", 1);
+}
+
+Robot::~Robot()
+{
+	if (fApp != nullptr) {
+		if (!StopApp() && fApp->thread.joinable()) {
+			// It will not end; let the process end with it.
+			fApp->thread.detach();
+		}
+	}
+}
+
+int32
+Robot::ServerId(BWindow* window)
+{
+	return window != nullptr && window->_ServerWindow() != nullptr ? window->_ServerWindow()->Id() : 0;
+}
+
+// #pragma mark - The application
+
+#ifdef ROBOT_HAS_APPLICATION
+
+bool
+Robot::StartApp(std::function<BApplication*()> make, bigtime_t timeout)
+{
+	if (fApp != nullptr)
+		return false;
+	fApp = std::make_unique<AppThread>();
+	AppThread* app = fApp.get();
+	app->thread = std::thread([app, make = std::move(make)] {
+		BApplication* application = make();
+		{
+			std::lock_guard<std::mutex> lock(app->lock);
+			app->app = application;
+		}
+		app->changed.notify_all();
+		if (application != nullptr) {
+			application->Run();
+			delete application;
+		}
+		std::lock_guard<std::mutex> lock(app->lock);
+		app->app = nullptr;
+		app->ended = true;
+		app->changed.notify_all();
+	});
+
+	BApplication* application = nullptr;
+	{
+		std::unique_lock<std::mutex> lock(app->lock);
+		if (!app->changed.wait_for(lock, std::chrono::microseconds(timeout),
+				[app] { return app->app != nullptr || app->ended; }))
+			return false;
+		application = app->app;
+	}
+	if (application == nullptr)
+		return false;
+	// Launched once ReadyToRun() has been handled: the application's lock
+	// is free (Run() gave the constructor's lock up) and it says so.
+	bool launched = Poll([&] {
+		std::lock_guard<std::mutex> lock(app->lock);
+		if (app->ended)
+			return true;
+		if (application->LockWithTimeout(kWindowLockTimeout) != B_OK)
+			return false;
+		bool done = !application->IsLaunching();
+		application->Unlock();
+		return done;
+	}, timeout);
+	return launched && !app->ended && WaitIdle(timeout);
+}
+
+bool
+Robot::StopApp(bigtime_t timeout)
+{
+	if (fApp == nullptr)
+		return true;
+	AppThread* app = fApp.get();
+	{
+		std::lock_guard<std::mutex> lock(app->lock);
+		if (app->app != nullptr)
+			app->app->PostMessage(B_QUIT_REQUESTED);
+	}
+	{
+		std::unique_lock<std::mutex> lock(app->lock);
+		if (!app->changed.wait_for(lock, std::chrono::microseconds(timeout), [app] { return app->ended; }))
+			return false;
+	}
+	app->thread.join();
+	fApp.reset();
+	return true;
+}
+
+#else
+
+bool
+Robot::StartApp(std::function<BApplication*()>, bigtime_t)
+{
+	return false;
+}
+
+bool
+Robot::StopApp(bigtime_t)
+{
+	return true;
+}
+
+#endif
+
+bool
+Robot::AppRunning() const
+{
+	if (fApp == nullptr)
+		return false;
+	std::lock_guard<std::mutex> lock(fApp->lock);
+	return !fApp->ended;
+}
+
+// #pragma mark - Windows and views
+
+std::vector<BWindow*>
+Robot::Windows()
+{
+	std::vector<BWindow*> windows;
+	ForEachWindow([&](BWindow* window) {
+		windows.push_back(window);
+		return false;
+	});
+	return windows;
+}
+
+BWindow*
+Robot::FindWindow(const char* title, bigtime_t timeout)
+{
+	BWindow* found = nullptr;
+	Poll([&] {
+		ForEachWindow([&](BWindow* window) {
+			if (!window->IsHidden() && title != nullptr && strcmp(window->Title(), title) == 0)
+				found = window;
+			return found != nullptr;
+		});
+		return found != nullptr;
+	}, timeout);
+	return found;
+}
+
+BView*
+Robot::FindView(const char* name, bigtime_t timeout)
+{
+	BView* found = nullptr;
+	Poll([&] {
+		BView* hidden = nullptr;
+		ForEachWindow([&](BWindow* window) {
+			BView* view = window->FindView(name);
+			if (view == nullptr)
+				return false;
+			if (!window->IsHidden()) {
+				found = view;
+				return true;
+			}
+			if (hidden == nullptr)
+				hidden = view;
+			return false;
+		});
+		if (found == nullptr)
+			found = hidden;
+		return found != nullptr;
+	}, timeout);
+	return found;
+}
+
+bool
+Robot::WindowFrame(BWindow* window, BRect* frame)
+{
+	if (window == nullptr || window->LockWithTimeout(kDefaultTimeout) != B_OK)
+		return false;
+	*frame = window->Frame();
+	window->Unlock();
+	return true;
+}
+
+bool
+Robot::ViewFrameInWindow(BView* view, BRect* frame)
+{
+	BWindow* window = view != nullptr ? view->Window() : nullptr;
+	if (window == nullptr || window->LockWithTimeout(kDefaultTimeout) != B_OK)
+		return false;
+	BRect bounds = view->Bounds();
+	BRect inWindow = window->ConvertFromScreen(view->ConvertToScreen(bounds));
+	window->Unlock();
+	*frame = inWindow;
+	return true;
+}
+
+bool
+Robot::_CentreOf(BView* view, BWindow** window, BPoint* centre)
+{
+	BWindow* owner = view != nullptr ? view->Window() : nullptr;
+	if (owner == nullptr || owner->LockWithTimeout(kDefaultTimeout) != B_OK)
+		return false;
+	bool ok = view->Window() == owner;
+	if (ok) {
+		BRect bounds = view->Bounds();
+		BPoint middle(std::floor((bounds.left + bounds.right) / 2),
+			std::floor((bounds.top + bounds.bottom) / 2));
+		*centre = owner->ConvertFromScreen(view->ConvertToScreen(middle));
+		*window = owner;
+	}
+	owner->Unlock();
+	return ok;
+}
+
+BWindow*
+Robot::_ActiveWindow()
+{
+	int32 active = 0;
+	for (const server::WindowInfo& info : Server()->Windows()) {
+		if (info.visible && info.active)
+			active = info.id;
+	}
+	BWindow* found = nullptr;
+	if (active != 0) {
+		ForEachWindow([&](BWindow* window) {
+			if (ServerId(window) == active)
+				found = window;
+			return found != nullptr;
+		});
+	}
+	return found;
+}
+
+// #pragma mark - Input
+
+bool
+Robot::_Deliver(BWindow* window, int kind, BPoint where, uint32 buttons, uint32 modifiers,
+	const std::string& bytes, int32 key)
+{
+	int32 id = ServerId(window);
+	if (id == 0)
+		return false;
+	InputEvent event;
+	event.kind = InputEvent::Kind(kind);
+	event.where = where;
+	event.buttons = buttons;
+	event.modifiers = modifiers;
+	event.bytes = bytes;
+	event.key = key;
+	return Server()->DeliverInput(id, event);
+}
+
+bool
+Robot::MouseMove(BWindow* window, BPoint point, uint32 buttons)
+{
+	return _Deliver(window, InputEvent::kMouseMoved, point, buttons, 0);
+}
+
+bool
+Robot::MouseDown(BWindow* window, BPoint point, uint32 buttons, uint32 modifiers)
+{
+	return _Deliver(window, InputEvent::kMouseDown, point, buttons, modifiers);
+}
+
+bool
+Robot::MouseUp(BWindow* window, BPoint point, uint32 modifiers)
+{
+	return _Deliver(window, InputEvent::kMouseUp, point, 0, modifiers);
+}
+
+bool
+Robot::ClickAt(BWindow* window, BPoint point, int32 clicks, uint32 buttons, uint32 modifiers)
+{
+	if (window == nullptr)
+		return false;
+	bool delivered = MouseMove(window, point, 0);
+	for (int32 i = 0; i < clicks; i++) {
+		delivered = MouseDown(window, point, buttons, modifiers) && delivered;
+		delivered = MouseUp(window, point, modifiers) && delivered;
+	}
+	return delivered;
+}
+
+bool
+Robot::Click(BView* view, int32 clicks)
+{
+	BWindow* window;
+	BPoint centre;
+	if (!_CentreOf(view, &window, &centre))
+		return false;
+	return ClickAt(window, centre, clicks);
+}
+
+bool
+Robot::Click(const char* viewName, int32 clicks)
+{
+	return Click(FindView(viewName), clicks);
+}
+
+bool
+Robot::Drag(BView* view, BPoint from, BPoint to, uint32 modifiers)
+{
+	BWindow* window = view != nullptr ? view->Window() : nullptr;
+	if (window == nullptr || window->LockWithTimeout(kDefaultTimeout) != B_OK)
+		return false;
+	BPoint start = window->ConvertFromScreen(view->ConvertToScreen(from));
+	BPoint end = window->ConvertFromScreen(view->ConvertToScreen(to));
+	window->Unlock();
+	bool delivered = MouseMove(window, start, 0);
+	delivered = MouseDown(window, start, B_PRIMARY_MOUSE_BUTTON, modifiers) && delivered;
+	const int steps = 4;
+	for (int i = 1; i <= steps; i++) {
+		BPoint point(start.x + (end.x - start.x) * i / steps, start.y + (end.y - start.y) * i / steps);
+		delivered = MouseMove(window, point, B_PRIMARY_MOUSE_BUTTON) && delivered;
+	}
+	return MouseUp(window, end, modifiers) && delivered;
+}
+
+bool
+Robot::Type(const char* text, BWindow* window)
+{
+	if (text == nullptr)
+		return false;
+	if (window == nullptr)
+		window = _ActiveWindow();
+	if (window == nullptr)
+		return false;
+	bool delivered = true;
+	for (const std::string& character : Characters(text)) {
+		delivered = _Deliver(window, InputEvent::kKeyDown, BPoint(), 0, 0, character) && delivered;
+		delivered = _Deliver(window, InputEvent::kKeyUp, BPoint(), 0, 0, character) && delivered;
+	}
+	return delivered;
+}
+
+bool
+Robot::KeyPress(uint32 key, uint32 modifiers, BWindow* window, int32 rawKey)
+{
+	if (window == nullptr)
+		window = _ActiveWindow();
+	if (window == nullptr)
+		return false;
+	std::string bytes(1, char(key));
+	bool delivered = _Deliver(window, InputEvent::kKeyDown, BPoint(), 0, modifiers, bytes, rawKey);
+	delivered = _Deliver(window, InputEvent::kKeyUp, BPoint(), 0, modifiers, bytes, rawKey) && delivered;
+	// The keys are let go again.
+	_Deliver(window, InputEvent::kModifiersChanged, BPoint(), 0, 0);
+	return delivered;
+}
+
+bool
+Robot::DropFiles(BView* view, const std::vector<std::string>& paths)
+{
+	BWindow* window;
+	BPoint centre;
+	if (!_CentreOf(view, &window, &centre))
+		return false;
+	InputEvent event;
+	event.kind = InputEvent::kDrop;
+	event.where = centre;
+	for (const std::string& path : paths) {
+		std::error_code error;
+		std::filesystem::path absolute = std::filesystem::absolute(path, error);
+		event.paths.push_back(error ? path : absolute.string());
+	}
+	return Server()->DeliverInput(ServerId(window), event);
+}
+
+bool
+Robot::DropFiles(const char* viewName, const std::vector<std::string>& paths)
+{
+	return DropFiles(FindView(viewName), paths);
+}
+
+bool
+Robot::CloseWindow(BWindow* window)
+{
+	return _Deliver(window, InputEvent::kCloseRequested, BPoint(), 0, 0);
+}
+
+// #pragma mark - Waiting
+
+bool
+Robot::WaitIdle(bigtime_t timeout)
+{
+	return BPrivate::LooperList::WaitForIdle(timeout);
+}
+
+bool
+Robot::WaitFor(const std::function<bool()>& condition, bigtime_t timeout)
+{
+	return Poll(condition, timeout);
+}
+
+bool
+Robot::WaitDrawn(BWindow* window, bigtime_t timeout)
+{
+	if (!WaitIdle(timeout) || window == nullptr)
+		return false;
+	if (window->LockWithTimeout(timeout) != B_OK)
+		return false;
+	uint64 serial = window->_LastFrameSerial();
+	window->Unlock();
+	return serial == 0 || Server()->WaitPresented(ServerId(window), serial, timeout);
+}
+
+// #pragma mark - Alerts
+
+#ifdef ROBOT_HAS_ALERT
+
+BAlert*
+Robot::WaitForAlert(bigtime_t timeout)
+{
+	BAlert* found = nullptr;
+	Poll([&] {
+		ForEachWindow([&](BWindow* window) {
+			BAlert* alert = dynamic_cast<BAlert*>(window);
+			if (alert != nullptr && !alert->IsHidden())
+				found = alert;
+			return found != nullptr;
+		});
+		return found != nullptr;
+	}, timeout);
+	return found;
+}
+
+bool
+Robot::ReadAlert(BAlert* alert, AlertInfo* info)
+{
+	if (alert == nullptr || alert->LockWithTimeout(kDefaultTimeout) != B_OK)
+		return false;
+	info->title = alert->Title();
+	info->text = alert->TextView() != nullptr ? alert->TextView()->Text() : "";
+	info->buttons.clear();
+	for (int32 i = 0; BButton* button = alert->ButtonAt(i); i++)
+		info->buttons.push_back(button->Label() != nullptr ? button->Label() : "");
+	info->type = int32(alert->Type());
+	alert->Unlock();
+	return true;
+}
+
+bool
+Robot::PressAlertButton(BAlert* alert, int32 index)
+{
+	if (alert == nullptr || alert->LockWithTimeout(kDefaultTimeout) != B_OK)
+		return false;
+	BButton* button = alert->ButtonAt(index);
+	alert->Unlock();
+	return button != nullptr && Click(button);
+}
+
+bool
+Robot::WaitAlertGone(BAlert* alert, bigtime_t timeout)
+{
+	return Poll([&] {
+		bool present = false;
+		for (const BMessenger& messenger : BPrivate::LooperList::Loopers()) {
+			BLooper* looper = nullptr;
+			messenger.Target(&looper);
+			if (looper == alert)
+				present = true;
+		}
+		return !present;
+	}, timeout);
+}
+
+#else
+
+BAlert* Robot::WaitForAlert(bigtime_t) { return nullptr; }
+bool Robot::ReadAlert(BAlert*, AlertInfo*) { return false; }
+bool Robot::PressAlertButton(BAlert*, int32) { return false; }
+bool Robot::WaitAlertGone(BAlert*, bigtime_t) { return false; }
+
+#endif
+
+Robot::AlertInfo
+Robot::ReadAlert(BAlert* alert)
+{
+	AlertInfo info;
+	ReadAlert(alert, &info);
+	return info;
+}
+
+// #pragma mark - Pictures and the clipboard
+
+bool
+Robot::SaveWindowPNG(BWindow* window, const char* path)
+{
+	server::Frame frame;
+	if (path == nullptr || !Server()->CopyFrame(ServerId(window), &frame))
+		return false;
+	cairo_surface_t* surface = cairo_image_surface_create_for_data(
+		reinterpret_cast<unsigned char*>(frame.pixels.data()), CAIRO_FORMAT_ARGB32, frame.width,
+		frame.height, frame.width * 4);
+	bool ok = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+	cairo_surface_destroy(surface);
+	return ok;
+}
+
+bool
+Robot::ReadPixel(BWindow* window, BPoint point, rgb_color* color)
+{
+	server::Frame frame;
+	if (!Server()->CopyFrame(ServerId(window), &frame))
+		return false;
+	int32 x = int32(point.x), y = int32(point.y);
+	if (x < 0 || y < 0 || x >= frame.width || y >= frame.height)
+		return false;
+	uint32 pixel = frame.pixels[size_t(y) * frame.width + x];
+	*color = make_color(uint8(pixel >> 16), uint8(pixel >> 8), uint8(pixel), uint8(pixel >> 24));
+	return true;
+}
+
+std::string
+Robot::ClipboardText()
+{
+	return Server()->ClipboardText();
+}
+
+void
+Robot::SetClipboardText(const std::string& text)
+{
+	Server()->SetClipboardText(text);
+}

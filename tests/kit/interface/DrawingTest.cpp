@@ -1,0 +1,232 @@
+// What views draw, read back pixel by pixel from the window's frame as the
+// offscreen display server holds it.
+
+#include "InterfaceTestSupport.h"
+
+#include <Bitmap.h>
+#include <Font.h>
+#include <SystemPalette.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+const rgb_color kPanel = {216, 216, 216, 255};
+const rgb_color kBlack = {0, 0, 0, 255};
+const rgb_color kRed = {255, 0, 0, 255};
+const rgb_color kWhite = {255, 255, 255, 255};
+
+// A view whose Draw() runs the given function.
+class Painter : public BView {
+public:
+	Painter(BRect frame, std::function<void(BView*)> paint)
+		:
+		BView(frame, "Painter", B_FOLLOW_NONE, B_WILL_DRAW),
+		fPaint(std::move(paint))
+	{
+		SetViewColor(kWhite);
+	}
+	void Draw(BRect) override { fPaint(this); }
+
+private:
+	std::function<void(BView*)> fPaint;
+};
+
+class DrawingTest : public ::testing::Test {
+protected:
+	// Shows a 100 × 60 painter at (10, 10) of a panel-grey window and
+	// waits until its frame is on the (offscreen) screen.
+	void Paint(std::function<void(BView*)> paint)
+	{
+		fWindow = MakeWindow(BRect(50, 50, 249, 149));
+		fPainter = new Painter(BRect(10, 10, 109, 69), std::move(paint));
+		BackOf(fWindow)->AddChild(fPainter);
+		fWindow->Show();
+		ASSERT_TRUE(fRobot.WaitDrawn(fWindow));
+	}
+
+	void TearDown() override { CloseWindow(fWindow); }
+
+	// The pixel at a point of the painter.
+	rgb_color At(float x, float y)
+	{
+		rgb_color color = {1, 2, 3, 4};
+		EXPECT_TRUE(fRobot.ReadPixel(fWindow, BPoint(x + 10, y + 10), &color));
+		return color;
+	}
+
+	Robot fRobot;
+	BWindow* fWindow = nullptr;
+	Painter* fPainter = nullptr;
+};
+
+}
+
+TEST_F(DrawingTest, RectanglesCoverBothOfTheirEdges)
+{
+	Paint([](BView* view) {
+		view->SetHighColor(kRed);
+		view->FillRect(BRect(5, 5, 9, 7));
+		view->SetHighColor(kBlack);
+		view->StrokeRect(BRect(20, 5, 29, 14));
+		view->StrokeLine(BPoint(40, 5), BPoint(49, 5));
+		view->StrokeLine(BPoint(40, 10), BPoint(40, 19));
+	});
+	struct Case {
+		float x, y;
+		rgb_color expected;
+	};
+	const Case cases[] = {
+		{5, 5, kRed}, {9, 7, kRed}, {10, 7, kWhite}, {9, 8, kWhite}, {4, 5, kWhite},
+		{20, 5, kBlack}, {29, 14, kBlack}, {29, 5, kBlack}, {20, 14, kBlack},
+		{21, 6, kWhite}, {28, 13, kWhite}, {30, 5, kWhite},
+		{40, 5, kBlack}, {49, 5, kBlack}, {50, 5, kWhite}, {45, 6, kWhite},
+		{40, 19, kBlack}, {40, 20, kWhite}, {41, 15, kWhite},
+		// Outside the painter the back view's colour shows.
+		{-1, -1, kPanel}, {100, 0, kPanel},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(At(c.x, c.y), c.expected) << c.x << ", " << c.y;
+}
+
+TEST_F(DrawingTest, ChildrenAreClippedToTheirParentAndHiddenViewsDrawNothing)
+{
+	Paint([](BView*) {});
+	fWindow->Lock();
+	BView* inside = new BView(BRect(90, 50, 140, 90), "Overhang", B_FOLLOW_NONE, 0);
+	inside->SetViewColor(kRed);
+	fPainter->AddChild(inside);
+	BView* hidden = new BView(BRect(0, 0, 20, 20), "Hidden", B_FOLLOW_NONE, 0);
+	hidden->SetViewColor(kBlack);
+	fPainter->AddChild(hidden);
+	hidden->Hide();
+	fWindow->Unlock();
+	ASSERT_TRUE(fRobot.WaitDrawn(fWindow));
+
+	EXPECT_EQ(At(95, 55), kRed);
+	EXPECT_EQ(At(99, 59), kRed);
+	EXPECT_EQ(At(100, 55), kPanel); // past the painter's right edge
+	EXPECT_EQ(At(95, 60), kPanel);  // past its bottom edge
+	EXPECT_EQ(At(5, 5), kWhite);
+}
+
+TEST_F(DrawingTest, InvalidateFromAnotherThreadRedrawsWithTheNewState)
+{
+	std::atomic<int> colour{0};
+	Paint([&colour](BView* view) {
+		view->SetHighColor(colour == 0 ? kRed : kBlack);
+		view->FillRect(view->Bounds());
+	});
+	EXPECT_EQ(At(50, 30), kRed);
+	colour = 1;
+	fWindow->Lock();
+	fPainter->Invalidate(BRect(0, 0, 9, 9));
+	fWindow->Unlock();
+	ASSERT_TRUE(fRobot.WaitDrawn(fWindow));
+	EXPECT_EQ(At(5, 5), kBlack);
+	EXPECT_EQ(At(50, 30), kRed); // outside the invalid rectangle nothing was drawn again
+}
+
+TEST_F(DrawingTest, StringsDrawDarkPixelsWithinTheirMeasuredWidthOnTheBaseline)
+{
+	const char* text = "Codifica!";
+	float width = be_plain_font->StringWidth(text);
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	BPoint pen;
+	Paint([&](BView* view) {
+		view->SetHighColor(kBlack);
+		view->SetLowColor(kWhite);
+		view->DrawString(text, BPoint(10, 30));
+		pen = view->PenLocation();
+	});
+	EXPECT_FLOAT_EQ(pen.x, 10 + width);
+	EXPECT_EQ(pen.y, 30);
+
+	int dark = 0;
+	float left = 1000, right = -1, top = 1000, bottom = -1;
+	for (int y = 0; y < 60; y++) {
+		for (int x = 0; x < 100; x++) {
+			rgb_color c = At(float(x), float(y));
+			if (c.red < 128) {
+				dark++;
+				left = std::min(left, float(x));
+				right = std::max(right, float(x));
+				top = std::min(top, float(y));
+				bottom = std::max(bottom, float(y));
+			}
+		}
+	}
+	EXPECT_GT(dark, 40);
+	EXPECT_GE(left, 10);
+	EXPECT_LE(right, 10 + width + 1);
+	EXPECT_GE(top, 30 - height.ascent - 1);
+	// "Codifica!" has no descenders: the glyphs rest on the baseline's row.
+	EXPECT_EQ(bottom, 30);
+}
+
+TEST_F(DrawingTest, ColourMappedBitmapsUseThePaletteAndSkipTransparentPixelsOver)
+{
+	BBitmap bitmap(BRect(0, 0, 3, 1), B_CMAP8);
+	const rgb_color* palette = system_palette();
+	uint8 red = 0;
+	for (int i = 0; i < 255; i++) {
+		if (palette[i].red > 200 && palette[i].green < 40 && palette[i].blue < 40) {
+			red = uint8(i);
+			break;
+		}
+	}
+	ASSERT_NE(red, 0);
+	uint8* bits = static_cast<uint8*>(bitmap.Bits());
+	for (int y = 0; y < 2; y++) {
+		uint8* row = bits + y * bitmap.BytesPerRow();
+		row[0] = red;
+		row[1] = B_TRANSPARENT_MAGIC_CMAP8;
+		row[2] = red;
+		row[3] = B_TRANSPARENT_MAGIC_CMAP8;
+	}
+	Paint([&](BView* view) {
+		view->SetHighColor(kBlack);
+		view->FillRect(BRect(0, 0, 30, 10));
+		view->SetDrawingMode(B_OP_OVER);
+		view->DrawBitmap(&bitmap, BPoint(2, 2));
+		view->SetDrawingMode(B_OP_COPY);
+		view->SetLowColor(kWhite);
+		view->DrawBitmap(&bitmap, BPoint(12, 2));
+	});
+	rgb_color mapped = palette[red];
+	EXPECT_EQ(At(2, 2), mapped);
+	EXPECT_EQ(At(3, 3), kBlack); // transparent over: the background stays
+	EXPECT_EQ(At(4, 3), mapped);
+	EXPECT_EQ(At(6, 2), kBlack); // past the bitmap
+	EXPECT_EQ(At(13, 2), kWhite); // transparent in copy mode: the low colour
+	EXPECT_EQ(At(14, 3), mapped);
+}
+
+TEST(Font, SystemFontsHaveTheirSizesAndMeasureWholeCharacters)
+{
+	EXPECT_EQ(be_plain_font->Size(), 11);
+	EXPECT_EQ(be_bold_font->Size(), 12);
+	EXPECT_NE(be_bold_font->Face() & B_BOLD_FACE, 0);
+	font_family family;
+	be_plain_font->GetFamilyAndStyle(&family, nullptr);
+	EXPECT_STREQ(family, "DejaVu Sans");
+
+	// Wider text is wider, bold is wider than plain, and a length that
+	// cuts a character in half measures only the whole ones.
+	EXPECT_GT(be_plain_font->StringWidth("Codifica!"), be_plain_font->StringWidth("Esci"));
+	EXPECT_GT(be_bold_font->StringWidth("Esci"), be_plain_font->StringWidth("Esci"));
+	const char* accented = "giù"; // "ù" is two bytes
+	EXPECT_FLOAT_EQ(be_plain_font->StringWidth(accented, 3), be_plain_font->StringWidth("gi"));
+	EXPECT_FLOAT_EQ(be_plain_font->StringWidth(accented, 4), be_plain_font->StringWidth(accented));
+	EXPECT_EQ(be_plain_font->StringWidth(""), 0);
+	EXPECT_EQ(be_plain_font->StringWidth(nullptr), 0);
+
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	EXPECT_GT(height.ascent, 8);
+	EXPECT_LT(height.ascent, 13);
+	EXPECT_GT(height.descent, 1);
+	EXPECT_LT(height.descent, 5);
+}

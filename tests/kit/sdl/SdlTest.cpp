@@ -1,0 +1,262 @@
+// The sdl backend on a real X display: a window of views takes clicks and
+// typing sent as real X events by xdotool, as a desktop would send them.
+// And a program started with no display says so in one line and fails.
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <View.h>
+#include <Window.h>
+#include <app/LooperList.h>
+#include <server/DisplayServer.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr bigtime_t kTimeout = 20000000;
+
+bool
+WaitFor(const std::function<bool()>& condition, bigtime_t timeout = kTimeout)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+	while (!condition()) {
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	return true;
+}
+
+// Runs a program with arguments (no shell) and returns its exit status
+// and what it wrote on stdout and stderr.
+struct Outcome {
+	int status = -1;
+	std::string out;
+	std::string err;
+};
+
+Outcome
+RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& unset = {})
+{
+	Outcome outcome;
+	int outPipe[2], errPipe[2];
+	if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+		return outcome;
+	std::vector<std::string> environment;
+	for (char** e = environ; *e != nullptr; e++) {
+		std::string entry = *e;
+		bool drop = false;
+		for (const std::string& name : unset)
+			drop = drop || entry.compare(0, name.size() + 1, name + "=") == 0;
+		if (!drop)
+			environment.push_back(entry);
+	}
+	std::vector<char*> envp, args;
+	for (std::string& entry : environment)
+		envp.push_back(entry.data());
+	envp.push_back(nullptr);
+	std::vector<std::string> copy = argv;
+	for (std::string& arg : copy)
+		args.push_back(arg.data());
+	args.push_back(nullptr);
+
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+	posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+	posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+	posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+	pid_t pid;
+	int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+	posix_spawn_file_actions_destroy(&actions);
+	close(outPipe[1]);
+	close(errPipe[1]);
+	if (spawned != 0) {
+		close(outPipe[0]);
+		close(errPipe[0]);
+		return outcome;
+	}
+	auto drain = [](int fd, std::string* into) {
+		char buffer[4096];
+		ssize_t got;
+		while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+			into->append(buffer, size_t(got));
+		close(fd);
+	};
+	std::thread errReader(drain, errPipe[0], &outcome.err);
+	drain(outPipe[0], &outcome.out);
+	errReader.join();
+	int status;
+	waitpid(pid, &status, 0);
+	outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	return outcome;
+}
+
+bool
+HaveXdotool()
+{
+	return RunProgram({"xdotool", "version"}).status == 0;
+}
+
+// Counts clicks and records keys, guarded for the test's thread.
+class Target : public BView {
+public:
+	Target(BRect frame, const char* name)
+		:
+		BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE)
+	{
+		SetViewColor(255, 255, 255);
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fDowns.push_back(where);
+		MakeFocus(true);
+	}
+	void MouseUp(BPoint) override
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fUps++;
+	}
+	void KeyDown(const char* bytes, int32 numBytes) override
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		int32 modifiers = 0;
+		Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+		fKeys.push_back(std::string(bytes, size_t(numBytes)));
+		fModifiers.push_back(uint32(modifiers));
+	}
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fCommands.push_back(message->what);
+	}
+	void Draw(BRect) override
+	{
+		SetHighColor(0, 0, 0);
+		StrokeRect(Bounds());
+		if (IsFocus())
+			DrawFocusFrame(Bounds().InsetByCopy(2, 2));
+		SetLowColor(ViewColor());
+		DrawString(Name(), BPoint(6, 16));
+	}
+
+	std::vector<BPoint> Downs() { std::lock_guard<std::mutex> lock(fLock); return fDowns; }
+	int32 Ups() { std::lock_guard<std::mutex> lock(fLock); return fUps; }
+	std::string Typed()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		std::string text;
+		for (const std::string& key : fKeys)
+			text += key;
+		return text;
+	}
+	std::vector<uint32> Modifiers() { std::lock_guard<std::mutex> lock(fLock); return fModifiers; }
+	std::vector<uint32> Commands() { std::lock_guard<std::mutex> lock(fLock); return fCommands; }
+
+private:
+	std::mutex fLock;
+	std::vector<BPoint> fDowns;
+	int32 fUps = 0;
+	std::vector<std::string> fKeys;
+	std::vector<uint32> fModifiers;
+	std::vector<uint32> fCommands;
+};
+
+}
+
+TEST(NoDisplay, AProgramWithoutADisplaySaysSoInOneLineAndFails)
+{
+	Outcome outcome = RunProgram({NO_DISPLAY_CHILD}, {"DISPLAY", "WAYLAND_DISPLAY", "PENDREL_DISPLAY"});
+	EXPECT_NE(outcome.status, 0);
+	EXPECT_EQ(outcome.out, "");
+	ASSERT_FALSE(outcome.err.empty());
+	EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err; // one line
+	EXPECT_NE(outcome.err.find("impossibile aprire il display"), std::string::npos) << outcome.err;
+	EXPECT_NE(outcome.err.find("DISPLAY non impostato"), std::string::npos) << outcome.err;
+}
+
+TEST(SdlBackend, ClicksAndTypingSentAsXEventsReachTheViews)
+{
+	const char* display = getenv("DISPLAY");
+	if (display == nullptr || *display == 0 || !HaveXdotool())
+		GTEST_SKIP() << "needs an X display and xdotool";
+	unsetenv("PENDREL_DISPLAY");
+	ASSERT_STREQ(server::DisplayServer::Get()->Name(), "sdl");
+
+	const char* title = "Pendrel prova sdl";
+	BWindow* window = new BWindow(BRect(120, 110, 419, 209), title, B_TITLED_WINDOW,
+		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
+	BView* back = new BView(window->Bounds(), "BackView", B_FOLLOW_ALL_SIDES, 0);
+	back->SetViewColor(216, 216, 216);
+	window->AddChild(back);
+	Target* left = new Target(BRect(10, 10, 139, 89), "Sinistra");
+	Target* right = new Target(BRect(160, 10, 289, 89), "Destra");
+	back->AddChild(left);
+	back->AddChild(right);
+	window->Show();
+
+	Outcome found = RunProgram({"xdotool", "search", "--sync", "--name", title});
+	ASSERT_EQ(found.status, 0) << found.err;
+	std::string id = found.out.substr(0, found.out.find('\n'));
+	ASSERT_FALSE(id.empty());
+	ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", id}).status, 0);
+
+	// A click in each view, at a point of its own.
+	ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", id, "40", "30", "click", "1"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] { return left->Ups() == 1; }));
+	ASSERT_EQ(left->Downs().size(), 1u);
+	EXPECT_EQ(left->Downs()[0], BPoint(30, 20));
+	EXPECT_TRUE(right->Downs().empty());
+
+	ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", id, "200", "50", "click", "1"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] { return right->Ups() == 1; }));
+	EXPECT_EQ(right->Downs()[0], BPoint(40, 40));
+	EXPECT_EQ(left->Downs().size(), 1u);
+
+	// Typed text (UTF-8 too) and keys reach the focus view, Tab moves the
+	// focus, and Ctrl-C becomes a copy command.
+	ASSERT_EQ(RunProgram({"xdotool", "type", "--delay", "20", "ciao è"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] { return right->Typed() == "ciao è"; })) << right->Typed();
+	ASSERT_EQ(RunProgram({"xdotool", "key", "shift+Left"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] { return right->Modifiers().size() == 7; }));
+	EXPECT_NE(right->Modifiers().back() & B_SHIFT_KEY, 0u);
+	ASSERT_EQ(RunProgram({"xdotool", "key", "ctrl+c"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] { return !right->Commands().empty(); }));
+	EXPECT_EQ(right->Commands()[0], uint32(B_COPY));
+	ASSERT_EQ(RunProgram({"xdotool", "key", "Tab"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] {
+		window->Lock();
+		bool moved = window->CurrentFocus() == left;
+		window->Unlock();
+		return moved;
+	}));
+	ASSERT_EQ(RunProgram({"xdotool", "type", "ok"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] { return left->Typed() == "ok"; })) << left->Typed();
+
+	// The screen shows the window's frame.
+	ASSERT_TRUE(BPrivate::LooperList::WaitForIdle(kTimeout));
+	if (const char* shot = getenv("PENDREL_SDL_SCREENSHOT"))
+		RunProgram({"import", "-window", "root", shot});
+
+	window->Lock();
+	window->Quit();
+}
