@@ -33,6 +33,7 @@
 
 #include <Message.h>
 
+#include <DataIO.h>
 #include <Entry.h>
 #include <Messenger.h>
 #include <String.h>
@@ -761,6 +762,53 @@ BMessage::Unflatten(const char* flatMessage)
 		return B_NOT_A_MESSAGE;
 	}
 	return _Unflatten(flatMessage, read_u32(flatMessage + 4), 0);
+}
+
+status_t
+BMessage::Flatten(BDataIO* stream, ssize_t* size) const
+{
+	if (stream == nullptr)
+		return B_BAD_VALUE;
+	std::string flat;
+	_WriteFlat(flat);
+	ssize_t written = stream->Write(flat.data(), flat.size());
+	if (written < 0)
+		return status_t(written);
+	if (size_t(written) != flat.size())
+		return B_IO_ERROR;
+	if (size != nullptr)
+		*size = written;
+	return B_OK;
+}
+
+status_t
+BMessage::Unflatten(BDataIO* stream)
+{
+	MakeEmpty();
+	if (stream == nullptr)
+		return B_BAD_VALUE;
+	char header[kHeaderSize];
+	ssize_t got = stream->Read(header, sizeof(header));
+	if (got < 0)
+		return status_t(got);
+	if (size_t(got) != sizeof(header) || memcmp(header, kMagic, 4) != 0)
+		return B_BAD_DATA;
+	uint32 total = read_u32(header + 4);
+	if (total < kHeaderSize)
+		return B_BAD_DATA;
+	// Grow the buffer with what actually arrives, so that a header that
+	// claims gigabytes costs nothing until the bytes are there.
+	std::string flat(header, sizeof(header));
+	while (flat.size() < total) {
+		size_t chunk = std::min<size_t>(total - flat.size(), 64 * 1024);
+		size_t at = flat.size();
+		flat.resize(at + chunk);
+		got = stream->Read(&flat[at], chunk);
+		if (got <= 0)
+			return got < 0 ? status_t(got) : status_t(B_BAD_DATA);
+		flat.resize(at + size_t(got));
+	}
+	return _Unflatten(flat.data(), flat.size(), 0);
 }
 
 status_t
