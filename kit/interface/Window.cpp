@@ -245,6 +245,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fLastSerial = 0;
 	fStartWorkPending = false;
 	fPulsing = false;
+	fSettingDefault = false;
 	fMouseButtons = 0;
 
 	server::WindowSpec spec;
@@ -1161,14 +1162,20 @@ BWindow::SetWorkspaces(uint32 workspaces)
 void
 BWindow::SetDefaultButton(BButton* button)
 {
-	if (button == fDefaultButton)
+	// BButton::MakeDefault() calls this, and this tells the old default
+	// button that it lost the part; the calls that come back from it are
+	// ignored.
+	if (button == fDefaultButton || fSettingDefault)
 		return;
+	fSettingDefault = true;
 	BButton* old = fDefaultButton;
 	fDefaultButton = button;
 #ifdef WINDOW_HAS_BUTTON
-	// The buttons draw their own heavier frame; tell the old one it lost it.
 	if (old != nullptr && old->IsDefault())
 		old->MakeDefault(false);
+	if (button != nullptr && !button->IsDefault())
+		button->MakeDefault(true);
+	fDefaultButton = button;
 	if (old != nullptr)
 		old->Invalidate();
 	if (button != nullptr)
@@ -1176,6 +1183,7 @@ BWindow::SetDefaultButton(BButton* button)
 #else
 	(void)old;
 #endif
+	fSettingDefault = false;
 }
 
 BButton*

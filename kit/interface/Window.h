@@ -302,6 +302,7 @@ private:
 	bool fMouseInsideTarget;
 	bool fStartWorkPending;
 	bool fPulsing;
+	bool fSettingDefault;
 	uint64 fLastSerial;
 
 	mutable std::mutex fPointerLock;
