@@ -3,14 +3,8 @@
 #include <Message.h>
 #include <Window.h>
 
-#if __has_include(<Bitmap.h>)
 #include <Bitmap.h>
-#define VIEW_HAS_BITMAP 1
-#endif
-#if __has_include(<SystemPalette.h>)
 #include <SystemPalette.h>
-#define VIEW_HAS_PALETTE 1
-#endif
 
 #include <server/TextEngine.h>
 
@@ -1270,8 +1264,6 @@ BView::DrawBitmapAsync(const BBitmap* bitmap, BRect destRect)
 	DrawBitmap(bitmap, destRect);
 }
 
-#ifdef VIEW_HAS_BITMAP
-
 void
 BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 {
@@ -1325,9 +1317,7 @@ BView::_DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 	auto pixel = [](uint32 r, uint32 g, uint32 b, uint32 a) {
 		return (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
 	};
-#ifdef VIEW_HAS_PALETTE
 	const rgb_color* palette = system_palette();
-#endif
 	for (int32 y = 0; y < height; y++) {
 		const uint8* in = bits + size_t(y) * bytesPerRow;
 		uint32* out = reinterpret_cast<uint32*>(data + y * stride);
@@ -1359,15 +1349,10 @@ BView::_DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 					break;
 				case B_CMAP8: {
 					uint8 index = in[x];
-#ifdef VIEW_HAS_PALETTE
 					if (index != B_TRANSPARENT_MAGIC_CMAP8) {
 						rgb_color c = palette[index];
 						value = pixel(c.red, c.green, c.blue, 255);
 					}
-#else
-					if (index != B_TRANSPARENT_MAGIC_CMAP8)
-						value = pixel(index, index, index, 255);
-#endif
 					break;
 				}
 				default:
@@ -1396,15 +1381,6 @@ BView::_DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 	cairo_restore(cr);
 	cairo_surface_destroy(image);
 }
-
-#else
-
-void BView::DrawBitmap(const BBitmap*, BPoint) {}
-void BView::DrawBitmap(const BBitmap*, BRect) {}
-void BView::DrawBitmap(const BBitmap*, BRect, BRect) {}
-void BView::_DrawBitmap(const BBitmap*, BRect, BRect) {}
-
-#endif
 
 // #pragma mark - Focus marks, flushing
 

@@ -6,10 +6,7 @@
 #include <View.h>
 #include <app/LooperList.h>
 
-#if __has_include(<Application.h>)
 #include <Application.h>
-#define WINDOW_HAS_APPLICATION 1
-#endif
 #if __has_include(<Button.h>)
 #include <Button.h>
 #define WINDOW_HAS_BUTTON 1
@@ -261,17 +258,13 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fTopView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	fTopView->_Attach(this);
 
-#ifdef WINDOW_HAS_APPLICATION
 	// The application asks every registered window before it quits.
 	BPrivate::add_window(this);
-#endif
 }
 
 BWindow::~BWindow()
 {
-#ifdef WINDOW_HAS_APPLICATION
 	BPrivate::remove_window(this);
-#endif
 	// The server first, so that no input is posted to a window going away;
 	// then the views, which see DetachedFromWindow() as on BeOS.
 	fServerWindow.reset();

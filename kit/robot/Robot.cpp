@@ -8,10 +8,7 @@
 #include <Window.h>
 #include <app/LooperList.h>
 
-#if __has_include(<Application.h>)
 #include <Application.h>
-#define ROBOT_HAS_APPLICATION 1
-#endif
 #if __has_include(<Alert.h>)
 #include <Alert.h>
 #include <Button.h>
@@ -128,8 +125,6 @@ Robot::ServerId(BWindow* window)
 
 // #pragma mark - The application
 
-#ifdef ROBOT_HAS_APPLICATION
-
 bool
 Robot::StartApp(std::function<BApplication*()> make, bigtime_t timeout)
 {
@@ -199,22 +194,6 @@ Robot::StopApp(bigtime_t timeout)
 	fApp.reset();
 	return true;
 }
-
-#else
-
-bool
-Robot::StartApp(std::function<BApplication*()>, bigtime_t)
-{
-	return false;
-}
-
-bool
-Robot::StopApp(bigtime_t)
-{
-	return true;
-}
-
-#endif
 
 bool
 Robot::AppRunning() const
