@@ -19,11 +19,12 @@
 //
 // Items are stored as the message holds them: numbers, floats, points and
 // rectangles in the machine's own little-endian form; a string with its
-// terminating NUL; a pointer as 8 bytes; a messenger as four int32 (team,
-// looper token, handler token, flags); a nested message in this same flat
-// form; an entry_ref as device (8 bytes), directory inode (8 bytes), one
-// flags byte (bit 0: has a name, bit 1: carries its directory's path),
-// then the name and the directory path, each ended by a NUL.
+// terminating NUL, and no other NUL; a pointer as 8 bytes; a messenger as
+// four int32 (team, looper token, handler token, flags); a nested message
+// in this same flat form; an entry_ref as device (8 bytes), directory
+// inode (8 bytes), one flags byte (bit 0: has a name, bit 1: carries its
+// directory's path), then the name and the directory path, each ended by
+// a NUL.
 //
 // The reader trusts nothing: every length is checked against what is left
 // before anything is allocated or read, items of the kit's own types must
@@ -273,7 +274,8 @@ validate_item(type_code type, const char* data, size_t size, int depth)
 		return size == fixed ? B_OK : B_BAD_VALUE;
 	switch (type) {
 		case B_STRING_TYPE:
-			return size > 0 && data[size - 1] == '\0' ? B_OK : B_BAD_VALUE;
+			// One NUL, the last byte: FindString's answer is the whole item.
+			return size > 0 && memchr(data, '\0', size) == data + size - 1 ? B_OK : B_BAD_VALUE;
 		case B_REF_TYPE:
 			return valid_ref_bytes(data, size) ? B_OK : B_BAD_VALUE;
 		case B_MESSAGE_TYPE: {

@@ -1,3 +1,4 @@
+#include <DataIO.h>
 #include <Entry.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -205,6 +206,7 @@ TEST(BMessage, MalformedBytesAreRefused)
 		{"zero items", patched(23, std::string("\0\0\0\0", 4))},
 		{"item count far too large", patched(23, std::string("\xff\xff\xff\xff", 4))},
 		{"string without its NUL", patched(34, "d")},
+		{"string with a NUL inside", patched(32, std::string("\0", 1))},
 		{"int32 of three bytes", patched(46, std::string("\x03\0\0\0", 4))},
 		{"int32 item size beyond the end", patched(46, std::string("\xff\xff\xff\xff", 4))},
 	};
@@ -363,4 +365,24 @@ TEST(BMessage, InformationReplaceAndRemove)
 	ASSERT_EQ(outer.FindMessage("m", &outer), B_OK);
 	EXPECT_EQ(outer.what, uint32('INNR'));
 	EXPECT_TRUE(outer.HasInt32("v"));
+}
+
+TEST(BMessage, FlattensToAStreamAndReadsBackFromOne)
+{
+	const BMessage original = every_type();
+	std::string buffer(size_t(original.FlattenedSize()), '\0');
+	BMemoryIO out(buffer.data(), buffer.size());
+	ssize_t written = 0;
+	ASSERT_EQ(original.Flatten(&out, &written), B_OK);
+	EXPECT_EQ(size_t(written), buffer.size());
+
+	BMemoryIO in(static_cast<const void*>(buffer.data()), buffer.size());
+	BMessage back;
+	ASSERT_EQ(back.Unflatten(&in), B_OK);
+	expect_every_type(back);
+
+	// A stream that ends early is refused.
+	BMemoryIO shortIn(static_cast<const void*>(buffer.data()), buffer.size() - 1);
+	EXPECT_NE(back.Unflatten(&shortIn), B_OK);
+	EXPECT_TRUE(back.IsEmpty());
 }
