@@ -49,6 +49,7 @@
 
 class BAlert;
 class BApplication;
+class BMenu;
 class BView;
 class BWindow;
 
@@ -143,8 +144,34 @@ public:
 	// Waits until the alert has gone (its window quit).
 	bool WaitAlertGone(BAlert* alert, bigtime_t timeout = kDefaultTimeout);
 
-	// Pictures: the window's last frame, as the screen shows it.
+	// Menus (RobotMenus.cpp), used as a person does: click a title of a
+	// menu bar, or a menu field's box (both found by the view's name),
+	// then click the items of the pop-up menus that open. A path names
+	// the title and then an item of each menu down to the one chosen:
+	// ChooseMenuItem("MenuBar", {"Lista", "Apri..."}). They return false
+	// when a label is missing or a menu does not open in time.
+	bool ChooseMenuItem(const char* barName, const std::vector<std::string>& path);
+	bool ChooseFromMenuField(const char* fieldName, const char* label);
+	// Opens the menu of a bar's title (the first title when null; a menu
+	// field's menu for a field) and waits until it shows.
+	bool OpenMenu(const char* barName, const char* title = nullptr);
+	// Clicks the item of that label in the topmost open menu that has it;
+	// for a submenu's item, waits until the submenu shows.
+	bool ClickMenuItem(const char* label);
+	// The menus shown in pop-up windows now, first opened first.
+	std::vector<BMenu*> OpenMenus();
+	bool WaitMenuOpen(BMenu* menu, bigtime_t timeout = kDefaultTimeout);
+	bool WaitMenusClosed(bigtime_t timeout = kDefaultTimeout);
+	// Where an open menu's item is: the server id of its pop-up window and
+	// the item's centre in that window.
+	bool MenuItemPoint(const char* label, int32* windowId, BPoint* point,
+		BMenu** submenu = nullptr);
+
+	// Pictures: the window's last frame, as the screen shows it, and the
+	// same framed as BeOS R5 drew windows (yellow tab with the title, close
+	// and zoom boxes, grey border; RobotPictures.cpp).
 	bool SaveWindowPNG(BWindow* window, const char* path);
+	bool SaveDecoratedWindowPNG(BWindow* window, const char* path);
 	bool ReadPixel(BWindow* window, BPoint point, rgb_color* color);
 
 	// The clipboard of the display server, as other programs see it.
