@@ -210,11 +210,14 @@ TEST(ListView, RemovingASelectedItemChangesTheSelectionOnceAndHandsTheItemBack)
 		EXPECT_EQ(list->CurrentSelection(2), -1);
 
 		EXPECT_EQ(list->RemoveItem(9), nullptr);
+		BListItem* first = list->ItemAt(0);
+		BListItem* second = list->ItemAt(1);
 		EXPECT_TRUE(list->RemoveItems(0, 2));
+		delete first;
+		delete second;
 		EXPECT_EQ(list->fSelectionChanges, 2);
 		EXPECT_EQ(list->CurrentSelection(0), 0);
 		EXPECT_EQ(static_cast<BStringItem*>(list->ItemAt(0))->Text(), std::string("4"));
-		// The last deletions are the fixture's; these two were taken out.
 		return 0;
 	});
 }
