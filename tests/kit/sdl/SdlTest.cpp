@@ -3,11 +3,20 @@
 // And a program started with no display says so in one line and fails.
 
 #include <AppDefs.h>
+#include <Looper.h>
 #include <Message.h>
 #include <View.h>
 #include <Window.h>
 #include <app/LooperList.h>
 #include <server/DisplayServer.h>
+
+// The controls come with their own helper; until they exist the test of
+// real controls is left out.
+#if __has_include(<Button.h>) && __has_include(<TextControl.h>)
+#include <Button.h>
+#include <TextControl.h>
+#define SDL_TEST_HAS_CONTROLS 1
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,6 +27,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <spawn.h>
 #include <string>
@@ -260,3 +270,93 @@ TEST(SdlBackend, ClicksAndTypingSentAsXEventsReachTheViews)
 	window->Lock();
 	window->Quit();
 }
+
+#ifdef SDL_TEST_HAS_CONTROLS
+
+namespace {
+
+// Counts the messages that reach it, by code.
+class Counter : public BLooper {
+public:
+	Counter() : BLooper("counter") {}
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fCounts[message->what]++;
+	}
+	int32 Count(uint32 what)
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fCounts[what];
+	}
+
+private:
+	std::mutex fLock;
+	std::map<uint32, int32> fCounts;
+};
+
+}
+
+TEST(SdlBackend, ControlsTakeRealClicksAndTyping)
+{
+	const char* display = getenv("DISPLAY");
+	if (display == nullptr || *display == 0 || !HaveXdotool())
+		GTEST_SKIP() << "needs an X display and xdotool";
+	unsetenv("PENDREL_DISPLAY");
+
+	Counter* counter = new Counter();
+	counter->Run();
+	const char* title = "Pendrel prova controlli";
+	BWindow* window = new BWindow(BRect(150, 150, 449, 249), title, B_TITLED_WINDOW,
+		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
+	BView* back = new BView(window->Bounds(), "BackView", B_FOLLOW_ALL_SIDES, 0);
+	back->SetViewColor(216, 216, 216);
+	window->AddChild(back);
+	BButton* button = new BButton(BRect(10, 10, 100, 34), "EncodeButton", "Codifica!",
+		new BMessage('ENCD'));
+	button->SetTarget(counter);
+	back->AddChild(button);
+	BTextControl* field = new BTextControl(BRect(10, 50, 290, 70), "OutputDirText",
+		"Cartella:", "", new BMessage('INVK'));
+	field->SetModificationMessage(new BMessage('LOCM'));
+	field->SetTarget(counter);
+	back->AddChild(field);
+	window->Show();
+
+	Outcome found = RunProgram({"xdotool", "search", "--sync", "--name", title});
+	ASSERT_EQ(found.status, 0) << found.err;
+	std::string id = found.out.substr(0, found.out.find('\n'));
+	ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", id}).status, 0);
+
+	window->Lock();
+	BRect buttonFrame = button->Frame();
+	BRect textFrame = field->TextView()->ConvertToScreen(field->TextView()->Bounds());
+	textFrame = window->ConvertFromScreen(textFrame);
+	window->Unlock();
+	auto at = [](float value) { return std::to_string(int(value)); };
+
+	ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", id,
+		at((buttonFrame.left + buttonFrame.right) / 2), at((buttonFrame.top + buttonFrame.bottom) / 2),
+		"click", "1"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] { return counter->Count('ENCD') == 1; }));
+
+	ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", id,
+		at(textFrame.left + 5), at((textFrame.top + textFrame.bottom) / 2), "click", "1"}).status, 0);
+	ASSERT_EQ(RunProgram({"xdotool", "type", "--delay", "20", "mp3 è"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] {
+		window->Lock();
+		bool done = strcmp(field->Text(), "mp3 è") == 0;
+		window->Unlock();
+		return done;
+	}));
+	ASSERT_TRUE(WaitFor([&] { return counter->Count('LOCM') == 5; })) << counter->Count('LOCM');
+	ASSERT_EQ(RunProgram({"xdotool", "key", "Return"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] { return counter->Count('INVK') == 1; }));
+	EXPECT_EQ(counter->Count('ENCD'), 1);
+
+	window->Lock();
+	window->Quit();
+	counter->Lock();
+	counter->Quit();
+}
+#endif
