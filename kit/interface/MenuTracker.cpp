@@ -171,7 +171,7 @@ MenuTracker::Start(int32 index, BPoint screenWhere, bool buttonHeld, bool byKeyb
 
 	if (_RootIsBar()) {
 		fLevels.push_back({fRoot, nullptr, fRoot->ConvertToScreen(fRoot->Bounds()), -1});
-		fRoot->SetEventMask(B_POINTER_EVENTS | B_KEYBOARD_EVENTS);
+		fRoot->SetEventMask(B_POINTER_EVENTS);
 		_Select(0, index, true, byKeyboard);
 		return;
 	}

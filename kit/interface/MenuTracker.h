@@ -14,9 +14,10 @@
 // Input reaches the tracker from two sides. The home window's bar gets
 // the mouse while a button is held (the window keeps sending a pressed
 // view the mouse) and, while menus are open, all of that window's pointer
-// and key input (BView::SetEventMask); it calls the tracker directly. A
-// pop-up window takes what the desktop sends it (the pointer over it, the
-// keys once it has the focus) and posts it to the tracker in screen
+// input (BView::SetEventMask), so that a click anywhere else closes the
+// menus and goes no further; it calls the tracker directly. A pop-up
+// window takes what the desktop sends it (the pointer over it, and the
+// keys: an open menu has the focus) and posts it to the tracker in screen
 // coordinates; it never touches the tracker itself.
 //
 // Locks: only the home thread changes which menus are open and what is

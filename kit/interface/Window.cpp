@@ -65,6 +65,23 @@ const char* const kDropPointField = "be:_server_drop_point";
 // How long Sync() waits for the server to show a frame.
 constexpr bigtime_t kSyncTimeout = 2000000;
 
+// The first shown view that asked for every pointer event
+// (BView::SetEventMask(B_POINTER_EVENTS)): an open menu's bar, which
+// must see a click anywhere in the window to close the menu.
+BView*
+PointerGrabber(BView* view)
+{
+	if (view->IsHidden())
+		return nullptr;
+	if ((view->EventMask() & B_POINTER_EVENTS) != 0)
+		return view;
+	for (int32 i = 0; i < view->CountChildren(); i++) {
+		if (BView* found = PointerGrabber(view->ChildAt(i)))
+			return found;
+	}
+	return nullptr;
+}
+
 window_look
 LookOf(window_type type)
 {
@@ -567,6 +584,8 @@ BWindow::_HandleMouse(BMessage* message)
 	BView* under = FindView(where);
 	if (under == fTopView)
 		under = nullptr;
+	if (BView* grabber = PointerGrabber(fTopView))
+		under = grabber;
 
 	switch (message->what) {
 		case B_MOUSE_DOWN: {
