@@ -38,6 +38,7 @@
 // runs on its own. Time-outs are in microseconds and generous by default:
 // tests run on loaded machines.
 
+#include <FilePanel.h>
 #include <InterfaceDefs.h>
 #include <Rect.h>
 
@@ -177,6 +178,25 @@ public:
 	// The clipboard of the display server, as other programs see it.
 	std::string ClipboardText();
 	void SetClipboardText(const std::string& text);
+
+	// File panels (RobotPanels.cpp), found by their window's title.
+	// GoToInPanel() types the folder into the path field and presses
+	// Enter; SelectInPanel() clicks each entry (clicks 2: double-clicks),
+	// holding Control from the second on; ChooseInPanel() does both for
+	// paths of one folder (none: the panel stays where it is) and presses
+	// the default button; SaveInPanel() goes to the folder, types the name
+	// and presses it.
+	bool GoToInPanel(const char* panelTitle, const std::string& folder);
+	bool SelectInPanel(const char* panelTitle, const std::vector<std::string>& names,
+		int32 clicks = 1);
+	bool PressPanelButton(const char* panelTitle, file_panel_button button);
+	bool ChooseInPanel(const char* panelTitle, const std::vector<std::string>& paths);
+	bool SaveInPanel(const char* panelTitle, const std::string& folder, const std::string& name);
+	// What the panel shows: its folder and the names it lists, in order.
+	std::string PanelFolder(const char* panelTitle);
+	std::vector<std::string> PanelEntries(const char* panelTitle);
+	// The mouse wheel turned over the middle of the view, dy notches down.
+	bool Wheel(BView* view, float dy);
 
 	// The server's id of a window, for tests that talk to the server.
 	static int32 ServerId(BWindow* window);

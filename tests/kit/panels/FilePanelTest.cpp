@@ -1,0 +1,465 @@
+// File panels as a person uses them: each kind of panel sends the reply its
+// settings say, with the right fields, to its target or to the application;
+// a save panel refuses a bad name; a panel that stays open sends again; the
+// entries are sorted folders first, folders open, and a folder that cannot
+// be read shows as empty.
+
+#include <Alert.h>
+#include <AppDefs.h>
+#include <Application.h>
+#include <Control.h>
+#include <Entry.h>
+#include <FilePanel.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Path.h>
+#include <View.h>
+#include <Window.h>
+#include <robot/Robot.h>
+
+#include <TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// What a reply carried, read on the receiving thread.
+struct Reply {
+	uint32 what = 0;
+	std::vector<std::string> refs; // paths
+	std::string directory;
+	std::string name;
+	int32 kept = 0;
+	int32 oldWhat = 0;
+};
+
+class Replies {
+public:
+	void Add(const BMessage* message)
+	{
+		Reply reply;
+		reply.what = message->what;
+		entry_ref ref;
+		for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+			reply.refs.push_back(BPath(&ref).Path());
+		if (message->FindRef("directory", &ref) == B_OK)
+			reply.directory = BPath(&ref).Path();
+		const char* name;
+		if (message->FindString("name", &name) == B_OK)
+			reply.name = name;
+		message->FindInt32("kept", &reply.kept);
+		message->FindInt32("old_what", &reply.oldWhat);
+		std::lock_guard<std::mutex> lock(fLock);
+		fReplies.push_back(reply);
+	}
+	std::vector<Reply> Get()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fReplies;
+	}
+	size_t Count()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fReplies.size();
+	}
+
+private:
+	std::mutex fLock;
+	std::vector<Reply> fReplies;
+};
+
+constexpr uint32 kTestCodes[] = {'OLPM', 'SLDP', 'SLPM', 'LOGP', B_REFS_RECEIVED,
+	B_SAVE_REQUESTED, B_CANCEL};
+
+bool
+IsPanelReply(uint32 what)
+{
+	for (uint32 code : kTestCodes) {
+		if (code == what)
+			return true;
+	}
+	return false;
+}
+
+class PanelApp : public BApplication {
+public:
+	explicit PanelApp(Replies* replies)
+		:
+		BApplication("application/x-vnd.pendrel-panel-test"),
+		fReplies(replies)
+	{
+	}
+	void MessageReceived(BMessage* message) override
+	{
+		if (IsPanelReply(message->what))
+			fReplies->Add(message);
+		else
+			BApplication::MessageReceived(message);
+	}
+	void RefsReceived(BMessage* message) override { fReplies->Add(message); }
+
+private:
+	Replies* fReplies;
+};
+
+// A looper of its own that keeps what reaches it.
+class Catcher : public BLooper {
+public:
+	explicit Catcher(Replies* replies) : BLooper("Catcher"), fReplies(replies) {}
+	void MessageReceived(BMessage* message) override { fReplies->Add(message); }
+
+private:
+	Replies* fReplies;
+};
+
+std::string
+Canonical(const std::string& path)
+{
+	return std::filesystem::canonical(path).string();
+}
+
+void
+Touch(const std::string& path)
+{
+	std::ofstream(path) << "x";
+}
+
+// A running application, a folder of files, and panels made on demand.
+class PanelTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		folder = Canonical(fTemp.Path());
+		for (const char* name : {"b.wav", "a.wav", "c.wav", "Notes.txt", ".hidden"})
+			Touch(folder + "/" + name);
+		for (const char* name : {"sub", "Zeta"})
+			std::filesystem::create_directory(folder + "/" + name);
+		Touch(folder + "/sub/inside.wav");
+		std::filesystem::create_symlink(folder + "/a.wav", folder + "/link");
+		ASSERT_TRUE(robot.StartApp([this] { return new PanelApp(&appReplies); }));
+	}
+
+	void TearDown() override
+	{
+		for (BFilePanel* panel : fPanels)
+			delete panel;
+		robot.StopApp();
+	}
+
+	BFilePanel* MakePanel(const char* title, file_panel_mode mode, uint32 flavors,
+		bool multiple, BMessage* message, BMessenger* target = nullptr, bool modal = true,
+		bool hide = true)
+	{
+		entry_ref start;
+		get_ref_for_path(folder.c_str(), &start);
+		BFilePanel* panel = new BFilePanel(mode, target, &start, flavors, multiple, message,
+			nullptr, modal, hide);
+		delete message;
+		fPanels.push_back(panel);
+		if (panel->Window()->Lock()) {
+			panel->Window()->SetTitle(title);
+			panel->Window()->Unlock();
+		}
+		return panel;
+	}
+
+	bool ShowAndWait(BFilePanel* panel, const char* title)
+	{
+		panel->Show();
+		return robot.FindWindow(title) != nullptr && robot.WaitIdle();
+	}
+
+	bool WaitReplies(Replies& replies, size_t count)
+	{
+		return robot.WaitFor([&] { return replies.Count() >= count; }) && robot.WaitIdle();
+	}
+
+	Robot robot;
+	Replies appReplies;
+	std::string folder;
+
+private:
+	TempDir fTemp;
+	std::vector<BFilePanel*> fPanels;
+};
+
+// A view of a shown window, looked up under the window's lock.
+BView*
+ViewIn(Robot& robot, const char* title, const char* name)
+{
+	BWindow* window = robot.FindWindow(title);
+	if (window == nullptr || !window->Lock())
+		return nullptr;
+	BView* view = window->FindView(name);
+	window->Unlock();
+	return view;
+}
+
+BMessage*
+WithKeptField(uint32 what)
+{
+	BMessage* message = new BMessage(what);
+	message->AddInt32("kept", 7);
+	return message;
+}
+
+}
+
+TEST_F(PanelTest, EachKindOfPanelSendsTheReplyItsSettingsSayToTheApplication)
+{
+	struct Case {
+		const char* title;
+		file_panel_mode mode;
+		uint32 flavors;
+		bool multiple;
+		uint32 message; // 0: the panel's default
+		std::vector<std::string> chosen; // leaves of the folder; none: as it opens
+		const char* typedName;           // save panels
+		uint32 what;
+		std::vector<std::string> refs;
+	};
+	const Case cases[] = {
+		{"Add files", B_OPEN_PANEL, B_FILE_NODE, true, 0, {"a.wav", "c.wav"}, nullptr,
+			B_REFS_RECEIVED, {"a.wav", "c.wav"}},
+		{"Open list", B_OPEN_PANEL, B_FILE_NODE, false, 'OLPM', {"Notes.txt"}, nullptr, 'OLPM',
+			{"Notes.txt"}},
+		// A link counts as what it points to and is sent as itself.
+		{"Add link", B_OPEN_PANEL, B_FILE_NODE, true, 0, {"link"}, nullptr, B_REFS_RECEIVED,
+			{"link"}},
+		{"Locate", B_OPEN_PANEL, B_FILE_NODE | B_SYMLINK_NODE, false, 'LOGP', {"link"}, nullptr,
+			'LOGP', {"link"}},
+		{"Folder here", B_OPEN_PANEL, B_DIRECTORY_NODE, false, 'SLDP', {}, nullptr, 'SLDP', {""}},
+		{"Folder sub", B_OPEN_PANEL, B_DIRECTORY_NODE, false, 'SLDP', {"sub"}, nullptr, 'SLDP',
+			{"sub"}},
+		{"Save list", B_SAVE_PANEL, B_FILE_NODE, false, 'SLPM', {}, "lista.txt", 'SLPM', {}},
+		{"Save plain", B_SAVE_PANEL, B_FILE_NODE, false, 0, {}, "nuova", B_SAVE_REQUESTED, {}},
+	};
+	size_t expected = 0;
+	for (const Case& c : cases) {
+		BFilePanel* panel = MakePanel(c.title, c.mode, c.flavors, c.multiple,
+			c.message != 0 ? WithKeptField(c.message) : nullptr);
+		ASSERT_TRUE(ShowAndWait(panel, c.title)) << c.title;
+		if (c.mode == B_SAVE_PANEL) {
+			ASSERT_TRUE(robot.SaveInPanel(c.title, folder, c.typedName)) << c.title;
+		} else {
+			std::vector<std::string> paths;
+			for (const std::string& leaf : c.chosen)
+				paths.push_back(folder + "/" + leaf);
+			ASSERT_TRUE(robot.ChooseInPanel(c.title, paths)) << c.title;
+		}
+		ASSERT_TRUE(WaitReplies(appReplies, ++expected)) << c.title;
+		Reply reply = appReplies.Get().back();
+		EXPECT_EQ(reply.what, c.what) << c.title;
+		std::vector<std::string> refs;
+		for (const std::string& leaf : c.refs)
+			refs.push_back(leaf.empty() ? folder : folder + "/" + leaf);
+		EXPECT_EQ(reply.refs, refs) << c.title;
+		EXPECT_EQ(reply.kept, c.message != 0 ? 7 : 0) << c.title;
+		if (c.mode == B_SAVE_PANEL) {
+			EXPECT_EQ(reply.directory, folder) << c.title;
+			EXPECT_EQ(reply.name, c.typedName) << c.title;
+		}
+		// Hidden when done.
+		EXPECT_TRUE(robot.WaitFor([&] { return !panel->IsShowing(); })) << c.title;
+	}
+	EXPECT_EQ(appReplies.Count(), expected);
+}
+
+TEST_F(PanelTest, APanelWithATargetRepliesThereAndNotToTheApplication)
+{
+	Replies caught;
+	Catcher* catcher = new Catcher(&caught);
+	catcher->Run();
+	BMessenger target(catcher);
+	BFilePanel* panel = MakePanel("Targeted", B_OPEN_PANEL, 0, true, nullptr, &target);
+	ASSERT_TRUE(ShowAndWait(panel, "Targeted"));
+	ASSERT_TRUE(robot.ChooseInPanel("Targeted", {folder + "/b.wav"}));
+	ASSERT_TRUE(WaitReplies(caught, 1));
+	EXPECT_EQ(caught.Get()[0].what, uint32(B_REFS_RECEIVED));
+	EXPECT_EQ(caught.Get()[0].refs, std::vector<std::string>{folder + "/b.wav"});
+	EXPECT_EQ(appReplies.Count(), 0u);
+	catcher->Lock();
+	catcher->Quit();
+}
+
+TEST_F(PanelTest, ASavePanelRefusesABadNameWithAnAlertAndSendsNothing)
+{
+	struct Case {
+		const char* name;
+		const char* text;
+	};
+	const Case cases[] = {
+		{"a/b", "Il nome non può contenere \"/\"."},
+		{"", "Inserire un nome per il file."},
+		{"..", "Il nome non è valido."},
+	};
+	BFilePanel* panel = MakePanel("Salva lista", B_SAVE_PANEL, B_FILE_NODE, false,
+		new BMessage('SLPM'));
+	ASSERT_TRUE(ShowAndWait(panel, "Salva lista"));
+	for (const Case& c : cases) {
+		ASSERT_TRUE(robot.SaveInPanel("Salva lista", folder, c.name)) << c.name;
+		BAlert* alert = robot.WaitForAlert();
+		ASSERT_NE(alert, nullptr) << c.name;
+		Robot::AlertInfo info = robot.ReadAlert(alert);
+		EXPECT_EQ(info.text, c.text);
+		EXPECT_EQ(info.buttons, std::vector<std::string>{"OK"});
+		ASSERT_TRUE(robot.PressAlertButton(alert, 0));
+		ASSERT_TRUE(robot.WaitAlertGone(alert));
+		ASSERT_TRUE(robot.WaitIdle());
+		EXPECT_TRUE(panel->IsShowing()) << c.name;
+	}
+	EXPECT_EQ(appReplies.Count(), 0u);
+	// The same panel takes a good name afterwards.
+	ASSERT_TRUE(robot.SaveInPanel("Salva lista", folder, "buona.txt"));
+	ASSERT_TRUE(WaitReplies(appReplies, 1));
+	EXPECT_EQ(appReplies.Get()[0].name, "buona.txt");
+}
+
+TEST_F(PanelTest, WithHideWhenDoneOffThePanelStaysOpenAndSendsAgain)
+{
+	BFilePanel* panel = MakePanel("Aggiungi file", B_OPEN_PANEL, B_FILE_NODE, true, nullptr,
+		nullptr, true, false);
+	panel->SetButtonLabel(B_DEFAULT_BUTTON, "Aggiungi");
+	panel->SetButtonLabel(B_CANCEL_BUTTON, "Chiudi");
+	ASSERT_TRUE(ShowAndWait(panel, "Aggiungi file"));
+	ASSERT_TRUE(robot.ChooseInPanel("Aggiungi file", {folder + "/a.wav"}));
+	ASSERT_TRUE(robot.ChooseInPanel("Aggiungi file", {folder + "/b.wav", folder + "/c.wav"}));
+	ASSERT_TRUE(WaitReplies(appReplies, 2));
+	std::vector<Reply> replies = appReplies.Get();
+	EXPECT_EQ(replies[0].refs, std::vector<std::string>{folder + "/a.wav"});
+	EXPECT_EQ(replies[1].refs, (std::vector<std::string>{folder + "/b.wav", folder + "/c.wav"}));
+	EXPECT_TRUE(panel->IsShowing());
+
+	BWindow* window = panel->Window();
+	ASSERT_TRUE(window->Lock());
+	auto label = [&](const char* name) {
+		BView* view = window->FindView(name);
+		auto control = dynamic_cast<BControl*>(view);
+		return std::string(control != nullptr ? control->Label() : "");
+	};
+	EXPECT_EQ(label("DefaultButton"), "Aggiungi");
+	EXPECT_EQ(label("CancelButton"), "Chiudi");
+	window->Unlock();
+
+	// Cancel hides it and tells the application, as BeOS did.
+	ASSERT_TRUE(robot.PressPanelButton("Aggiungi file", B_CANCEL_BUTTON));
+	ASSERT_TRUE(WaitReplies(appReplies, 3));
+	EXPECT_EQ(appReplies.Get()[2].what, uint32(B_CANCEL));
+	EXPECT_EQ(appReplies.Get()[2].oldWhat, int32(B_REFS_RECEIVED));
+	EXPECT_FALSE(panel->IsShowing());
+}
+
+TEST_F(PanelTest, EntriesAreSortedFoldersFirstAndFoldersOpenByDoubleClickAndEnter)
+{
+	BFilePanel* panel = MakePanel("Browse", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Browse"));
+	EXPECT_EQ(robot.PanelEntries("Browse"), (std::vector<std::string>{"sub", "Zeta", "a.wav",
+		"b.wav", "c.wav", "link", "Notes.txt"}));
+
+	BWindow* window = robot.FindWindow("Browse");
+	ASSERT_TRUE(robot.SelectInPanel("Browse", {"sub"}));
+	ASSERT_TRUE(robot.KeyPress(B_ENTER, 0, window));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(robot.PanelFolder("Browse"), folder + "/sub");
+	EXPECT_EQ(robot.PanelEntries("Browse"), std::vector<std::string>{"inside.wav"});
+
+	ASSERT_TRUE(robot.Click(ViewIn(robot, "Browse", "ParentButton")));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(robot.PanelFolder("Browse"), folder);
+	ASSERT_TRUE(robot.SelectInPanel("Browse", {"sub"}, 2));
+	EXPECT_EQ(robot.PanelFolder("Browse"), folder + "/sub");
+	ASSERT_TRUE(robot.Click(ViewIn(robot, "Browse", "ParentButton")));
+	ASSERT_TRUE(robot.WaitIdle());
+	// Going up shows, selected, the folder it came from.
+	EXPECT_EQ(robot.PanelFolder("Browse"), folder);
+
+	// The default button, with a folder chosen in a panel of files, opens
+	// it rather than sending it.
+	ASSERT_TRUE(robot.SelectInPanel("Browse", {"Zeta"}));
+	ASSERT_TRUE(robot.PressPanelButton("Browse", B_DEFAULT_BUTTON));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(robot.PanelFolder("Browse"), folder + "/Zeta");
+	EXPECT_EQ(appReplies.Count(), 0u);
+
+	// Escape cancels.
+	ASSERT_TRUE(robot.KeyPress(B_ESCAPE, 0, window));
+	ASSERT_TRUE(WaitReplies(appReplies, 1));
+	EXPECT_EQ(appReplies.Get()[0].what, uint32(B_CANCEL));
+	EXPECT_FALSE(panel->IsShowing());
+}
+
+TEST_F(PanelTest, AFolderThatCannotBeReadShowsEmptyAndThePanelGoesOn)
+{
+	std::string closed = folder + "/closed";
+	std::filesystem::create_directory(closed);
+	Touch(closed + "/secret.wav");
+	BFilePanel* panel = MakePanel("Closed", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Closed"));
+	ASSERT_TRUE(robot.GoToInPanel("Closed", closed));
+	ASSERT_EQ(robot.PanelFolder("Closed"), closed);
+	// Without read rights; the super-user reads anything, so for it the
+	// folder goes away under the panel instead.
+	if (geteuid() != 0) {
+		std::filesystem::permissions(closed, std::filesystem::perms::none);
+	} else {
+		std::filesystem::remove_all(closed);
+	}
+	panel->Refresh();
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_TRUE(robot.PanelEntries("Closed").empty());
+	ASSERT_TRUE(robot.Click(ViewIn(robot, "Closed", "ParentButton")));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(robot.PanelFolder("Closed"), folder);
+	EXPECT_FALSE(robot.PanelEntries("Closed").empty());
+	if (geteuid() != 0)
+		std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
+}
+
+TEST_F(PanelTest, APanelOpensInTheHomeFolderAndAgainWhereItWasLeft)
+{
+	const char* oldHome = getenv("HOME");
+	std::string saved = oldHome != nullptr ? oldHome : "";
+	setenv("HOME", folder.c_str(), 1);
+	BFilePanel* panel = new BFilePanel(B_OPEN_PANEL);
+	setenv("HOME", saved.c_str(), 1);
+	if (panel->Window()->Lock()) {
+		panel->Window()->SetTitle("Home");
+		panel->Window()->Unlock();
+	}
+	ASSERT_TRUE(ShowAndWait(panel, "Home"));
+	EXPECT_EQ(robot.PanelFolder("Home"), folder);
+	ASSERT_TRUE(robot.GoToInPanel("Home", folder + "/sub"));
+	ASSERT_TRUE(robot.PressPanelButton("Home", B_CANCEL_BUTTON));
+	ASSERT_TRUE(robot.WaitFor([&] { return !panel->IsShowing(); }));
+	// A file that came meanwhile shows when the panel opens again.
+	Touch(folder + "/sub/new.wav");
+	ASSERT_TRUE(ShowAndWait(panel, "Home"));
+	EXPECT_EQ(robot.PanelFolder("Home"), folder + "/sub");
+	EXPECT_EQ(robot.PanelEntries("Home"), (std::vector<std::string>{"inside.wav", "new.wav"}));
+	delete panel;
+}
+
+TEST_F(PanelTest, AModalPanelKeepsTheOtherWindowsFromInput)
+{
+	BWindow* other = new BWindow(BRect(600, 100, 799, 199), "Other", B_TITLED_WINDOW, 0);
+	BView* view = new BView(other->Bounds(), "OtherView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	other->AddChild(view);
+	other->Show();
+	BFilePanel* panel = MakePanel("Modal", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Modal"));
+	EXPECT_FALSE(robot.Click(view));
+	EXPECT_TRUE(robot.Click(ViewIn(robot, "Modal", "CancelButton")));
+	ASSERT_TRUE(robot.WaitFor([&] { return !panel->IsShowing(); }));
+	EXPECT_TRUE(robot.Click(view));
+	other->Lock();
+	other->Quit();
+}
