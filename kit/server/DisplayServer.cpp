@@ -27,6 +27,10 @@ IsModalFeel(int32 feel)
 	return feel == 1 || feel == 2 || feel == 3;
 }
 
+// The kit's pop-up menus (BPrivate::kMenuWindowFeel): a menu opened from
+// a modal window must take input while that window blocks the others.
+constexpr int32 kMenuFeel = 1025;
+
 enum : uint32 {
 	kNotClosable = 0x00000020
 };
@@ -372,7 +376,7 @@ DisplayServer::_IsBlocked(int32 id) const
 	auto it = fWindows.find(id);
 	if (it == fWindows.end())
 		return true;
-	if (IsModalFeel(it->second.spec.feel))
+	if (IsModalFeel(it->second.spec.feel) || it->second.spec.feel == kMenuFeel)
 		return false;
 	return _ModalWindowLocked() != 0;
 }

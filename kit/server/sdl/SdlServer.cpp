@@ -17,6 +17,9 @@ enum : int32 {
 	kLookFloating = 7
 };
 
+// The feel of the kit's pop-up menus (BPrivate::kMenuWindowFeel).
+constexpr int32 kFeelMenu = 1025;
+
 enum : uint32 {
 	kNotResizable = 0x00000002,
 	kNotHResizable = 0x00000004,
@@ -550,6 +553,10 @@ SdlServer::BackendCreate(int32 id, const WindowSpec& spec)
 			flags |= SDL_WINDOW_BORDERLESS;
 		if (spec.look == kLookFloating)
 			flags |= SDL_WINDOW_UTILITY;
+		// The kit's pop-up menus: shown where asked, above their
+		// application's windows, taking the focus.
+		if (spec.feel == kFeelMenu)
+			flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
 		int width = int(spec.frame.Width()) + 1;
 		int height = int(spec.frame.Height()) + 1;
 		SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), int(spec.frame.left),

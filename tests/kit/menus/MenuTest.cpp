@@ -3,6 +3,8 @@
 
 #include "MenuTestSupport.h"
 
+#include <Application.h>
+
 #include <server/DisplayServer.h>
 
 #include <cstring>
@@ -386,6 +388,54 @@ TEST(MenuModel, RadioModeKeepsOneMarkAndTheSuperitemShowsIt)
 	menu->SetEnabled(false);
 	EXPECT_FALSE(items[0]->IsEnabled());
 	EXPECT_FALSE(superitem->IsEnabled());
+}
+
+
+// An item aimed at the application (as "Informazioni su..." is) reaches
+// its AboutRequested(), chosen with the mouse or the keyboard, and the
+// window it was chosen from gets nothing.
+class AboutApp : public BApplication {
+public:
+	AboutApp() : BApplication("application/x-vnd.Pendrel-menus-test") {}
+
+	void ReadyToRun() override
+	{
+		MenuWindowParts parts = BuildMenuWindow(nullptr);
+		parts.about->SetTarget(be_app);
+		parts.window->Show();
+	}
+
+	void AboutRequested() override
+	{
+		BMessage about(B_ABOUT_REQUESTED);
+		gLog.Add("application", &about);
+	}
+};
+
+TEST(MenuApplication, AnItemAimedAtTheApplicationReachesIt)
+{
+	Robot robot;
+	ASSERT_TRUE(robot.StartApp([] { return new AboutApp(); }));
+
+	ASSERT_TRUE(robot.ChooseMenuItem("MenuBar", {"?", "Informazioni su..."}));
+	ASSERT_TRUE(robot.WaitFor([] { return gLog.Count() >= 1; }));
+	ASSERT_TRUE(robot.WaitMenusClosed());
+
+	ASSERT_TRUE(robot.OpenMenu("MenuBar", "?"));
+	for (uint32 key : {B_DOWN_ARROW, B_DOWN_ARROW, B_ENTER}) {
+		ASSERT_TRUE(robot.KeyPress(key));
+		ASSERT_TRUE(robot.WaitIdle());
+	}
+	ASSERT_TRUE(robot.WaitFor([] { return gLog.Count() >= 2; }));
+	ASSERT_TRUE(robot.WaitIdle());
+
+	std::vector<MessageLog::Entry> log = gLog.Entries();
+	ASSERT_EQ(log.size(), 2u);
+	for (const MessageLog::Entry& entry : log) {
+		EXPECT_EQ(entry.target, "application");
+		EXPECT_EQ(entry.what, uint32(B_ABOUT_REQUESTED));
+	}
+	EXPECT_TRUE(robot.StopApp());
 }
 
 }
