@@ -1,0 +1,146 @@
+#pragma once
+
+// BTextView: a view that shows UTF-8 text and, when editable, lets the
+// user edit it with the mouse and the keyboard.
+//
+// Editing: a click puts the caret, a drag or Shift with a click or the
+// arrows selects, a double click selects a word and a triple click all;
+// Home and End go to the ends of the text, Control (or Alt, BeOS's Command
+// key) with the arrows moves by words; Backspace and Delete remove the
+// selection or one whole character. Cut, Copy, Paste and Select All come
+// as B_CUT, B_COPY, B_PASTE and B_SELECT_ALL messages, which the window
+// sends for Control or Alt with X, C, V and A; they go through
+// be_clipboard, the desktop's. No edit ever cuts a UTF-8 character in
+// half, and SetMaxBytes() keeps only whole characters. Bytes that are not
+// UTF-8 (a Latin-1 file name) are kept as they are and shown as U+FFFD.
+//
+// Layout: the text is laid out in the text rectangle, which keeps its
+// distances from the view's edges when the view is resized. With word
+// wrap the lines break at the rectangle's width; without, at line feeds
+// only, and a line wider than the rectangle scrolls sideways to keep the
+// caret in sight.
+//
+// Look: the selection is drawn on a darker grey, as R5 drew it; the caret
+// is a steady black line, shown while the view has the focus in an active
+// window. The view does not blink its caret.
+//
+// What it does not do: styled text (text_run_array is accepted and
+// ignored), undo, vertical caret movement between lines, scroll bars.
+//
+// Threads: the window's lock holder, like any view.
+
+#include <TextBuffer.h>
+#include <View.h>
+
+#include <vector>
+
+class BClipboard;
+class BTextControl;
+struct text_run_array;
+
+class BTextView : public BView {
+public:
+	BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);
+	~BTextView() override;
+
+	void AttachedToWindow() override;
+	void Draw(BRect updateRect) override;
+	void MouseDown(BPoint where) override;
+	void MouseMoved(BPoint where, uint32 code, const BMessage* dragMessage) override;
+	void MouseUp(BPoint where) override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
+	void MessageReceived(BMessage* message) override;
+	void MakeFocus(bool focused = true) override;
+	void FrameResized(float newWidth, float newHeight) override;
+	void WindowActivated(bool state) override;
+
+	// Replaces the whole text (cut to MaxBytes() at a character boundary)
+	// and puts the caret at its end. Counts as a change even when the text
+	// is the same, so a text control reports it.
+	void SetText(const char* text, const text_run_array* runs = nullptr);
+	void SetText(const char* text, int32 length, const text_run_array* runs = nullptr);
+	const char* Text() const;
+	int32 TextLength() const;
+	// Copies length bytes from offset, NUL-terminated, into buffer (which
+	// holds length + 1 bytes).
+	void GetText(int32 offset, int32 length, char* buffer) const;
+	uint8 ByteAt(int32 offset) const;
+
+	// Replace the selection (Insert) or a range (Delete) as the program
+	// asks; the limit and character boundaries hold here as for typing.
+	void Insert(const char* text, const text_run_array* runs = nullptr);
+	void Insert(const char* text, int32 length, const text_run_array* runs = nullptr);
+	void Insert(int32 offset, const char* text, int32 length, const text_run_array* runs = nullptr);
+	void Delete();
+	void Delete(int32 startOffset, int32 endOffset);
+
+	virtual void Select(int32 startOffset, int32 endOffset);
+	void SelectAll();
+	void GetSelection(int32* startOffset, int32* endOffset) const;
+
+	// Through the given clipboard, be_clipboard when null: its
+	// "text/plain" entry, which the desktop shares.
+	virtual void Cut(BClipboard* clipboard);
+	virtual void Copy(BClipboard* clipboard);
+	virtual void Paste(BClipboard* clipboard);
+	void Clear();
+
+	void SetMaxBytes(int32 max);
+	int32 MaxBytes() const;
+
+	void MakeEditable(bool editable = true);
+	bool IsEditable() const;
+	void MakeSelectable(bool selectable = true);
+	bool IsSelectable() const;
+	void SetWordWrap(bool wrap);
+	bool DoesWordWrap() const;
+	void SetAlignment(alignment flag);
+	alignment Alignment() const;
+
+	void SetTextRect(BRect rect);
+	BRect TextRect() const;
+
+	// Font and colour of the whole text; styled runs are not kept.
+	void SetFontAndColor(const BFont* font, uint32 mode = B_FONT_ALL, const rgb_color* color = nullptr);
+
+	int32 CountLines() const;
+	int32 CurrentLine() const;
+	float LineHeight(int32 lineNumber = 0) const;
+	float TextHeight(int32 startLine, int32 endLine) const;
+	int32 OffsetAt(BPoint point) const;
+	BPoint PointAt(int32 offset, float* height = nullptr) const;
+	void ScrollToOffset(int32 offset);
+	void ScrollToSelection();
+
+private:
+	friend class BTextControl;
+
+	enum Change { kSelectionOnly, kTextChanged };
+
+	void _Changed(Change change);
+	void _Relayout() const;
+	int32 _LineOf(int32 offset) const;
+	float _LineX(int32 line) const;
+	float _WidthOf(int32 start, int32 end) const;
+	void _InsertTyped(const char* text, int32 length);
+	void _SelectWordAt(int32 offset);
+	uint32 _Modifiers() const;
+	bool _IsSingleLine() const;
+
+	BPrivate::TextBuffer fBuffer;
+	// The text rectangle's distances from the bounds' edges.
+	float fInsetLeft, fInsetTop, fInsetRight, fInsetBottom;
+	float fScrollX; // how far a wide line is scrolled left
+	bool fEditable;
+	bool fSelectable;
+	bool fWordWrap;
+	alignment fAlignment;
+	rgb_color fTextColor;
+	bool fTracking;
+	bool fFocusFromMouse;
+	BTextControl* fTextControl; // set by a text control that owns the view
+
+	mutable std::vector<BPrivate::TextBuffer::Line> fLines;
+	mutable bool fLayoutValid;
+	mutable float fLayoutWidth;
+};
