@@ -8,7 +8,9 @@
 #   bench/encoder/run.sh            (ROUNDS=5 by default)
 #   ROUNDS=9 bench/encoder/run.sh
 #
-# The figures are medians of wall time; the ratio is gogo's over lame's.
+# For each program: the median and the best of the wall times, and the
+# median of the CPU (user) times, which a machine busy with other work
+# disturbs least; the ratios are gogo's over lame's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${PENDREL_BENCH_BUILD:-$root/build/bench-encoder}
@@ -28,9 +30,16 @@ echo "== making the test sounds in $work"
 "$build/bench/encoder/bench_make_sound" "$work/ten.wav" 10
 "$build/bench/encoder/bench_make_sound" "$work/sixty.wav" 60
 
-# median FILE: the median of the first column of FILE.
+# median FILE COLUMN / best FILE COLUMN: of the numbers in that column.
 median() {
-	sort -n "$1" | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+	awk -v c="$2" '{ print $c }' "$1" | sort -n \
+		| awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+best() {
+	awk -v c="$2" '{ print $c }' "$1" | sort -n | head -n 1
+}
+ratio() {
+	awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
 
 # compare NAME "GOGO COMMAND" "LAME COMMAND": alternating runs, medians, ratio.
@@ -47,14 +56,17 @@ compare() {
 			$measure $a >> "$work/a.times"
 		fi
 	done
-	local ta tb
-	ta=$(median "$work/a.times")
-	tb=$(median "$work/b.times")
-	printf '%-34s gogo %7.2f s   lame %7.2f s   ratio %.2f\n' "$name" "$ta" "$tb" \
-		"$(awk -v a="$ta" -v b="$tb" 'BEGIN { print a / b }')"
+	local wa wb ba bb ua ub
+	wa=$(median "$work/a.times" 1); wb=$(median "$work/b.times" 1)
+	ba=$(best "$work/a.times" 1); bb=$(best "$work/b.times" 1)
+	ua=$(median "$work/a.times" 2); ub=$(median "$work/b.times" 2)
+	printf '%s\n' "$name"
+	printf '  wall, median   gogo %7.2f s  lame %7.2f s  ratio %s\n' "$wa" "$wb" "$(ratio "$wa" "$wb")"
+	printf '  wall, best     gogo %7.2f s  lame %7.2f s  ratio %s\n' "$ba" "$bb" "$(ratio "$ba" "$bb")"
+	printf '  cpu, median    gogo %7.2f s  lame %7.2f s  ratio %s\n' "$ua" "$ub" "$(ratio "$ua" "$ub")"
 }
 
-echo "== speed, 10 minutes of stereo 44.1 kHz, median of $rounds alternating runs"
+echo "== speed, 10 minutes of stereo 44.1 kHz, $rounds alternating runs each"
 compare "128 kbit/s joint stereo" \
 	"$gogo -b 128 -m j -o $work/out $work/ten.wav" \
 	"lame --quiet -b 128 -m j $work/ten.wav $work/out/lame.mp3"
