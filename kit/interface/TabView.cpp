@@ -155,7 +155,7 @@ BTab::DrawFocusMark(BView* owner, BRect frame)
 {
 	BFont font;
 	owner->GetFont(&font);
-	float width = std::min(font.StringWidth(Label()), frame.Width() - 2 * (kSlant + 1));
+	float width = std::min(font.StringWidth(Label()), frame.Width() + 1 - 2 * (kSlant + 1));
 	float left = std::floor(frame.left + (frame.Width() - width) / 2);
 	font_height height;
 	font.GetHeight(&height);
@@ -169,8 +169,10 @@ BTab::DrawLabel(BView* owner, BRect frame)
 {
 	BFont font;
 	owner->GetFont(&font);
+	// The narrowest tab keeps kMinLabelPad each side, of which the slant
+	// takes kSlant: the label may use all the rest but a pixel each side.
 	BString label(Label());
-	font.TruncateString(&label, B_TRUNCATE_END, frame.Width() - 2 * (kSlant + 1));
+	font.TruncateString(&label, B_TRUNCATE_END, frame.Width() + 1 - 2 * (kSlant + 1));
 	float width = font.StringWidth(label.String());
 	font_height height;
 	font.GetHeight(&height);
