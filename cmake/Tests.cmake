@@ -1,8 +1,9 @@
 # pendrel_test(NAME LABELS label... SOURCES file... [LIBS lib...])
 #
 # One GoogleTest executable; every test case of it becomes a CTest test of
-# its own, run in its own process, carrying the given labels (kit, encoder,
-# app, e2e; threads for the tests that CI runs again under ThreadSanitizer).
+# its own, run in its own process, carrying the given label (kit, encoder,
+# app, e2e; kit-threads for the tests that CI runs again under
+# ThreadSanitizer).
 function(pendrel_test name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -10,6 +11,9 @@ function(pendrel_test name)
   target_compile_definitions(${name} PRIVATE
     PENDREL_BUILD_DIR="${CMAKE_BINARY_DIR}"
     PENDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # gtest_discover_tests splits a list of labels on its way to
+  # set_tests_properties, so a test carries one label; "kit-threads" is
+  # selected both by `ctest -L kit` and by `ctest -L threads`.
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${T_LABELS}"
     DISCOVERY_TIMEOUT 60)
