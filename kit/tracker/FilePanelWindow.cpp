@@ -245,7 +245,8 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode, BMesse
 	fFilter(filter),
 	fHideWhenDone(hideWhenDone),
 	fDevice(0),
-	fInode(0)
+	fInode(0),
+	fClosing(false)
 {
 	if (target != nullptr)
 		fTarget = *target;
@@ -264,7 +265,18 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode, BMesse
 		GoTo(HomeFolder());
 }
 
-FilePanelWindow::~FilePanelWindow() = default;
+FilePanelWindow::~FilePanelWindow()
+{
+	// The list owns none of its items; the views go with the window after.
+	// The panel hears of no selection change now: it may be going too.
+	fClosing = true;
+	std::vector<BListItem*> items;
+	for (int32 i = 0; i < fList->CountItems(); i++)
+		items.push_back(fList->ItemAt(i));
+	fList->MakeEmpty();
+	for (BListItem* item : items)
+		delete item;
+}
 
 void
 FilePanelWindow::_Build(bool modal)
@@ -643,6 +655,8 @@ FilePanelWindow::_GoToTyped()
 void
 FilePanelWindow::_SelectionChanged()
 {
+	if (fClosing)
+		return;
 	if (fNameField != nullptr) {
 		int32 index = fList->CurrentSelection(0);
 		if (index >= 0 && !fList->EntryAt(index)->IsFolder())

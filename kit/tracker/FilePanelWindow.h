@@ -107,6 +107,7 @@ private:
 	BTextControl* fNameField;
 	BButton* fCancelButton;
 	BButton* fDefaultButton;
+	bool fClosing; // the window is being deleted
 };
 
 }
