@@ -127,14 +127,19 @@ BAlert::_Init(const char* text, const char* const labels[kMaxButtons], button_wi
 	AddChild(master);
 
 	// The buttons first: a row too wide for the usual alert widens it.
-	// Only leading labels count; a null label ends the row.
+	// Only leading labels count; a null label ends the row. An alert
+	// given no label at all still gets a button, or nothing could ever
+	// close it and its Go() would not return.
+	const char* names[kMaxButtons] = {labels[0], labels[1], labels[2]};
+	if (names[0] == nullptr)
+		names[0] = "OK";
 	float widths[kMaxButtons] = {0, 0, 0};
 	float widest = 0;
-	for (int32 i = 0; i < kMaxButtons && labels[i] != nullptr; i++) {
+	for (int32 i = 0; i < kMaxButtons && names[i] != nullptr; i++) {
 		BMessage* message = new BMessage(kButtonPressed);
 		message->AddInt32("which", i);
 		char name[8] = {'_', 'b', char('0' + i), '_', '\0'};
-		BButton* button = new BButton(BRect(0, 0, 10, 10), name, labels[i], message,
+		BButton* button = new BButton(BRect(0, 0, 10, 10), name, names[i], message,
 			B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		fButtons[i] = button;
 		fButtonCount++;

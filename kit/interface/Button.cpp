@@ -50,6 +50,14 @@ BButton::DetachedFromWindow()
 }
 
 void
+BButton::SetEnabled(bool enabled)
+{
+	if (!enabled && IsTracking())
+		SetValue(B_CONTROL_OFF);
+	BControl::SetEnabled(enabled);
+}
+
+void
 BButton::MakeDefault(bool flag)
 {
 	// The window redraws both buttons when the default changes, and may

@@ -32,6 +32,8 @@ public:
 	void KeyDown(const char* bytes, int32 numBytes) override;
 	void AttachedToWindow() override;
 	void DetachedFromWindow() override;
+	// A button disabled while held springs back; it never invokes.
+	void SetEnabled(bool enabled) override;
 
 	// Makes this the window's default button (or stops it being one), and
 	// redraws it. Before the button is in a window, the wish is kept and

@@ -158,14 +158,17 @@ TEST(Alerts, TheTextWrapsInsideAndTheButtonsStandRightAlignedWithTheLastAsDefaul
 		{"Label", {"No", "Installa tipo MIME ora", "Cancella tipo MIME ora"}, B_WIDTH_FROM_LABEL,
 			B_WARNING_ALERT},
 		{"Empty", {"OK"}, B_WIDTH_AS_USUAL, B_EMPTY_ALERT},
+		// No label at all: the alert must still be closable.
+		{"Unlabelled", {}, B_WIDTH_AS_USUAL, B_INFO_ALERT},
 	};
 	std::vector<BAlert*> alerts;
 	ASSERT_TRUE(robot.StartApp([&] {
 		return new TestApp([&] {
 			for (const Case& c : cases) {
+				const char* b0 = c.buttons.size() > 0 ? c.buttons[0] : nullptr;
 				const char* b1 = c.buttons.size() > 1 ? c.buttons[1] : nullptr;
 				const char* b2 = c.buttons.size() > 2 ? c.buttons[2] : nullptr;
-				BAlert* alert = new BAlert(c.title, kLongText, c.buttons[0], b1, b2, c.width, c.type);
+				BAlert* alert = new BAlert(c.title, kLongText, b0, b1, b2, c.width, c.type);
 				alerts.push_back(alert);
 				alert->Go(nullptr);
 			}
@@ -183,13 +186,16 @@ TEST(Alerts, TheTextWrapsInsideAndTheButtonsStandRightAlignedWithTheLastAsDefaul
 		EXPECT_GT(text->CountLines(), 1) << c.title;
 		EXPECT_TRUE(bounds.Contains(textFrame)) << c.title;
 		EXPECT_GE(textFrame.Height() + 1, text->TextHeight(0, text->CountLines() - 1)) << c.title;
-		EXPECT_EQ(alert->CountButtons(), int32(c.buttons.size())) << c.title;
+		std::vector<const char*> labels = c.buttons;
+		if (labels.empty())
+			labels.push_back("OK");
+		EXPECT_EQ(alert->CountButtons(), int32(labels.size())) << c.title;
 
 		float previousRight = -1;
 		for (int32 b = 0; b < alert->CountButtons(); b++) {
 			BButton* button = alert->ButtonAt(b);
 			BRect frame = button->Frame();
-			EXPECT_STREQ(button->Label(), c.buttons[size_t(b)]) << c.title;
+			EXPECT_STREQ(button->Label(), labels[size_t(b)]) << c.title;
 			EXPECT_TRUE(bounds.Contains(frame)) << c.title << " button " << b;
 			EXPECT_GT(frame.top, textFrame.bottom) << c.title << " button " << b;
 			EXPECT_GT(frame.left, previousRight) << c.title << " button " << b;

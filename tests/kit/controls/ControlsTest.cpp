@@ -101,6 +101,17 @@ TEST(Controls, AClickInvokesTheButtonsTargetOnceAndADisabledButtonNever)
 	EXPECT_EQ(main->Count(kEncode), 1u);
 	EXPECT_EQ(Locked(encode, [&] { return static_cast<BButton*>(encode)->Value(); }), B_CONTROL_OFF);
 
+	// Disabled while held: it springs back and does not invoke on release.
+	ASSERT_TRUE(robot.MouseDown(main, inside));
+	ASSERT_TRUE(robot.WaitIdle());
+	main->Lock();
+	static_cast<BButton*>(encode)->SetEnabled(false);
+	main->Unlock();
+	ASSERT_TRUE(robot.MouseUp(main, inside));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(main->Count(kEncode), 1u);
+	EXPECT_EQ(Locked(encode, [&] { return static_cast<BButton*>(encode)->Value(); }), B_CONTROL_OFF);
+
 	// A target set by the program is where the message goes.
 	ASSERT_TRUE(robot.Click("Elsewhere"));
 	ASSERT_TRUE(robot.WaitFor([&] { return other->Count(kOther) >= 1; }));
