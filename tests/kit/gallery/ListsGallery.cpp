@@ -1,0 +1,147 @@
+// Draws a list of paths in a scroll view with a selection, and each kind of
+// file panel on a folder of files, in the offscreen backend, and writes the
+// pictures to the build tree's gallery folder for the eye. The checks are
+// coarse: the selection shows in the list's highlight colour.
+
+#include <Application.h>
+#include <FilePanel.h>
+#include <ListView.h>
+#include <ScrollView.h>
+#include <View.h>
+#include <Window.h>
+#include <robot/Robot.h>
+
+#include <TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string
+ListsGalleryPath(const std::string& name)
+{
+	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
+	std::filesystem::create_directories(folder);
+	return (folder / name).string();
+}
+
+class ListsGalleryApp : public BApplication {
+public:
+	ListsGalleryApp() : BApplication("application/x-vnd.Pendrel-lists-gallery") {}
+};
+
+}
+
+TEST(Gallery, AListOfPathsInAScrollViewWithASelection)
+{
+	Robot robot;
+	ASSERT_TRUE(robot.StartApp([] { return new ListsGalleryApp; }));
+	BWindow* window = new BWindow(BRect(100, 100, 499, 319), "Lista", B_TITLED_WINDOW_LOOK,
+		B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE);
+	BView* back = new BView(window->Bounds(), "Back", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	back->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	window->AddChild(back);
+	BListView* list = new BListView(BRect(10, 10, 374, 208), "FilesList", B_MULTIPLE_SELECTION_LIST,
+		B_FOLLOW_ALL_SIDES);
+	for (int32 i = 1; i <= 40; i++) {
+		std::string path = "/boot/home/Musica/Concerto di primavera/Traccia " + std::to_string(i)
+			+ (i % 3 == 0 ? " - una registrazione dal vivo molto lunga.wav" : ".wav");
+		list->AddItem(new BStringItem(path.c_str()));
+	}
+	back->AddChild(new BScrollView("FilesScroll", list, B_FOLLOW_ALL_SIDES, 0, false, true));
+	window->Show();
+	ASSERT_TRUE(robot.WaitIdle());
+	ASSERT_TRUE(window->Lock());
+	list->MakeFocus(true);
+	list->Select(3);
+	list->Select(5, 7, true);
+	list->ScrollTo(BPoint(0, list->ItemFrame(2).top));
+	BRect selected = list->ConvertToScreen(list->ItemFrame(6));
+	selected.OffsetBy(-window->Frame().left, -window->Frame().top);
+	window->Unlock();
+	ASSERT_TRUE(robot.WaitDrawn(window));
+	ASSERT_TRUE(robot.SaveWindowPNG(window, ListsGalleryPath("list-in-scroll-view.png").c_str()));
+
+	rgb_color highlight = tint_color(ui_color(B_DOCUMENT_BACKGROUND_COLOR),
+		B_HIGHLIGHT_BACKGROUND_TINT);
+	rgb_color pixel;
+	ASSERT_TRUE(robot.ReadPixel(window, BPoint(selected.right - 3, selected.top + 2), &pixel));
+	EXPECT_EQ(pixel.red, highlight.red);
+
+	ASSERT_TRUE(window->Lock());
+	for (int32 i = list->CountItems() - 1; i >= 0; i--)
+		delete list->RemoveItem(i);
+	window->Quit();
+	robot.StopApp();
+}
+
+TEST(Gallery, EachKindOfFilePanel)
+{
+	TempDir temp;
+	std::string folder = std::filesystem::canonical(temp.Path()).string();
+	for (const char* name : {"Concerto.wav", "Intervista.wav", "lista dei brani.txt",
+			"Sinfonia n. 5.wav", "Note di copertina.txt"})
+		std::ofstream(folder + "/" + name) << "x";
+	for (const char* name : {"Archivio", "Dal vivo", "mp3"})
+		std::filesystem::create_directory(folder + "/" + name);
+	std::filesystem::create_directory(folder + "/chiusa");
+
+	Robot robot;
+	ASSERT_TRUE(robot.StartApp([] { return new ListsGalleryApp; }));
+	entry_ref start;
+	get_ref_for_path(folder.c_str(), &start);
+
+	struct Case {
+		const char* file;
+		const char* title;
+		file_panel_mode mode;
+		uint32 flavors;
+		const char* defaultLabel;
+		std::vector<std::string> select;
+		const char* name;
+		bool unreadable;
+	};
+	const Case cases[] = {
+		{"panel-open.png", "Aggiungi file", B_OPEN_PANEL, B_FILE_NODE, "Aggiungi",
+			{"Concerto.wav", "Sinfonia n. 5.wav"}, nullptr, false},
+		{"panel-save.png", "Salva lista", B_SAVE_PANEL, B_FILE_NODE, nullptr, {},
+			"brani scelti", false},
+		{"panel-folder.png", "Seleziona cartella di destinazione", B_OPEN_PANEL,
+			B_DIRECTORY_NODE, "Seleziona", {"mp3"}, nullptr, false},
+		{"panel-unreadable.png", "Cartella illeggibile", B_OPEN_PANEL, B_FILE_NODE, nullptr, {},
+			nullptr, true},
+	};
+	for (const Case& c : cases) {
+		auto panel = std::make_unique<BFilePanel>(c.mode, nullptr, &start, c.flavors,
+			c.mode == B_OPEN_PANEL, nullptr, nullptr, true, true);
+		ASSERT_TRUE(panel->Window()->Lock());
+		panel->Window()->SetTitle(c.title);
+		panel->Window()->Unlock();
+		if (c.defaultLabel != nullptr)
+			panel->SetButtonLabel(B_DEFAULT_BUTTON, c.defaultLabel);
+		panel->Show();
+		ASSERT_NE(robot.FindWindow(c.title), nullptr);
+		ASSERT_TRUE(robot.WaitIdle());
+		if (!c.select.empty()) {
+			ASSERT_TRUE(robot.SelectInPanel(c.title, c.select));
+		}
+		if (c.name != nullptr)
+			panel->SetSaveText(c.name);
+		if (c.unreadable) {
+			// The folder goes away under the panel, which reads it again.
+			panel->SetPanelDirectory((folder + "/chiusa").c_str());
+			std::filesystem::remove(folder + "/chiusa");
+			panel->Refresh();
+		}
+		ASSERT_TRUE(robot.WaitDrawn(panel->Window()));
+		ASSERT_TRUE(robot.SaveWindowPNG(panel->Window(), ListsGalleryPath(c.file).c_str()))
+			<< c.file;
+		panel.reset();
+	}
+	robot.StopApp();
+}
