@@ -463,3 +463,25 @@ TEST_F(PanelTest, AModalPanelKeepsTheOtherWindowsFromInput)
 	other->Lock();
 	other->Quit();
 }
+
+TEST_F(PanelTest, TheProgramReadsTheFolderAndTheSelectionAndMovesThePanel)
+{
+	BFilePanel* panel = MakePanel("Read", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Read"));
+	ASSERT_TRUE(robot.SelectInPanel("Read", {"c.wav", "a.wav"}));
+	std::vector<std::string> selected;
+	entry_ref ref;
+	panel->Rewind();
+	while (panel->GetNextSelectedRef(&ref) == B_OK)
+		selected.push_back(ref.name);
+	// In list order, whatever the order of the clicks.
+	EXPECT_EQ(selected, (std::vector<std::string>{"a.wav", "c.wav"}));
+
+	panel->GetPanelDirectory(&ref);
+	EXPECT_EQ(std::string(BPath(&ref).Path()), folder);
+	EXPECT_TRUE(panel->SetPanelDirectory((folder + "/sub").c_str()));
+	EXPECT_FALSE(panel->SetPanelDirectory((folder + "/a.wav").c_str()));
+	EXPECT_FALSE(panel->SetPanelDirectory((folder + "/missing").c_str()));
+	EXPECT_EQ(robot.PanelFolder("Read"), folder + "/sub");
+	EXPECT_EQ(robot.PanelEntries("Read"), std::vector<std::string>{"inside.wav"});
+}
