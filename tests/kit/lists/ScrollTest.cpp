@@ -151,6 +151,20 @@ TEST(ScrollView, ArrowsTrackThumbAndWheelScrollTheList)
 	EXPECT_EQ(dragged.listTop, dragged.max);
 }
 
+TEST(ScrollView, AHeldArrowKeepsScrolling)
+{
+	Robot robot;
+	ListWindow lists(robot, 200);
+	BarState start = StateOf(lists);
+	BPoint arrow = BarPoint(lists, -5);
+	ASSERT_TRUE(robot.MouseDown(lists.window, arrow));
+	EXPECT_TRUE(robot.WaitFor([&] { return StateOf(lists).value >= 4 * start.small; }));
+	ASSERT_TRUE(robot.MouseUp(lists.window, arrow));
+	ASSERT_TRUE(robot.WaitIdle());
+	BarState held = StateOf(lists);
+	EXPECT_EQ(held.listTop, held.value);
+}
+
 TEST(ScrollView, FilesDroppedOnTheListOrItsBarReachTheListInOrder)
 {
 	Robot robot;

@@ -484,4 +484,12 @@ TEST_F(PanelTest, TheProgramReadsTheFolderAndTheSelectionAndMovesThePanel)
 	EXPECT_FALSE(panel->SetPanelDirectory((folder + "/missing").c_str()));
 	EXPECT_EQ(robot.PanelFolder("Read"), folder + "/sub");
 	EXPECT_EQ(robot.PanelEntries("Read"), std::vector<std::string>{"inside.wav"});
+
+	// A typed file takes the panel to its folder with the file selected.
+	ASSERT_TRUE(robot.GoToInPanel("Read", folder + "/Notes.txt"));
+	EXPECT_EQ(robot.PanelFolder("Read"), folder);
+	panel->Rewind();
+	ASSERT_EQ(panel->GetNextSelectedRef(&ref), B_OK);
+	EXPECT_STREQ(ref.name, "Notes.txt");
+	EXPECT_NE(panel->GetNextSelectedRef(&ref), B_OK);
 }
