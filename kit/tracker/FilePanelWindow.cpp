@@ -253,7 +253,7 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode, BMesse
 	if (message != nullptr)
 		fMessage = *message;
 	SetSizeLimits(360, 4000, 240, 4000);
-	_Build(modal);
+	_Build();
 
 	std::string start;
 	if (directory != nullptr) {
@@ -279,9 +279,8 @@ FilePanelWindow::~FilePanelWindow()
 }
 
 void
-FilePanelWindow::_Build(bool modal)
+FilePanelWindow::_Build()
 {
-	(void)modal;
 	BRect bounds = Bounds();
 	fBackground = new BView(bounds, "PanelBackground", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	fBackground->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));

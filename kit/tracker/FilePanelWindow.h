@@ -69,7 +69,7 @@ public:
 private:
 	struct Entry;
 
-	void _Build(bool modal);
+	void _Build();
 	void _Layout();
 	bool _ReadFolder(const std::string& path, std::vector<Entry>* entries, int* error);
 	void _Fill(std::vector<Entry>& entries, int error);
