@@ -7,10 +7,7 @@
 #include <app/LooperList.h>
 
 #include <Application.h>
-#if __has_include(<Button.h>)
 #include <Button.h>
-#define WINDOW_HAS_BUTTON 1
-#endif
 
 #include <server/WindowPort.h>
 
@@ -703,13 +700,11 @@ BWindow::_HandleKeyDown(BMessage* message)
 		return;
 	}
 
-#ifdef WINDOW_HAS_BUTTON
 	if (byte == B_ENTER && fDefaultButton != nullptr && fDefaultButton != fFocus
 		&& fDefaultButton->IsEnabled() && !fDefaultButton->IsHidden()) {
 		fDefaultButton->KeyDown(bytes, int32(strlen(bytes)));
 		return;
 	}
-#endif
 
 	if (fFocus != nullptr)
 		fFocus->KeyDown(bytes, int32(strlen(bytes)));
@@ -780,12 +775,8 @@ BWindow::_ViewRemoved(BView* view, bool detached)
 		fMouseTarget = nullptr;
 	if (inside(fLastMouseMoved))
 		fLastMouseMoved = nullptr;
-#ifdef WINDOW_HAS_BUTTON
 	if (detached && fDefaultButton != nullptr && inside(fDefaultButton))
 		fDefaultButton = nullptr;
-#else
-	(void)detached;
-#endif
 }
 
 void
@@ -1182,7 +1173,6 @@ BWindow::SetDefaultButton(BButton* button)
 	fSettingDefault = true;
 	BButton* old = fDefaultButton;
 	fDefaultButton = button;
-#ifdef WINDOW_HAS_BUTTON
 	if (old != nullptr && old->IsDefault())
 		old->MakeDefault(false);
 	if (button != nullptr && !button->IsDefault())
@@ -1192,9 +1182,6 @@ BWindow::SetDefaultButton(BButton* button)
 		old->Invalidate();
 	if (button != nullptr)
 		button->Invalidate();
-#else
-	(void)old;
-#endif
 	fSettingDefault = false;
 }
 

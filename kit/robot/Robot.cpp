@@ -9,12 +9,9 @@
 #include <app/LooperList.h>
 
 #include <Application.h>
-#if __has_include(<Alert.h>)
 #include <Alert.h>
 #include <Button.h>
 #include <TextView.h>
-#define ROBOT_HAS_ALERT 1
-#endif
 
 #include <server/DisplayServer.h>
 #include <server/WindowPort.h>
@@ -492,8 +489,6 @@ Robot::WaitDrawn(BWindow* window, bigtime_t timeout)
 
 // #pragma mark - Alerts
 
-#ifdef ROBOT_HAS_ALERT
-
 BAlert*
 Robot::WaitForAlert(bigtime_t timeout)
 {
@@ -549,15 +544,6 @@ Robot::WaitAlertGone(BAlert* alert, bigtime_t timeout)
 		return !present;
 	}, timeout);
 }
-
-#else
-
-BAlert* Robot::WaitForAlert(bigtime_t) { return nullptr; }
-bool Robot::ReadAlert(BAlert*, AlertInfo*) { return false; }
-bool Robot::PressAlertButton(BAlert*, int32) { return false; }
-bool Robot::WaitAlertGone(BAlert*, bigtime_t) { return false; }
-
-#endif
 
 Robot::AlertInfo
 Robot::ReadAlert(BAlert* alert)

@@ -7,6 +7,8 @@
 #include <Font.h>
 #include <SystemPalette.h>
 
+#include <cairo.h>
+
 #include <cstring>
 #include <functional>
 
@@ -229,4 +231,31 @@ TEST(Font, SystemFontsHaveTheirSizesAndMeasureWholeCharacters)
 	EXPECT_LT(height.ascent, 13);
 	EXPECT_GT(height.descent, 1);
 	EXPECT_LT(height.descent, 5);
+}
+
+TEST_F(DrawingTest, DecoratedPicturesFrameTheContentWithTheYellowTab)
+{
+	Paint([](BView* view) {
+		view->SetHighColor(kRed);
+		view->FillRect(view->Bounds());
+	});
+	std::string path = std::string(PENDREL_BUILD_DIR) + "/tests/kit/interface/decorated.png";
+	ASSERT_TRUE(fRobot.SaveDecoratedWindowPNG(fWindow, path.c_str()));
+	cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+	ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+	int width = cairo_image_surface_get_width(picture);
+	int height = cairo_image_surface_get_height(picture);
+	auto pixel = [&](int x, int y) {
+		cairo_surface_flush(picture);
+		const uint8* data = cairo_image_surface_get_data(picture);
+		uint32 value = *reinterpret_cast<const uint32*>(data + y * cairo_image_surface_get_stride(picture) + x * 4);
+		return make_color(uint8(value >> 16), uint8(value >> 8), uint8(value), uint8(value >> 24));
+	};
+	// 200 × 100 of content, a 5-pixel frame, a 19-pixel tab above.
+	EXPECT_EQ(width, 200 + 10);
+	EXPECT_EQ(height, 100 + 10 + 19);
+	EXPECT_EQ(pixel(3, 10), ui_color(B_WINDOW_TAB_COLOR));
+	EXPECT_EQ(pixel(5 + 10 + 5, 19 + 5 + 10 + 5), kRed);  // the painter, moved by the frame
+	EXPECT_EQ(pixel(width - 2, 4).alpha, 0);             // right of the tab: the desktop
+	cairo_surface_destroy(picture);
 }

@@ -119,10 +119,18 @@ RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>&
 	return outcome;
 }
 
+// Whether the display can take xdotool's input. The keyboard gets an
+// Italian layout, so that the accented letters typed are keys of their
+// own: xdotool would otherwise remap a spare key for each and, racing
+// with the program's reading of the map, sometimes lose the letter.
 bool
-HaveXdotool()
+PrepareDisplay()
 {
-	return RunProgram({"xdotool", "version"}).status == 0;
+	const char* display = getenv("DISPLAY");
+	if (display == nullptr || *display == 0 || RunProgram({"xdotool", "version"}).status != 0)
+		return false;
+	RunProgram({"setxkbmap", "it"});
+	return true;
 }
 
 // Counts clicks and records keys, guarded for the test's thread.
@@ -206,8 +214,7 @@ TEST(NoDisplay, AProgramWithoutADisplaySaysSoInOneLineAndFails)
 
 TEST(SdlBackend, ClicksAndTypingSentAsXEventsReachTheViews)
 {
-	const char* display = getenv("DISPLAY");
-	if (display == nullptr || *display == 0 || !HaveXdotool())
+	if (!PrepareDisplay())
 		GTEST_SKIP() << "needs an X display and xdotool";
 	unsetenv("PENDREL_DISPLAY");
 	ASSERT_STREQ(server::DisplayServer::Get()->Name(), "sdl");
@@ -299,8 +306,7 @@ private:
 
 TEST(SdlBackend, ControlsTakeRealClicksAndTyping)
 {
-	const char* display = getenv("DISPLAY");
-	if (display == nullptr || *display == 0 || !HaveXdotool())
+	if (!PrepareDisplay())
 		GTEST_SKIP() << "needs an X display and xdotool";
 	unsetenv("PENDREL_DISPLAY");
 
@@ -343,16 +349,20 @@ TEST(SdlBackend, ControlsTakeRealClicksAndTyping)
 	ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", id,
 		at(textFrame.left + 5), at((textFrame.top + textFrame.bottom) / 2), "click", "1"}).status, 0);
 	ASSERT_EQ(RunProgram({"xdotool", "type", "--delay", "20", "mp3 è"}).status, 0);
+	std::string typed;
 	ASSERT_TRUE(WaitFor([&] {
 		window->Lock();
-		bool done = strcmp(field->Text(), "mp3 è") == 0;
+		typed = field->Text();
 		window->Unlock();
-		return done;
-	}));
+		return typed == "mp3 è";
+	})) << typed;
 	ASSERT_TRUE(WaitFor([&] { return counter->Count('LOCM') == 5; })) << counter->Count('LOCM');
 	ASSERT_EQ(RunProgram({"xdotool", "key", "Return"}).status, 0);
 	ASSERT_TRUE(WaitFor([&] { return counter->Count('INVK') == 1; }));
 	EXPECT_EQ(counter->Count('ENCD'), 1);
+	ASSERT_TRUE(BPrivate::LooperList::WaitForIdle(kTimeout));
+	if (const char* shot = getenv("PENDREL_SDL_SCREENSHOT"))
+		RunProgram({"import", "-window", "root", std::string(shot) + ".controls.png"});
 
 	window->Lock();
 	window->Quit();
