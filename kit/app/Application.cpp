@@ -23,8 +23,9 @@ struct WindowEntry {
 	int32 token;
 };
 
-std::mutex sWindowsLock;
-std::vector<WindowEntry> sWindows;
+// Never destroyed: windows may still unregister while the process exits.
+std::mutex& sWindowsLock = *new std::mutex;
+std::vector<WindowEntry>& sWindows = *new std::vector<WindowEntry>;
 
 std::vector<WindowEntry>
 windows_snapshot()

@@ -44,6 +44,7 @@
 #include <Messenger.h>
 #include <app/MessagingPrivate.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -57,7 +58,9 @@ struct LooperQueue {
 	std::mutex lock;
 	std::condition_variable changed;
 	std::deque<BMessage*> messages;
-	bool quitting = false;
+	// Written under the mutex; read without it by the loop between two
+	// messages.
+	std::atomic<bool> quitting{false};
 	// The loop is running: queued messages count as work.
 	bool running = false;
 	// Set by Quit() on the looper's own thread: the thread deletes it.
@@ -65,6 +68,9 @@ struct LooperQueue {
 	std::thread thread;
 	thread_id threadID = -1;
 	bool threadReady = false;
+	// A synchronous B_QUIT_REQUESTED that the looper agreed to: answered
+	// once the looper is deleted, so the asker knows it is gone.
+	std::unique_ptr<BMessage> quitRequest;
 };
 
 status_t
@@ -136,16 +142,18 @@ BLooper::_Post(BMessage* message)
 {
 	{
 		std::lock_guard<std::mutex> guard(fQueue->lock);
-		if (!fQueue->quitting) {
-			fQueue->messages.push_back(message);
-			if (fQueue->running)
-				BPrivate::add_work(1);
-			fQueue->changed.notify_one();
-			return B_OK;
+		if (fQueue->quitting) {
+			delete message;
+			return B_BAD_PORT_ID;
 		}
+		fQueue->messages.push_back(message);
+		if (fQueue->running)
+			BPrivate::add_work(1);
 	}
-	delete message;
-	return B_BAD_PORT_ID;
+	// Woken after the mutex is free, so the looper does not wake up only to
+	// wait for it. The caller (the registry) keeps the looper alive.
+	fQueue->changed.notify_one();
+	return B_OK;
 }
 
 status_t
@@ -261,7 +269,10 @@ void
 BLooper::_QuitRequested(BMessage* message)
 {
 	bool quit = QuitRequested();
-	if (message->IsSourceWaiting()) {
+	if (quit && fOwnThread && message->IsSourceWaiting() && message == fCurrentMessage) {
+		std::lock_guard<std::mutex> guard(fQueue->lock);
+		fQueue->quitRequest.reset(DetachCurrentMessage());
+	} else if (message->IsSourceWaiting()) {
 		BMessage reply(B_REPLY);
 		reply.AddBool("result", quit);
 		message->SendReply(&reply);
@@ -278,8 +289,7 @@ BLooper::_QueueEmptied()
 bool
 BLooper::_IsQuitting() const
 {
-	std::lock_guard<std::mutex> guard(fQueue->lock);
-	return fQueue->quitting;
+	return fQueue->quitting.load();
 }
 
 void
@@ -318,8 +328,10 @@ BLooper::_Loop()
 		fThread = find_thread(nullptr);
 	{
 		std::lock_guard<std::mutex> guard(queue.lock);
-		queue.running = true;
-		BPrivate::add_work(int64(queue.messages.size()));
+		if (!queue.running) {
+			queue.running = true;
+			BPrivate::add_work(int64(queue.messages.size()));
+		}
 	}
 
 	bool lockHeld = false;
@@ -395,8 +407,18 @@ BLooper::_ThreadEntry(BLooper* looper)
 		deleteSelf = queue.deleteOnExit;
 	}
 	if (deleteSelf) {
+		std::unique_ptr<BMessage> quitRequest;
+		{
+			std::lock_guard<std::mutex> guard(queue.lock);
+			quitRequest = std::move(queue.quitRequest);
+		}
 		queue.thread.detach();
 		delete looper;
+		if (quitRequest != nullptr) {
+			BMessage reply(B_REPLY);
+			reply.AddBool("result", true);
+			quitRequest->SendReply(&reply);
+		}
 	}
 }
 
@@ -415,6 +437,10 @@ BLooper::_StartThread()
 	queue.changed.wait(guard, [&] { return queue.threadID >= 0; });
 	fOwnThread = true;
 	fThread = queue.threadID;
+	// Counted as work from now on, so an idle wait right after Run() sees
+	// what is queued even before the thread gets going.
+	queue.running = true;
+	BPrivate::add_work(int64(queue.messages.size()));
 	queue.threadReady = true;
 	queue.changed.notify_all();
 	return queue.threadID;

@@ -19,7 +19,8 @@
 // B_QUIT_REQUESTED aimed at the looper itself is handled by the loop, for
 // every kind of looper: QuitRequested() is asked and the looper Quit()s
 // when it says yes; a sender waiting for a reply gets B_REPLY with the
-// bool "result".
+// bool "result", and, when the answer is yes, only once the looper has
+// been deleted.
 
 #include <Handler.h>
 #include <List.h>

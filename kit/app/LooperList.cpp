@@ -19,17 +19,28 @@ namespace BPrivate {
 namespace {
 
 // One mutex for the whole registry: every lookup is short, and a post by
-// token holds it only while it appends to a queue.
-std::mutex sRegistryLock;
-int32 sNextToken = 1;
-std::map<int32, BHandler*> sHandlers;
-std::map<int32, BLooper*> sLoopers;
-int32 sApplicationToken = kNoToken;
-std::string sApplicationSignature;
+// token holds it only while it appends to a queue. The registry is never
+// destroyed, so that loopers still running while the process exits do not
+// find it gone.
+struct Registry {
+	std::mutex lock;
+	int32 nextToken = 1;
+	std::map<int32, BHandler*> handlers;
+	std::map<int32, BLooper*> loopers;
+	int32 applicationToken = kNoToken;
+	std::string applicationSignature;
 
-std::atomic<int64> sWork{0};
-std::mutex sIdleLock;
-std::condition_variable sIdle;
+	std::atomic<int64> work{0};
+	std::mutex idleLock;
+	std::condition_variable idle;
+};
+
+Registry&
+registry()
+{
+	static Registry* sRegistry = new Registry;
+	return *sRegistry;
+}
 
 }  // namespace
 
@@ -38,43 +49,48 @@ std::condition_variable sIdle;
 int32
 register_handler(BHandler* handler)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	int32 token = sNextToken++;
-	sHandlers[token] = handler;
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	int32 token = r.nextToken++;
+	r.handlers[token] = handler;
 	return token;
 }
 
 void
 unregister_handler(int32 token)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	sHandlers.erase(token);
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	r.handlers.erase(token);
 }
 
 void
 register_looper(int32 token, BLooper* looper)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	sLoopers[token] = looper;
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	r.loopers[token] = looper;
 }
 
 void
 unregister_looper(int32 token)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	sLoopers.erase(token);
-	if (sApplicationToken == token) {
-		sApplicationToken = kNoToken;
-		sApplicationSignature.clear();
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	r.loopers.erase(token);
+	if (r.applicationToken == token) {
+		r.applicationToken = kNoToken;
+		r.applicationSignature.clear();
 	}
 }
 
 status_t
 post_by_token(int32 looperToken, BMessage* message)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	auto it = sLoopers.find(looperToken);
-	if (it == sLoopers.end()) {
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	auto it = r.loopers.find(looperToken);
+	if (it == r.loopers.end()) {
 		delete message;
 		return B_BAD_PORT_ID;
 	}
@@ -84,57 +100,64 @@ post_by_token(int32 looperToken, BMessage* message)
 std::shared_ptr<LooperLock>
 lock_by_token(int32 looperToken)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	auto it = sLoopers.find(looperToken);
-	return it == sLoopers.end() ? nullptr : LooperAccess::LockOf(it->second);
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	auto it = r.loopers.find(looperToken);
+	return it == r.loopers.end() ? nullptr : LooperAccess::LockOf(it->second);
 }
 
 bool
 looper_alive(int32 looperToken)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	return sLoopers.count(looperToken) != 0;
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	return r.loopers.count(looperToken) != 0;
 }
 
 thread_id
 looper_thread_by_token(int32 looperToken)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	auto it = sLoopers.find(looperToken);
-	return it == sLoopers.end() ? thread_id(B_ERROR) : it->second->Thread();
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	auto it = r.loopers.find(looperToken);
+	return it == r.loopers.end() ? thread_id(B_ERROR) : it->second->Thread();
 }
 
 bool
 handler_in_looper(int32 handlerToken, int32 looperToken)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	auto looper = sLoopers.find(looperToken);
-	auto handler = sHandlers.find(handlerToken);
-	return looper != sLoopers.end() && handler != sHandlers.end()
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	auto looper = r.loopers.find(looperToken);
+	auto handler = r.handlers.find(handlerToken);
+	return looper != r.loopers.end() && handler != r.handlers.end()
 		&& handler->second->Looper() == looper->second;
 }
 
 BHandler*
 handler_by_token(int32 token)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	auto it = sHandlers.find(token);
-	return it == sHandlers.end() ? nullptr : it->second;
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	auto it = r.handlers.find(token);
+	return it == r.handlers.end() ? nullptr : it->second;
 }
 
 BLooper*
 looper_by_token(int32 token)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	auto it = sLoopers.find(token);
-	return it == sLoopers.end() ? nullptr : it->second;
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	auto it = r.loopers.find(token);
+	return it == r.loopers.end() ? nullptr : it->second;
 }
 
 BLooper*
 looper_by_thread(thread_id thread)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	for (auto& [token, looper] : sLoopers) {
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	for (auto& [token, looper] : r.loopers) {
 		if (looper->Thread() == thread)
 			return looper;
 	}
@@ -144,19 +167,21 @@ looper_by_thread(thread_id thread)
 void
 set_application(int32 token, const char* signature)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	sApplicationToken = token;
-	sApplicationSignature = signature != nullptr ? signature : "";
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	r.applicationToken = token;
+	r.applicationSignature = signature != nullptr ? signature : "";
 }
 
 int32
 application_token(const char* signature)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	if (signature == nullptr || sApplicationToken == kNoToken
-		|| strcasecmp(signature, sApplicationSignature.c_str()) != 0)
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	if (signature == nullptr || r.applicationToken == kNoToken
+		|| strcasecmp(signature, r.applicationSignature.c_str()) != 0)
 		return kNoToken;
-	return sApplicationToken;
+	return r.applicationToken;
 }
 
 // #pragma mark - idle tracking
@@ -165,7 +190,7 @@ void
 add_work(int64 count)
 {
 	if (count > 0)
-		sWork.fetch_add(count, std::memory_order_acq_rel);
+		registry().work.fetch_add(count, std::memory_order_acq_rel);
 }
 
 void
@@ -173,28 +198,29 @@ finish_work(int64 count)
 {
 	if (count <= 0)
 		return;
-	if (sWork.fetch_sub(count, std::memory_order_acq_rel) == count) {
-		std::lock_guard<std::mutex> guard(sIdleLock);
-		sIdle.notify_all();
+	if (registry().work.fetch_sub(count, std::memory_order_acq_rel) == count) {
+		std::lock_guard<std::mutex> guard(registry().idleLock);
+		registry().idle.notify_all();
 	}
 }
 
 bool
 LooperList::WaitForIdle(bigtime_t timeout)
 {
-	std::unique_lock<std::mutex> guard(sIdleLock);
-	auto idle = [] { return sWork.load(std::memory_order_acquire) <= 0; };
+	Registry& r = registry();
+	std::unique_lock<std::mutex> guard(r.idleLock);
+	auto idle = [&r] { return r.work.load(std::memory_order_acquire) <= 0; };
 	if (timeout >= B_INFINITE_TIMEOUT) {
-		sIdle.wait(guard, idle);
+		r.idle.wait(guard, idle);
 		return true;
 	}
-	return sIdle.wait_for(guard, std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)), idle);
+	return r.idle.wait_for(guard, std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)), idle);
 }
 
 bool
 LooperList::IsIdle()
 {
-	return sWork.load(std::memory_order_acquire) <= 0;
+	return registry().work.load(std::memory_order_acquire) <= 0;
 }
 
 void LooperList::AddWork(int64 count) { add_work(count); }
@@ -203,16 +229,18 @@ void LooperList::FinishWork(int64 count) { finish_work(count); }
 int32
 LooperList::CountLoopers()
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	return int32(sLoopers.size());
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	return int32(r.loopers.size());
 }
 
 std::vector<BMessenger>
 LooperList::Loopers()
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
 	std::vector<BMessenger> result;
-	for (auto& [token, looper] : sLoopers)
+	for (auto& [token, looper] : r.loopers)
 		result.push_back(BMessenger::_FromTokens(current_team(), token, token, false));
 	return result;
 }

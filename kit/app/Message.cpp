@@ -340,7 +340,8 @@ BMessage::_ReplaceItem(const char* name, type_code type, int32 index, const void
 		return status;
 	if (field->fixedSize && field->items.front().size() != size)
 		return B_BAD_VALUE;
-	field->items[size_t(index)].assign(bytes, size);
+	// A fresh string: assign() in place trips a false -Wrestrict in GCC 12.
+	field->items[size_t(index)] = std::string(bytes, size);
 	return B_OK;
 }
 
@@ -350,7 +351,7 @@ BMessage::_FindValue(const char* name, type_code type, int32 index, T* value) co
 {
 	if (value == nullptr)
 		return B_BAD_VALUE;
-	const std::string* item;
+	const std::string* item = nullptr;
 	status_t status = _FindItem(name, type, index, &item);
 	if (status != B_OK)
 		return status;
@@ -1019,7 +1020,7 @@ BMessage::FindString(const char* name, int32 index, const char** string) const
 {
 	if (string == nullptr)
 		return B_BAD_VALUE;
-	const std::string* item;
+	const std::string* item = nullptr;
 	status_t status = _FindItem(name, B_STRING_TYPE, index, &item);
 	if (status != B_OK)
 		return status;
@@ -1096,7 +1097,7 @@ BMessage::FindMessenger(const char* name, int32 index, BMessenger* messenger) co
 {
 	if (messenger == nullptr)
 		return B_BAD_VALUE;
-	const std::string* item;
+	const std::string* item = nullptr;
 	status_t status = _FindItem(name, B_MESSENGER_TYPE, index, &item);
 	if (status != B_OK)
 		return status;
@@ -1111,7 +1112,7 @@ BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
 {
 	if (ref == nullptr)
 		return B_BAD_VALUE;
-	const std::string* item;
+	const std::string* item = nullptr;
 	status_t status = _FindItem(name, B_REF_TYPE, index, &item);
 	if (status != B_OK)
 		return status;
@@ -1125,7 +1126,7 @@ BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
 {
 	if (message == nullptr)
 		return B_BAD_VALUE;
-	const std::string* item;
+	const std::string* item = nullptr;
 	status_t status = _FindItem(name, B_MESSAGE_TYPE, index, &item);
 	if (status != B_OK)
 		return status;
@@ -1149,7 +1150,7 @@ BMessage::FindData(const char* name, type_code type, int32 index, const void** d
 {
 	if (data == nullptr || numBytes == nullptr)
 		return B_BAD_VALUE;
-	const std::string* item;
+	const std::string* item = nullptr;
 	status_t status = _FindItem(name, type, index, &item);
 	if (status != B_OK)
 		return status;
@@ -1274,6 +1275,6 @@ bool BMessage::HasMessage(const char* name, int32 index) const { return HasData(
 bool
 BMessage::HasData(const char* name, type_code type, int32 index) const
 {
-	const std::string* item;
+	const std::string* item = nullptr;
 	return _FindItem(name, type, index, &item) == B_OK;
 }

@@ -1,5 +1,6 @@
 #include <OS.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -34,10 +35,27 @@ snooze(bigtime_t microseconds)
 	return B_OK;
 }
 
+namespace {
+
+// getpid() is a system call on every call; every message send asks for
+// the team, so it is kept, and renewed in the child of a fork().
+std::atomic<team_id> sTeam{-1};
+std::once_flag sTeamHook;
+
+}  // namespace
+
 team_id
 current_team()
 {
-	return team_id(getpid());
+	team_id team = sTeam.load(std::memory_order_relaxed);
+	if (team < 0) {
+		std::call_once(sTeamHook, [] {
+			pthread_atfork(nullptr, nullptr, [] { sTeam.store(-1, std::memory_order_relaxed); });
+		});
+		team = team_id(getpid());
+		sTeam.store(team, std::memory_order_relaxed);
+	}
+	return team;
 }
 
 status_t
@@ -66,8 +84,10 @@ struct SpawnedThread {
 	std::condition_variable changed;
 };
 
-std::mutex sThreadsLock;
-std::map<thread_id, std::shared_ptr<SpawnedThread>> sThreads;
+// Never destroyed, so that threads still running at exit find them.
+std::mutex& sThreadsLock = *new std::mutex;
+std::map<thread_id, std::shared_ptr<SpawnedThread>>& sThreads
+	= *new std::map<thread_id, std::shared_ptr<SpawnedThread>>;
 
 thread_local thread_id tThreadID = -1;
 
@@ -203,8 +223,8 @@ struct Semaphore {
 	std::string name;
 };
 
-std::mutex sSemsLock;
-std::map<sem_id, std::shared_ptr<Semaphore>> sSems;
+std::mutex& sSemsLock = *new std::mutex;
+std::map<sem_id, std::shared_ptr<Semaphore>>& sSems = *new std::map<sem_id, std::shared_ptr<Semaphore>>;
 sem_id sNextSem = 1;
 
 std::shared_ptr<Semaphore>

@@ -253,7 +253,7 @@ TEST(Looper, QuitOnItsOwnThreadDeletesItAfterTheDispatch)
 	BMessenger messenger(looper);
 	ASSERT_EQ(messenger.SendMessage('QUIT'), B_OK);
 	ASSERT_TRUE(eventually([&] { return deleted.load(); }));
-	EXPECT_FALSE(messenger.IsValid());
+	EXPECT_TRUE(eventually([&] { return !messenger.IsValid(); }));
 }
 
 TEST(Looper, QuitRequestedDecidesAndAnswersAWaitingSender)
@@ -376,7 +376,8 @@ TEST(Messenger, ALooperThatQuitsWhileOthersSendFailsThemCleanly)
 	stop = true;
 	for (std::thread& sender : senders)
 		sender.join();
-	EXPECT_FALSE(messenger.IsValid());
+	// The derived destructor runs first; the looper's own part follows.
+	EXPECT_TRUE(eventually([&] { return !messenger.IsValid(); }));
 }
 
 TEST(Messenger, AWaiterForTheLockOfALooperThatQuitsGivesUp)
