@@ -162,8 +162,7 @@ TextBuffer::SetMaxBytes(int32 maxBytes)
 	if (Length() <= fMaxBytes)
 		return false;
 	fText.resize(size_t(WholePrefix(fText.data(), Length(), fMaxBytes)));
-	fCaret = std::min(fCaret, Length());
-	fAnchor = std::min(fAnchor, Length());
+	Settle();
 	return true;
 }
 
@@ -181,6 +180,17 @@ TextBuffer::SetText(const char* text, int32 length)
 	}
 	fCaret = fAnchor = Length();
 	return fText != old;
+}
+
+// Bytes that are not UTF-8 can pair up with their new neighbours after an
+// edit (a lone lead byte typed before a stray continuation byte makes a
+// character of the two), so caret and anchor are put back on boundaries
+// after every change of the text.
+void
+TextBuffer::Settle()
+{
+	fCaret = ClampToBoundary(fCaret);
+	fAnchor = ClampToBoundary(fAnchor);
 }
 
 int32
@@ -235,6 +245,7 @@ TextBuffer::Insert(const char* text, int32 length)
 
 	fText.replace(size_t(start), size_t(end - start), text != nullptr ? text : "", size_t(length));
 	fCaret = fAnchor = start + length;
+	Settle();
 	return length > 0 || end > start;
 }
 
@@ -247,6 +258,7 @@ TextBuffer::DeleteSelection()
 	GetSelection(&start, &end);
 	fText.erase(size_t(start), size_t(end - start));
 	fCaret = fAnchor = start;
+	Settle();
 	return true;
 }
 

@@ -113,6 +113,7 @@ public:
 		const Measure& measure);
 
 private:
+	void Settle();
 	int32 ClampToBoundary(int32 offset) const;
 	int32 WordLeftOf(int32 offset) const;
 	int32 WordRightOf(int32 offset) const;

@@ -118,6 +118,14 @@ TEST(TextBuffer, BytesThatAreNotUtf8AreKeptAndStepOneAtATime)
 		"/home/caff\xef\xbf\xbd/\xef\xbf\xbdx");
 	EXPECT_EQ(TextBuffer::DisplayOffset(path.data(), int32(path.size()), 12), 14);
 
+	// A lone lead byte typed before a stray continuation byte makes one
+	// character of the two: the caret must not stay between them.
+	buffer.SetText("\x83", 1);
+	buffer.Select(0, 0);
+	buffer.Insert("\x83\xdd", 2);
+	EXPECT_EQ(std::string(buffer.Text()), "\x83\xdd\x83");
+	EXPECT_EQ(buffer.Caret(), 1);
+
 	// A NUL ends what a C string would hold.
 	buffer.SetText("ab\0cd", 5);
 	EXPECT_EQ(buffer.Length(), 2);
