@@ -4,6 +4,7 @@
 
 #include <Window.h>
 
+#include <algorithm>
 #include <cmath>
 
 using BPrivate::ControlLook;
@@ -15,6 +16,11 @@ namespace {
 // R5's buttons were.
 const float kLabelMargin = 10;
 const float kVerticalPadding = 11;
+
+// A button with a short label is still as wide as a standard one, 75 pixels
+// (right - left of 74): layouts place buttons in 74-pixel slots and rely on
+// "Esci" and "Codifica!" taking the same width.
+const float kMinimumWidth = 74;
 
 }  // namespace
 
@@ -93,7 +99,7 @@ BButton::GetPreferredSize(float* width, float* height)
 	float labelWidth = label != nullptr ? std::ceil(StringWidth(label)) : 0;
 	float ring = IsDefault() ? 2 * ControlLook::DefaultRingWidth() : 0;
 	if (width != nullptr)
-		*width = labelWidth + 2 * kLabelMargin + ring;
+		*width = std::max(labelWidth + 2 * kLabelMargin, kMinimumWidth) + ring;
 	if (height != nullptr)
 		*height = std::ceil(metrics.ascent + metrics.descent + metrics.leading) + kVerticalPadding + ring;
 }

@@ -466,5 +466,18 @@ TEST(Controls, ResizeToPreferredKeepsTheLeftTopCornerAndFitsTheLabel)
 	EXPECT_EQ(encode->Frame().LeftTop(), BPoint(7, 9));
 	EXPECT_GT(encode->Frame().Width(), plainWidth);
 	EXPECT_GT(encode->Frame().Height(), plainHeight);
+
+	// Short labels take the standard width, so two buttons laid side by side
+	// in 74-pixel slots, as the main window lays "Codifica!" left of "Esci",
+	// keep a gap between them.
+	BButton* close = static_cast<BButton*>(views[1]);
+	EXPECT_EQ(close->Frame().Width(), 74);
+	float right = 400;
+	close->MoveTo(right - 79, 9);
+	float closeWidth = close->Bounds().Width();
+	encode->MakeDefault(false);
+	encode->ResizeToPreferred();
+	encode->MoveTo(right - closeWidth - 83, 9);
+	EXPECT_LT(encode->Frame().right, close->Frame().left);
 	main->Unlock();
 }
