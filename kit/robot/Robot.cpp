@@ -117,7 +117,24 @@ Robot::~Robot()
 int32
 Robot::ServerId(BWindow* window)
 {
-	return window != nullptr && window->_ServerWindow() != nullptr ? window->_ServerWindow()->Id() : 0;
+	// A test may still hold a window that has gone meanwhile, such as a
+	// menu that closed on the click just given; only a window that is still
+	// a live looper is asked for its server window. Pointers are compared,
+	// never followed, until then.
+	if (window == nullptr)
+		return 0;
+	bool live = false;
+	for (const BMessenger& messenger : BPrivate::LooperList::Loopers()) {
+		BLooper* looper = nullptr;
+		messenger.Target(&looper);
+		if (looper == window) {
+			live = true;
+			break;
+		}
+	}
+	if (!live)
+		return 0;
+	return window->_ServerWindow() != nullptr ? window->_ServerWindow()->Id() : 0;
 }
 
 // #pragma mark - The application
