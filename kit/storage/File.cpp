@@ -1,6 +1,7 @@
 #include <File.h>
 
 #include <Entry.h>
+#include <Path.h>
 
 #include <cerrno>
 #include <string>
@@ -10,18 +11,6 @@
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;	// less the umask, as every program creates files
-
-std::string
-path_of(const entry_ref* ref)
-{
-	std::string path;
-	if (ref != nullptr && ref->name != nullptr && ref->directory_path() != nullptr) {
-		path = ref->directory_path();
-		path += '/';
-		path += ref->name;
-	}
-	return path;
-}
 
 }	// namespace
 
@@ -84,12 +73,14 @@ BFile::SetTo(const entry_ref* ref, uint32 openMode)
 		Unset();
 		return B_BAD_VALUE;
 	}
-	std::string path = path_of(ref);
-	if (path.empty()) {
+	// The ref is resolved the way every entry is, so a ref whose folder has
+	// been replaced meanwhile names nothing rather than another file.
+	BPath path(ref);
+	if (path.InitCheck() != B_OK) {
 		Unset();
-		return B_ENTRY_NOT_FOUND;
+		return path.InitCheck();
 	}
-	return _OpenFile(path.c_str(), openMode);
+	return _OpenFile(path.Path(), openMode);
 }
 
 status_t

@@ -1,6 +1,7 @@
 #include <Node.h>
 
 #include <Entry.h>
+#include <Path.h>
 
 #include "AttributeNames.h"
 
@@ -60,17 +61,6 @@ get_type(const uint8* bytes)
 		| (type_code(bytes[2]) << 8) | type_code(bytes[3]);
 }
 
-std::string
-path_of(const entry_ref* ref)
-{
-	std::string path;
-	if (ref != nullptr && ref->name != nullptr && ref->directory_path() != nullptr) {
-		path = ref->directory_path();
-		path += '/';
-		path += ref->name;
-	}
-	return path;
-}
 
 }	// namespace
 
@@ -147,12 +137,12 @@ BNode::SetTo(const entry_ref* ref)
 		Unset();
 		return fCStatus = B_BAD_VALUE;
 	}
-	std::string path = path_of(ref);
-	if (path.empty()) {
+	BPath path(ref);
+	if (path.InitCheck() != B_OK) {
 		Unset();
-		return fCStatus = B_ENTRY_NOT_FOUND;
+		return fCStatus = path.InitCheck();
 	}
-	return SetTo(path.c_str());
+	return SetTo(path.Path());
 }
 
 status_t
