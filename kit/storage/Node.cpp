@@ -61,7 +61,6 @@ get_type(const uint8* bytes)
 		| (type_code(bytes[2]) << 8) | type_code(bytes[3]);
 }
 
-
 }	// namespace
 
 BNode::BNode()
