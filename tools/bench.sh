@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them all, each beside the floor
+# it is measured against. Figures depend on the machine and its load: run
+# them on a quiet one and compare figures of the same run only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENDREL_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bench_messaging bench_roster bench_windows bench_lists
+
+for bench in messaging roster lists; do
+  echo "== $bench"
+  "$build/bench/$bench/bench_$bench" --benchmark_min_time=0.5
+done
+echo "== windows (offscreen, then sdl under Xvfb)"
+"$build/bench/windows/bench_windows" --benchmark_min_time=0.5
+PENDREL_BENCH_DISPLAY=sdl xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  "$build/bench/windows/bench_windows" --benchmark_min_time=0.5
+echo "== encoder"
+PENDREL_BENCH_BUILD="$build" bash bench/encoder/run.sh
