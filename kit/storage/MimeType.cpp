@@ -49,16 +49,60 @@ copy_out(const std::string& text, char* buffer)
 	return B_OK;
 }
 
+// True when text is well-formed UTF-8 of characters that an XML document
+// may hold. update-mime-database skips a package file that holds anything
+// else and still succeeds, so such text would leave the type silently
+// missing from the desktop's database.
+bool
+xml_text(const std::string& text)
+{
+	for (size_t i = 0; i < text.size();) {
+		uint8 lead = uint8(text[i]);
+		uint32 c;
+		size_t length;
+		if (lead < 0x80) {
+			c = lead;
+			length = 1;
+		} else if (lead >= 0xc2 && lead <= 0xdf) {
+			c = lead & 0x1f;
+			length = 2;
+		} else if (lead >= 0xe0 && lead <= 0xef) {
+			c = lead & 0x0f;
+			length = 3;
+		} else if (lead >= 0xf0 && lead <= 0xf4) {
+			c = lead & 0x07;
+			length = 4;
+		} else
+			return false;
+		if (text.size() - i < length)
+			return false;
+		for (size_t k = 1; k < length; k++) {
+			uint8 next = uint8(text[i + k]);
+			if ((next & 0xc0) != 0x80)
+				return false;
+			c = (c << 6) | (next & 0x3f);
+		}
+		// Overlong forms, surrogates, and code points past Unicode's end.
+		if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10ffff))
+			|| (c >= 0xd800 && c <= 0xdfff) || c == 0xfffe || c == 0xffff)
+			return false;
+		if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+			return false;
+		i += length;
+	}
+	return true;
+}
+
 bool
 valid_text(const char* text)
 {
-	return text != nullptr && strlen(text) < B_MIME_TYPE_LENGTH;
+	return text != nullptr && strlen(text) < B_MIME_TYPE_LENGTH && xml_text(text);
 }
 
 bool
 valid_extension(const std::string& extension)
 {
-	if (extension.empty())
+	if (extension.empty() || !xml_text(extension))
 		return false;
 	for (char c : extension) {
 		if (c == '/' || uint8(c) < 0x20 || c == 0x7f)

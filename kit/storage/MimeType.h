@@ -75,7 +75,9 @@ public:
 	// only the system's database defines it.
 	status_t Delete();
 
-	// Descriptions fit B_MIME_TYPE_LENGTH bytes with their terminator.
+	// Descriptions fit B_MIME_TYPE_LENGTH bytes with their terminator and
+	// are UTF-8 without control characters other than tab and line ends;
+	// anything else gives B_BAD_VALUE, as does such an extension.
 	status_t GetShortDescription(char* description) const;
 	status_t SetShortDescription(const char* description);
 	status_t GetLongDescription(char* description) const;

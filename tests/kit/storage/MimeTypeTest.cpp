@@ -234,6 +234,29 @@ TEST_F(MimeDatabaseTest, SettersOnAnInstalledTypeWriteThrough)
 	EXPECT_EQ(BMimeType("text/x-not-installed").GetShortDescription(text), B_ENTRY_NOT_FOUND);
 }
 
+// update-mime-database skips a package file that is not well-formed XML and
+// still reports success, so text that would make it so must be refused
+// before it reaches one.
+TEST(MimeType, TextTheDatabaseCannotHoldIsRefused)
+{
+	BMimeType type(kListType);
+	ASSERT_EQ(type.SetShortDescription("Lista di file \xc3\xa8\tcon\nrighe"), B_OK);
+	const char* refused[] = {
+		"bell\x07", "\xff", "cut \xc3", "overlong \xc0\xaf", "surrogate \xed\xa0\x80",
+		"past the end \xf4\x90\x80\x80", "not a character \xef\xbf\xbf",
+	};
+	for (const char* text : refused) {
+		EXPECT_EQ(type.SetShortDescription(text), B_BAD_VALUE) << text;
+		EXPECT_EQ(type.SetLongDescription(text), B_BAD_VALUE) << text;
+		BMessage extensions;
+		extensions.AddString("extensions", text);
+		EXPECT_EQ(type.SetFileExtensions(&extensions), B_BAD_VALUE) << text;
+	}
+	char text[B_MIME_TYPE_LENGTH];
+	ASSERT_EQ(type.GetShortDescription(text), B_OK);
+	EXPECT_STREQ(text, "Lista di file \xc3\xa8\tcon\nrighe");
+}
+
 TEST(MimeType, ValidTypesAndDesktopFileIds)
 {
 	struct Validity {
