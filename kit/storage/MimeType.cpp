@@ -281,6 +281,11 @@ BMimeType::Install()
 	// What is installed already stays unless this object changes it.
 	db::Package installed;
 	bool hadPackage = installed_package(fType, installed);
+	// A package file of that name that the kit did not write for this very
+	// type (the user's own, or another type's whose name flattens alike)
+	// is not ours to replace.
+	if (!hadPackage && file_exists(db::package_path(fType)))
+		return B_NOT_ALLOWED;
 	db::Package package = hadPackage ? installed : db::Package();
 	package.type = fType;
 	const Pending& p = *fPending;

@@ -215,6 +215,22 @@ TEST_F(MimeDatabaseTest, DeleteLeavesWhatTheUserChangedOrWrote)
 	EXPECT_TRUE(BMimeType(kListType).IsInstalled());
 	EXPECT_EQ(BMimeType(kListType).Delete(), B_NOT_ALLOWED);
 	EXPECT_EQ(read_text(package), foreign);
+	// Nor does installing the type, directly or through a setter, replace it.
+	BMimeType again(kListType);
+	EXPECT_EQ(again.SetShortDescription("mine"), B_NOT_ALLOWED);
+	EXPECT_EQ(again.Install(), B_NOT_ALLOWED);
+	EXPECT_EQ(read_text(package), foreign);
+
+	// Nor the kit's package of another type whose file name is the same.
+	ASSERT_EQ(unlink(package.c_str()), 0);
+	BMimeType list(kListType);
+	ASSERT_EQ(list.SetShortDescription("the list"), B_OK);
+	ASSERT_EQ(list.Install(), B_OK);
+	std::string installed = read_text(package);
+	BMimeType alike("text-x/Pendrel-list");
+	EXPECT_EQ(alike.SetShortDescription("another type"), B_NOT_ALLOWED);
+	EXPECT_EQ(alike.Install(), B_NOT_ALLOWED);
+	EXPECT_EQ(read_text(package), installed);
 }
 
 TEST_F(MimeDatabaseTest, SettersOnAnInstalledTypeWriteThrough)
