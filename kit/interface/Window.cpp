@@ -1398,7 +1398,10 @@ void
 BWindow::_Present()
 {
 	fFramePending = false;
-	if (fSurface == nullptr || IsHidden())
+	// A window larger than cairo can make an image for (or than memory
+	// holds) has an image in the error state, without pixels: it keeps
+	// taking input and shows nothing until it is made smaller.
+	if (fSurface == nullptr || IsHidden() || cairo_surface_status(fSurface) != CAIRO_STATUS_SUCCESS)
 		return;
 	cairo_surface_flush(fSurface);
 	uint64 serial = fServerWindow->Present(cairo_image_surface_get_data(fSurface), fSurfaceWidth,

@@ -211,7 +211,7 @@ DisplayServer::Present(int32 id, const uint8* pixels, int32 width, int32 height,
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		auto it = fWindows.find(id);
-		if (it == fWindows.end() || width <= 0 || height <= 0)
+		if (it == fWindows.end() || pixels == nullptr || width <= 0 || height <= 0)
 			return 0;
 		Frame& frame = it->second.frame;
 		frame.width = width;

@@ -285,3 +285,26 @@ TEST(Window, ViewsThatNeedPulsesGetThemAtTheWindowsRate)
 	EXPECT_TRUE(robot.WaitFor([&] { return pulsed->fPulses >= 3; }));
 	CloseWindow(window);
 }
+
+TEST(Window, AWindowTooLargeForAnImageKeepsTakingInputAndDrawsOnceItFits)
+{
+	Robot robot;
+	// Wider than any image cairo can make.
+	BWindow* window = MakeWindow(BRect(0, 0, 39999, 99));
+	Recorder* view = new Recorder(BRect(10, 10, 60, 30), "View");
+	BackOf(window)->AddChild(view);
+	window->Show();
+	ASSERT_TRUE(robot.WaitIdle());
+	ASSERT_TRUE(robot.Click(view));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(EventsOf(view, "down").size(), 1u);
+
+	ASSERT_TRUE(window->Lock());
+	window->ResizeTo(199, 99);
+	window->Unlock();
+	ASSERT_TRUE(robot.WaitDrawn(window));
+	rgb_color color;
+	ASSERT_TRUE(robot.ReadPixel(window, BPoint(150, 50), &color));
+	EXPECT_EQ(color, ui_color(B_PANEL_BACKGROUND_COLOR));
+	CloseWindow(window);
+}
