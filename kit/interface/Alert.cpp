@@ -283,11 +283,7 @@ BAlert::Go()
 	}
 	fResultSlot = &result;
 	fResultSem = sem;
-	Show();
-	// The constructing thread's lock goes with the showing; from here the
-	// alert belongs to its own thread and this one only waits.
-	while (IsLocked())
-		Unlock();
+	_ShowAndLetGo();
 	status_t status;
 	do {
 		status = acquire_sem(sem);
@@ -300,10 +296,31 @@ status_t
 BAlert::Go(BInvoker* invoker)
 {
 	fInvoker = invoker;
-	Show();
-	while (IsLocked())
-		Unlock();
+	_ShowAndLetGo();
 	return B_OK;
+}
+
+// Shows the alert and gives up the caller's lock. Once the last level of
+// the lock is free the alert may be pressed, and so deleted, at any
+// moment: the levels above the last go first, and nothing of the alert is
+// touched after the last one.
+void
+BAlert::_ShowAndLetGo()
+{
+	bool running = Thread() >= 0;
+	if (IsLocked()) {
+		while (CountLocks() > 1)
+			Unlock();
+	}
+	// The first Show() starts the thread, which takes the last level.
+	if (!running) {
+		Show();
+		return;
+	}
+	bool locked = IsLocked();
+	Show();
+	if (locked)
+		Unlock();
 }
 
 // On the alert's thread. Whoever waits is told first; after Quit() the

@@ -92,6 +92,7 @@ private:
 	void _Init(const char* text, const char* const labels[kMaxButtons], button_width width,
 		button_spacing spacing, alert_type type);
 	void _Finish(int32 index);
+	void _ShowAndLetGo();
 
 	BButton* fButtons[kMaxButtons];
 	char fShortcuts[kMaxButtons];
