@@ -43,13 +43,15 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool, bool)
 	fBits(nullptr),
 	fStatus(B_NO_INIT)
 {
-	int32 width = int32(std::lround(bounds.Width())) + 1;
-	int32 height = int32(std::lround(bounds.Height())) + 1;
-	if (!bounds.IsValid() || bytes_per_pixel(space) == 0 || width > kMaxDimension
-		|| height > kMaxDimension) {
+	// Measured before rounding to an integer, which a huge size would
+	// overflow.
+	if (!bounds.IsValid() || bytes_per_pixel(space) == 0
+		|| !(bounds.Width() + 1 <= kMaxDimension) || !(bounds.Height() + 1 <= kMaxDimension)) {
 		fStatus = B_BAD_VALUE;
 		return;
 	}
+	int32 width = int32(std::lround(bounds.Width())) + 1;
+	int32 height = int32(std::lround(bounds.Height())) + 1;
 	fBytesPerRow = row_bytes(space, width);
 	fLength = fBytesPerRow * height;
 	fBits = new(std::nothrow) uint8[size_t(fLength)]();
