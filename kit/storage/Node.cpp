@@ -33,7 +33,9 @@ read_xattr(int fd, const char* name, std::vector<uint8>& value)
 		ssize_t size = fgetxattr(fd, name, nullptr, 0);
 		if (size < 0)
 			return last_error();
-		value.resize(size_t(size));
+		// Never ask with a size of zero: that only measures again, and a
+		// value written meanwhile would read as that many zeros.
+		value.resize(size_t(size) + 1);
 		ssize_t read = fgetxattr(fd, name, value.data(), value.size());
 		if (read >= 0) {
 			value.resize(size_t(read));
@@ -331,10 +333,15 @@ BNode::GetNextAttrName(char* buffer)
 			ssize_t size = flistxattr(fFd, nullptr, 0);
 			if (size < 0)
 				return last_error();
-			char* names = static_cast<char*>(malloc(size_t(size) + 1));
+			// Room for one byte more than measured, and never a size of
+			// zero, which would only measure again: a list that grew
+			// meanwhile then fails with ERANGE instead of reporting a
+			// length past the buffer.
+			size_t capacity = size_t(size) + 1;
+			char* names = static_cast<char*>(malloc(capacity + 1));
 			if (names == nullptr)
 				return B_NO_MEMORY;
-			ssize_t listed = flistxattr(fFd, names, size_t(size));
+			ssize_t listed = flistxattr(fFd, names, capacity);
 			if (listed >= 0) {
 				names[listed] = '\0';
 				fAttrNames = names;
