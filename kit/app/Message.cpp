@@ -334,8 +334,10 @@ BMessage::_ReplaceItem(const char* name, type_code type, int32 index, const void
 		return error;
 	if (index < 0 || size_t(index) >= field->items.size())
 		return B_BAD_INDEX;
+	// Checked against the field's own type: B_ANY_TYPE finds any field,
+	// and the new item must still read back as that field's type.
 	const char* bytes = static_cast<const char*>(data);
-	status_t status = validate_item(type, bytes, size, 0);
+	status_t status = validate_item(field->type, bytes, size, 0);
 	if (status != B_OK)
 		return status;
 	if (field->fixedSize && field->items.front().size() != size)

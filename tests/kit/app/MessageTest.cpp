@@ -305,6 +305,8 @@ TEST(BMessage, LookupErrorsNameTheFault)
 			message.AddData("raw string", B_STRING_TYPE, "abc", 3), B_BAD_VALUE},
 		{"an int32 of two bytes as data",
 			message.AddData("short", B_INT32_TYPE, "ab", 2), B_BAD_VALUE},
+		{"a string without its NUL, replaced as any type",
+			message.ReplaceData("name", B_ANY_TYPE, 0, "ab", 2), B_BAD_VALUE},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(c.got, c.expected) << c.what;
@@ -312,6 +314,11 @@ TEST(BMessage, LookupErrorsNameTheFault)
 	EXPECT_EQ(message.CountNames(B_ANY_TYPE), 2);
 	ASSERT_EQ(message.FindInt32("count", &value), B_OK);
 	EXPECT_EQ(value, 3);
+	ASSERT_EQ(message.FindString("name", &string), B_OK);
+	EXPECT_STREQ(string, "a");
+	std::string flat = flatten(message);
+	BMessage back;
+	EXPECT_EQ(back.Unflatten(flat.data(), ssize_t(flat.size())), B_OK);
 }
 
 TEST(BMessage, InformationReplaceAndRemove)
