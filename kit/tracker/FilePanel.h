@@ -31,8 +31,8 @@
 // close box) hides the panel and sends B_CANCEL to the target, with
 // "old_what" holding the reply's code.
 //
-// The panel opens in the given folder, else in the user's home folder, and
-// each time it is shown again in the folder where it was left, re-read. A
+// The panel opens in the given folder, else in the user's home folder (the
+// root folder when there is no home), and each time it is shown again in the folder where it was left, re-read. A
 // folder that cannot be read shows as empty, with a line saying so. A
 // modal panel keeps the application's other windows from taking input
 // while it is shown.

@@ -261,8 +261,10 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode, BMesse
 		if (path.InitCheck() == B_OK)
 			start = path.Path();
 	}
-	if (start.empty() || !GoTo(start))
-		GoTo(HomeFolder());
+	// A home that is gone (HOME=/nonexistent, as service accounts have)
+	// must not leave the panel in no folder at all.
+	if ((start.empty() || !GoTo(start)) && !GoTo(HomeFolder()))
+		GoTo("/");
 }
 
 FilePanelWindow::~FilePanelWindow()

@@ -446,6 +446,24 @@ TEST_F(PanelTest, APanelOpensInTheHomeFolderAndAgainWhereItWasLeft)
 	EXPECT_EQ(robot.PanelFolder("Home"), folder + "/sub");
 	EXPECT_EQ(robot.PanelEntries("Home"), (std::vector<std::string>{"inside.wav", "new.wav"}));
 	delete panel;
+
+	// A home that does not exist leaves a folder panel somewhere it can
+	// choose from, not in no folder at all.
+	setenv("HOME", (folder + "/missing").c_str(), 1);
+	panel = new BFilePanel(B_OPEN_PANEL, nullptr, nullptr, B_DIRECTORY_NODE, false);
+	setenv("HOME", saved.c_str(), 1);
+	if (panel->Window()->Lock()) {
+		panel->Window()->SetTitle("No home");
+		panel->Window()->Unlock();
+	}
+	ASSERT_TRUE(ShowAndWait(panel, "No home"));
+	std::string start = robot.PanelFolder("No home");
+	EXPECT_TRUE(std::filesystem::is_directory(start)) << start;
+	size_t before = appReplies.Count();
+	ASSERT_TRUE(robot.PressPanelButton("No home", B_DEFAULT_BUTTON));
+	ASSERT_TRUE(WaitReplies(appReplies, before + 1));
+	EXPECT_EQ(appReplies.Get().back().refs, std::vector<std::string>{start});
+	delete panel;
 }
 
 TEST_F(PanelTest, AModalPanelKeepsTheOtherWindowsFromInput)
