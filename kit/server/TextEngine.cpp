@@ -106,7 +106,16 @@ LayoutOf(Engine& engine, PangoFontDescription* description, const char* text, in
 	PangoLayout* layout = pango_layout_new(engine.context);
 	pango_layout_set_font_description(layout, description);
 	pango_layout_set_single_paragraph_mode(layout, TRUE);
-	pango_layout_set_text(layout, text, length);
+	// Labels may hold bytes that are not UTF-8 (a Latin-1 file name);
+	// pango draws them as unknown glyphs but complains on stderr at every
+	// frame, so they go to it as U+FFFD, which it draws the same.
+	if (g_utf8_validate(text, length, nullptr)) {
+		pango_layout_set_text(layout, text, length);
+	} else {
+		gchar* valid = g_utf8_make_valid(text, length);
+		pango_layout_set_text(layout, valid, -1);
+		g_free(valid);
+	}
 	// BeOS drew every character on its own: no ligatures.
 	PangoAttrList* attributes = pango_attr_list_new();
 	pango_attr_list_insert(attributes, pango_attr_font_features_new("liga 0, clig 0"));

@@ -225,6 +225,14 @@ TEST(Font, SystemFontsHaveTheirSizesAndMeasureWholeCharacters)
 	EXPECT_EQ(be_plain_font->StringWidth(""), 0);
 	EXPECT_EQ(be_plain_font->StringWidth(nullptr), 0);
 
+	// A byte that is not UTF-8 (a Latin-1 file name) measures as U+FFFD,
+	// quietly.
+	testing::internal::CaptureStderr();
+	float latin1 = be_plain_font->StringWidth("citt\xe0.wav");
+	std::string complaints = testing::internal::GetCapturedStderr();
+	EXPECT_FLOAT_EQ(latin1, be_plain_font->StringWidth("citt\xef\xbf\xbd.wav"));
+	EXPECT_EQ(complaints, "");
+
 	font_height height;
 	be_plain_font->GetHeight(&height);
 	EXPECT_GT(height.ascent, 8);
