@@ -616,6 +616,19 @@ BListView::_DeselectAllBut(int32 from, int32 to)
 	return changed;
 }
 
+bool
+BListView::_SelectOnlyRange(int32 one, int32 other)
+{
+	int32 from = std::min(one, other);
+	int32 to = std::max(one, other);
+	bool changed = _DeselectAllBut(from, to);
+	for (int32 i = from; i <= to; i++) {
+		if (fItems[size_t(i)]->IsEnabled())
+			changed |= _SetSelected(i, true);
+	}
+	return changed;
+}
+
 void
 BListView::_SelectionDone(bool changed)
 {
@@ -825,13 +838,7 @@ BListView::MouseDown(BPoint where)
 		changed |= _SetSelected(index, !wasSelected);
 		fAnchor = fCaret = index;
 	} else if (ranges && fAnchor >= 0) {
-		int32 from = std::min(fAnchor, index);
-		int32 to = std::max(fAnchor, index);
-		changed |= _DeselectAllBut(from, to);
-		for (int32 i = from; i <= to; i++) {
-			if (fItems[size_t(i)]->IsEnabled())
-				changed |= _SetSelected(i, true);
-		}
+		changed |= _SelectOnlyRange(fAnchor, index);
 		fCaret = index;
 	} else {
 		changed |= _DeselectAllBut(index, index);
@@ -885,13 +892,7 @@ BListView::MouseMoved(BPoint where, uint32 code, const BMessage* dragMessage)
 			fAnchor = index;
 		}
 	} else {
-		int32 from = std::min(fAnchor, index);
-		int32 to = std::max(fAnchor, index);
-		changed |= _DeselectAllBut(from, to);
-		for (int32 i = from; i <= to; i++) {
-			if (fItems[size_t(i)]->IsEnabled())
-				changed |= _SetSelected(i, true);
-		}
+		changed |= _SelectOnlyRange(fAnchor, index);
 	}
 	fCaret = index;
 	_ShowItem(index);
@@ -941,13 +942,7 @@ BListView::_MoveCaret(int32 index, bool extend)
 
 	bool changed = false;
 	if (extend && fListType == B_MULTIPLE_SELECTION_LIST && fAnchor >= 0) {
-		int32 low = std::min(fAnchor, index);
-		int32 high = std::max(fAnchor, index);
-		changed |= _DeselectAllBut(low, high);
-		for (int32 i = low; i <= high; i++) {
-			if (fItems[size_t(i)]->IsEnabled())
-				changed |= _SetSelected(i, true);
-		}
+		changed |= _SelectOnlyRange(fAnchor, index);
 	} else {
 		changed |= _DeselectAllBut(index, index);
 		changed |= _SetSelected(index, true);

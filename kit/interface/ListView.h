@@ -162,6 +162,9 @@ private:
 	// operation that used them ends with one _SelectionDone().
 	bool _SetSelected(int32 index, bool selected);
 	bool _DeselectAllBut(int32 from, int32 to);
+	// Selects the enabled items between the two, both included, and
+	// nothing else; true when that changed the selection.
+	bool _SelectOnlyRange(int32 one, int32 other);
 	void _SelectionDone(bool changed);
 	void _MoveCaret(int32 index, bool extend);
 	void _ShowItem(int32 index);

@@ -635,13 +635,7 @@ FilePanelWindow::_GoToTyped()
 		std::string full = path.Path();
 		std::string leaf = full.substr(full.find_last_of('/') + 1);
 		if (GoTo(ParentOf(full))) {
-			for (int32 i = 0; i < fList->CountItems(); i++) {
-				if (fList->EntryAt(i)->Name() == leaf) {
-					fList->Select(i);
-					fList->ScrollToSelection();
-					break;
-				}
-			}
+			_SelectEntry(leaf);
 			if (fNameField != nullptr)
 				fNameField->SetText(leaf.c_str());
 			return;
@@ -649,6 +643,18 @@ FilePanelWindow::_GoToTyped()
 	}
 	fPathField->SetText(fFolder.c_str());
 	_Alert("FolderNotFound", "La cartella indicata non esiste.");
+}
+
+void
+FilePanelWindow::_SelectEntry(const std::string& name)
+{
+	for (int32 i = 0; i < fList->CountItems(); i++) {
+		if (fList->EntryAt(i)->Name() == name) {
+			fList->Select(i);
+			fList->ScrollToSelection();
+			return;
+		}
+	}
 }
 
 // #pragma mark - Choosing
@@ -874,13 +880,7 @@ FilePanelWindow::MessageReceived(BMessage* message)
 				std::string left = fFolder.substr(fFolder.find_last_of('/') + 1);
 				if (GoTo(ParentOf(fFolder))) {
 					// Show where we came from.
-					for (int32 i = 0; i < fList->CountItems(); i++) {
-						if (fList->EntryAt(i)->Name() == left) {
-							fList->Select(i);
-							fList->ScrollToSelection();
-							break;
-						}
-					}
+					_SelectEntry(left);
 				}
 			}
 			break;

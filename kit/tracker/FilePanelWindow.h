@@ -78,6 +78,7 @@ private:
 	void _OpenSelectedFolder();
 	bool _SingleSelectedFolder(std::string* path) const;
 	void _GoToTyped();
+	void _SelectEntry(const std::string& name);
 	void _Default();
 	void _Cancel();
 	void _Send(BMessage* reply);
