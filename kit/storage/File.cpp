@@ -12,6 +12,29 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;	// less the umask, as every program creates files
 
+// Moves size bytes with one system call after another, each given the count
+// done so far, until all are through or the file ends. Interrupted calls are
+// made again; when a later call fails, what went through already counts and
+// the caller sees the short count.
+template<typename Call>
+ssize_t
+transfer(size_t size, Call call)
+{
+	size_t done = 0;
+	while (done < size) {
+		ssize_t n = call(done);
+		if (n < 0) {
+			if (errno == EINTR)
+				continue;
+			return done > 0 ? ssize_t(done) : status_from_errno(errno);
+		}
+		if (n == 0)
+			break;
+		done += size_t(n);
+	}
+	return ssize_t(done);
+}
+
 }	// namespace
 
 BFile::BFile()
@@ -177,19 +200,9 @@ BFile::Read(void* buffer, size_t size)
 		return B_FILE_ERROR;
 	if (buffer == nullptr && size > 0)
 		return B_BAD_VALUE;
-	size_t done = 0;
-	while (done < size) {
-		ssize_t n = read(_Descriptor(), static_cast<uint8*>(buffer) + done, size - done);
-		if (n < 0) {
-			if (errno == EINTR)
-				continue;
-			return done > 0 ? ssize_t(done) : status_from_errno(errno);
-		}
-		if (n == 0)
-			break;
-		done += size_t(n);
-	}
-	return ssize_t(done);
+	return transfer(size, [&](size_t done) {
+		return read(_Descriptor(), static_cast<uint8*>(buffer) + done, size - done);
+	});
 }
 
 ssize_t
@@ -201,20 +214,9 @@ BFile::Write(const void* buffer, size_t size)
 		return _NotWritable();
 	if (buffer == nullptr && size > 0)
 		return B_BAD_VALUE;
-	size_t done = 0;
-	while (done < size) {
-		ssize_t n = write(_Descriptor(), static_cast<const uint8*>(buffer) + done, size - done);
-		if (n < 0) {
-			if (errno == EINTR)
-				continue;
-			// What went to the disk counts; the caller sees the short count.
-			return done > 0 ? ssize_t(done) : status_from_errno(errno);
-		}
-		if (n == 0)
-			break;
-		done += size_t(n);
-	}
-	return ssize_t(done);
+	return transfer(size, [&](size_t done) {
+		return write(_Descriptor(), static_cast<const uint8*>(buffer) + done, size - done);
+	});
 }
 
 ssize_t
@@ -224,20 +226,10 @@ BFile::ReadAt(off_t position, void* buffer, size_t size)
 		return B_FILE_ERROR;
 	if (position < 0 || (buffer == nullptr && size > 0))
 		return B_BAD_VALUE;
-	size_t done = 0;
-	while (done < size) {
-		ssize_t n = pread(_Descriptor(), static_cast<uint8*>(buffer) + done, size - done,
+	return transfer(size, [&](size_t done) {
+		return pread(_Descriptor(), static_cast<uint8*>(buffer) + done, size - done,
 			position + off_t(done));
-		if (n < 0) {
-			if (errno == EINTR)
-				continue;
-			return done > 0 ? ssize_t(done) : status_from_errno(errno);
-		}
-		if (n == 0)
-			break;
-		done += size_t(n);
-	}
-	return ssize_t(done);
+	});
 }
 
 ssize_t
@@ -249,20 +241,10 @@ BFile::WriteAt(off_t position, const void* buffer, size_t size)
 		return _NotWritable();
 	if (position < 0 || (buffer == nullptr && size > 0))
 		return B_BAD_VALUE;
-	size_t done = 0;
-	while (done < size) {
-		ssize_t n = pwrite(_Descriptor(), static_cast<const uint8*>(buffer) + done, size - done,
+	return transfer(size, [&](size_t done) {
+		return pwrite(_Descriptor(), static_cast<const uint8*>(buffer) + done, size - done,
 			position + off_t(done));
-		if (n < 0) {
-			if (errno == EINTR)
-				continue;
-			return done > 0 ? ssize_t(done) : status_from_errno(errno);
-		}
-		if (n == 0)
-			break;
-		done += size_t(n);
-	}
-	return ssize_t(done);
+	});
 }
 
 off_t
