@@ -102,7 +102,7 @@ BMemoryIO::Seek(off_t position, uint32 seekMode)
 		case SEEK_END: base = off_t(fLength); break;
 		default: return B_BAD_VALUE;
 	}
-	if ((position < 0 && -position > base) || (position > 0 && base > INT64_MAX - position))
+	if ((position < 0 && position < -base) || (position > 0 && base > INT64_MAX - position))
 		return B_BAD_VALUE;
 	fPosition = base + position;
 	return fPosition;

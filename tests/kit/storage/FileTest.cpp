@@ -1,5 +1,6 @@
 // BFile's open modes and data calls on real files.
 
+#include <DataIO.h>
 #include <File.h>
 
 #include <TempDir.h>
@@ -89,4 +90,16 @@ TEST(File, ReadSeekSizeAndRefusedWrites)
 	reader.Unset();
 	EXPECT_EQ(reader.Read(buffer, 1), B_FILE_ERROR);
 	EXPECT_EQ(reader.InitCheck(), B_NO_INIT);
+}
+
+TEST(MemoryIO, SeeksStayWithinWhatAnOffsetHolds)
+{
+	char bytes[8] = {};
+	BMemoryIO io(bytes, sizeof(bytes));
+	EXPECT_EQ(io.Seek(6, SEEK_SET), 6);
+	EXPECT_EQ(io.Seek(-2, SEEK_CUR), 4);
+	EXPECT_EQ(io.Seek(-9, SEEK_END), off_t(B_BAD_VALUE));
+	EXPECT_EQ(io.Seek(INT64_MIN, SEEK_SET), off_t(B_BAD_VALUE));
+	EXPECT_EQ(io.Seek(INT64_MAX, SEEK_CUR), off_t(B_BAD_VALUE));
+	EXPECT_EQ(io.Position(), 4) << "a refused seek moves nothing";
 }
