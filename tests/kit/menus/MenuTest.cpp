@@ -16,6 +16,9 @@ class MenuTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
+		// Each test counts its own messages, whichever ran before it in
+		// this process.
+		gLog.Clear();
 		fOther = new LoggingLooper();
 		fOther->Run();
 		fParts = BuildMenuWindow(fOther);
@@ -414,6 +417,7 @@ public:
 
 TEST(MenuApplication, AnItemAimedAtTheApplicationReachesIt)
 {
+	gLog.Clear();
 	Robot robot;
 	ASSERT_TRUE(robot.StartApp([] { return new AboutApp(); }));
 

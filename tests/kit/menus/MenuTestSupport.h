@@ -47,6 +47,12 @@ public:
 
 	size_t Count() const { return Entries().size(); }
 
+	void Clear()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fEntries.clear();
+	}
+
 private:
 	mutable std::mutex fLock;
 	std::vector<Entry> fEntries;
