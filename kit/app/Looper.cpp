@@ -248,9 +248,9 @@ BLooper::_Dispatch(BMessage* message)
 	else if (target == _Token())
 		handler = this;
 	else
-		handler = BPrivate::handler_by_token(target);
+		handler = BPrivate::handler_of_looper(target, this);
 
-	if (handler == nullptr || handler->Looper() != this) {
+	if (handler == nullptr) {
 		delete message;
 		return;
 	}

@@ -135,12 +135,12 @@ handler_in_looper(int32 handlerToken, int32 looperToken)
 }
 
 BHandler*
-handler_by_token(int32 token)
+handler_of_looper(int32 token, const BLooper* looper)
 {
 	Registry& r = registry();
 	std::lock_guard<std::mutex> guard(r.lock);
 	auto it = r.handlers.find(token);
-	return it == r.handlers.end() ? nullptr : it->second;
+	return it == r.handlers.end() || it->second->Looper() != looper ? nullptr : it->second;
 }
 
 BLooper*

@@ -115,9 +115,11 @@ std::shared_ptr<LooperLock> lock_by_token(int32 looperToken);
 bool looper_alive(int32 looperToken);
 thread_id looper_thread_by_token(int32 looperToken);
 bool handler_in_looper(int32 handlerToken, int32 looperToken);
-// The live handler with that token, or null. Only meaningful to a thread
-// that holds the lock of the handler's looper.
-BHandler* handler_by_token(int32 token);
+// The live handler with that token when it belongs to looper, else null.
+// Looked up and checked under the registry's mutex, so that a handler that
+// another looper is deleting is never touched; the answer holds for as
+// long as the caller holds looper's lock.
+BHandler* handler_of_looper(int32 token, const BLooper* looper);
 BLooper* looper_by_token(int32 token);
 BLooper* looper_by_thread(thread_id thread);
 

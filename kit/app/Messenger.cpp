@@ -104,8 +104,8 @@ BMessenger::Target(BLooper** looper) const
 	if (targetLooper != nullptr && !fPreferred) {
 		if (fHandlerToken == fLooperToken)
 			handler = targetLooper;
-		else if (BPrivate::handler_in_looper(fHandlerToken, fLooperToken))
-			handler = BPrivate::handler_by_token(fHandlerToken);
+		else
+			handler = BPrivate::handler_of_looper(fHandlerToken, targetLooper);
 	}
 	if (looper != nullptr)
 		*looper = targetLooper;
