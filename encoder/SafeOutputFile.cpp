@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -48,6 +49,16 @@ static void
 RestoreSignals(const sigset_t* previous)
 {
 	sigprocmask(SIG_SETMASK, previous, nullptr);
+}
+
+
+// The name under which this process reaches an open file, the only way
+// to give a file without a name one (linking the descriptor itself needs
+// rights that gogo does not have).
+static std::string
+ProcessLinkFor(int fd)
+{
+	return "/proc/self/fd/" + std::to_string(fd);
 }
 
 
@@ -147,6 +158,33 @@ SafeOutputFile::Prepare(const std::string& folder, const std::string& name,
 bool
 SafeOutputFile::Create(Failure* failure)
 {
+	// A file without a name leaves nothing at all behind when gogo is
+	// killed (as the program does to skip a file); where the file system
+	// cannot make one, or this process could not name it later through
+	// /proc, a hidden name serves.
+	int fd = openat(fFolder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+	if (fd >= 0) {
+		std::string link = ProcessLinkFor(fd);
+		if (faccessat(AT_FDCWD, link.c_str(), F_OK, 0) == 0) {
+			fFile = fd;
+			fUnnamed = true;
+			return true;
+		}
+		close(fd);
+	}
+	return _PlaceTemporary([this](const char* name) {
+		int made = openat(fFolder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+		if (made >= 0)
+			fFile = made;
+		return made >= 0;
+	}, failure);
+}
+
+
+bool
+SafeOutputFile::_PlaceTemporary(const std::function<bool(const char* name)>& make,
+	Failure* failure)
+{
 	static const char kLetters[]
 		= "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 	for (int attempt = 0; attempt < 100; attempt++) {
@@ -161,17 +199,16 @@ SafeOutputFile::Create(Failure* failure)
 
 		sigset_t previous;
 		BlockStopSignals(&previous);
-		int fd = openat(fFolder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+		bool made = make(candidate.c_str());
 		int error = errno;
-		if (fd >= 0) {
-			fFile = fd;
+		if (made) {
 			fTemporaryName = candidate;
 			memcpy(sTemporaryName, candidate.c_str(), candidate.size() + 1);
 			sTemporaryFolder = fFolder;
 			sTemporaryActive = 1;
 		}
 		RestoreSignals(&previous);
-		if (fd >= 0)
+		if (made)
 			return true;
 		if (error != EEXIST)
 			return _Fail(failure, error);
@@ -222,6 +259,17 @@ SafeOutputFile::Commit(Failure* failure)
 {
 	if (fsync(fFile) != 0 && !SyncUnsupported(errno))
 		return _Fail(failure, errno);
+	// A link cannot replace an existing file, so the unnamed file first
+	// gets a hidden name, which the rename below then moves into place.
+	if (fUnnamed) {
+		std::string link = ProcessLinkFor(fFile);
+		bool named = _PlaceTemporary([this, &link](const char* name) {
+			return linkat(AT_FDCWD, link.c_str(), fFolder, name, AT_SYMLINK_FOLLOW) == 0;
+		}, failure);
+		if (!named)
+			return false;
+		fUnnamed = false;
+	}
 	int fd = fFile;
 	fFile = -1;
 	// A failing close can be the first report of a failed write on some

@@ -1,17 +1,21 @@
 #pragma once
 
 // The output file, written so that the user's files are never left half
-// done: the MP3 goes to a hidden temporary file in the output folder
-// (".NAME.mp3.XXXXXX", created like any new file, 0666 less the umask),
-// which is synced and renamed over the final name only when it is
-// complete, and the folder is synced after the rename. Until then an old
-// file of the final name stays as it was. Whatever ends gogo early — a
-// failure, SIGINT, SIGTERM, SIGHUP, SIGQUIT or an abort — removes the temporary file; only
-// SIGKILL can leave it behind, and then under its hidden name.
+// done: the MP3 goes to a file in the output folder that has no name yet
+// (created like any new file, 0666 less the umask), which is synced,
+// given a hidden temporary name (".NAME.mp3.XXXXXX") and renamed over the
+// final name only when it is complete; the folder is synced after the
+// rename. Until then an old file of the final name stays as it was, and
+// a gogo that is killed, even with SIGKILL, leaves nothing behind. Where
+// the file system cannot make a file without a name, the hidden name is
+// given at the start; whatever ends gogo early — a failure, SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT or an abort — then removes it, and only
+// SIGKILL can leave it behind.
 //
 // The program writes one output, so there is one SafeOutputFile at a
 // time; the signal handlers know of it through a single slot.
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -49,11 +53,15 @@ public:
 	bool Commit(Failure* failure);
 
 private:
+	// Tries hidden names until make() creates one that did not exist;
+	// make() returns false with errno set when it could not.
+	bool _PlaceTemporary(const std::function<bool(const char* name)>& make, Failure* failure);
 	bool _Fail(Failure* failure, int error);
 	void _Discard();
 
 	int fFolder = -1;
 	int fFile = -1;
+	bool fUnnamed = false;		// fFile has no name in the folder yet
 	std::string fName;
 	std::string fTemporaryPrefix;
 	std::string fTemporaryName;	// set while the temporary file exists

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -37,10 +39,41 @@ TemporaryFiles(const std::string& folder, const std::string& name)
 }
 
 
+// True once the process holds open a file in folder other than input:
+// the output it is writing, whether that file has a name yet or not.
+bool
+WritesInto(pid_t pid, const std::string& folder, const std::string& input)
+{
+	std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+	for (const std::string& entry : Listing(fds)) {
+		char target[PATH_MAX];
+		ssize_t length = readlink((fds + "/" + entry).c_str(), target, sizeof(target) - 1);
+		if (length <= 0)
+			continue;
+		std::string path(target, static_cast<size_t>(length));
+		if (path.rfind(folder + "/", 0) == 0 && path != input)
+			return true;
+	}
+	return false;
+}
+
+
+// Whether the folder's file system makes files without a name; where it
+// does not, gogo names its temporary file at once, and SIGKILL leaves it.
+bool
+MakesUnnamedFiles(const std::string& folder)
+{
+	int fd = open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return false;
+	close(fd);
+	return true;
+}
+
+
 struct StopCase {
 	const char* name;
 	int signal;
-	bool temporaryRemoved;		// SIGKILL gives gogo no chance to clean up
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
@@ -61,8 +94,8 @@ TEST_P(StopTest, StoppedEncoderLeavesNothingUnderTheFinalName)
 	GogoProcess gogo;
 	ASSERT_TRUE(gogo.Start({ "-delete", dir / "song.wav" }));
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	while (TemporaryFiles(dir.Path(), "song.mp3").empty()) {
-		ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no temporary file appeared";
+	while (!WritesInto(gogo.Pid(), dir.Path(), dir / "song.wav")) {
+		ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "gogo never opened its output";
 		std::this_thread::sleep_for(std::chrono::microseconds(200));
 	}
 	ASSERT_EQ(kill(gogo.Pid(), SIGSTOP), 0);
@@ -77,17 +110,16 @@ TEST_P(StopTest, StoppedEncoderLeavesNothingUnderTheFinalName)
 
 	EXPECT_EQ(ReadFile(dir / "song.mp3"), "the older song.mp3");
 	EXPECT_EQ(ReadFile(dir / "song.wav"), input);
-	if (c.temporaryRemoved) {
-		EXPECT_EQ(TemporaryFiles(dir.Path(), "song.mp3"), std::vector<std::string>{});
-	}
-	EXPECT_EQ(Listing(dir.Path()).size(), c.temporaryRemoved ? 2u : 3u);
+	bool leftBehind = c.signal == SIGKILL && !MakesUnnamedFiles(dir.Path());
+	EXPECT_EQ(TemporaryFiles(dir.Path(), "song.mp3").size(), leftBehind ? 1u : 0u);
+	EXPECT_EQ(Listing(dir.Path()).size(), leftBehind ? 3u : 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopTest, testing::Values(
-	StopCase{ "Kill", SIGKILL, false },
-	StopCase{ "Terminate", SIGTERM, true },
-	StopCase{ "Interrupt", SIGINT, true },
-	StopCase{ "HangUp", SIGHUP, true }),
+	StopCase{ "Kill", SIGKILL },
+	StopCase{ "Terminate", SIGTERM },
+	StopCase{ "Interrupt", SIGINT },
+	StopCase{ "HangUp", SIGHUP }),
 	[](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 
