@@ -220,17 +220,9 @@ SafeOutputFile::_PlaceTemporary(const std::function<bool(const char* name)>& mak
 bool
 SafeOutputFile::Write(const void* data, size_t size, Failure* failure)
 {
-	const char* bytes = static_cast<const char*>(data);
-	while (size > 0) {
-		ssize_t written = write(fFile, bytes, size);
-		if (written < 0) {
-			if (errno == EINTR)
-				continue;
-			return _Fail(failure, errno);
-		}
-		bytes += written;
-		size -= static_cast<size_t>(written);
-	}
+	if (!WriteAt(data, size, fEnd, failure))
+		return false;
+	fEnd += static_cast<off_t>(size);
 	return true;
 }
 

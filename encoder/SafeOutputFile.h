@@ -44,6 +44,7 @@ public:
 	const std::string& Path() const { return fPath; }
 
 	bool Create(Failure* failure);
+	// Write() appends; WriteAt() changes bytes already written.
 	bool Write(const void* data, size_t size, Failure* failure);
 	bool WriteAt(const void* data, size_t size, off_t offset, Failure* failure);
 
@@ -62,6 +63,7 @@ private:
 	int fFolder = -1;
 	int fFile = -1;
 	bool fUnnamed = false;		// fFile has no name in the folder yet
+	off_t fEnd = 0;				// where Write() goes on, in bytes
 	std::string fName;
 	std::string fTemporaryPrefix;
 	std::string fTemporaryName;	// set while the temporary file exists
