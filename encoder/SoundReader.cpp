@@ -83,6 +83,15 @@ SoundReader::Open(const char* path, Failure* failure)
 		failure->cause = "damaged sound file (no channels or no sample rate)";
 		return false;
 	}
+	switch (fInfo.format & SF_FORMAT_SUBMASK) {
+		case SF_FORMAT_PCM_S8:
+		case SF_FORMAT_PCM_U8:
+		case SF_FORMAT_PCM_16:
+		case SF_FORMAT_PCM_24:
+		case SF_FORMAT_PCM_32:
+			fInRange = true;
+			break;
+	}
 	return true;
 }
 
@@ -96,10 +105,12 @@ SoundReader::Read(float* buffer, sf_count_t frames, Failure* failure)
 		failure->cause = "cannot be read to its end (" + LibraryText(fFile) + ")";
 		return -1;
 	}
-	// Float files may hold anything, NaN, infinities and peaks far past
-	// full scale included; the MP3 library's float input is defined for
-	// -1 to 1 only and aborts on values well outside. Integer formats are
-	// always in range, and for them this loop changes nothing.
+	// Float files, and what lossy decoders give, may hold anything, NaN,
+	// infinities and peaks far past full scale included; the MP3
+	// library's float input is defined for -1 to 1 only and aborts on
+	// values well outside. Integer samples are always in range.
+	if (fInRange)
+		return count;
 	sf_count_t samples = count * fInfo.channels;
 	for (sf_count_t i = 0; i < samples; i++) {
 		float value = buffer[i];

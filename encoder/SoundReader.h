@@ -42,4 +42,5 @@ private:
 	SF_INFO fInfo = {};
 	struct stat fIdentity = {};
 	const char* fPath = nullptr;
+	bool fInRange = false;		// integer samples, which need no taming
 };
