@@ -66,18 +66,20 @@ compare() {
 	printf '  cpu, median    gogo %7.2f s  lame %7.2f s  ratio %s\n' "$ua" "$ub" "$(ratio "$ua" "$ub")"
 }
 
+# The lame program also runs a ReplayGain analysis by default, which gogo
+# does not ask of the library (its other settings are the library's
+# defaults, the same as the program's): equal settings are lame with
+# --noreplaygain. The last row shows lame as it runs when called plainly.
 echo "== speed, 10 minutes of stereo 44.1 kHz, $rounds alternating runs each"
-compare "128 kbit/s joint stereo" \
-	"$gogo -b 128 -m j -o $work/out $work/ten.wav" \
-	"lame --quiet -b 128 -m j $work/ten.wav $work/out/lame.mp3"
-compare "-nopsy against lame -q 9" \
-	"$gogo -nopsy -b 128 -o $work/out $work/ten.wav" \
-	"lame --quiet -q 9 -b 128 $work/ten.wav $work/out/lame.mp3"
-# lame computes ReplayGain by default and gogo does not; this row shows
-# the two at the same work.
-compare "128 joint, lame --noreplaygain" \
+compare "128 kbit/s joint stereo (lame --noreplaygain)" \
 	"$gogo -b 128 -m j -o $work/out $work/ten.wav" \
 	"lame --quiet --noreplaygain -b 128 -m j $work/ten.wav $work/out/lame.mp3"
+compare "-nopsy against lame -q 9 --noreplaygain" \
+	"$gogo -nopsy -b 128 -o $work/out $work/ten.wav" \
+	"lame --quiet --noreplaygain -q 9 -b 128 $work/ten.wav $work/out/lame.mp3"
+compare "128 joint against plain lame, which adds ReplayGain" \
+	"$gogo -b 128 -m j -o $work/out $work/ten.wav" \
+	"lame --quiet -b 128 -m j $work/ten.wav $work/out/lame.mp3"
 
 echo "== peak memory of gogo (resident, KiB)"
 for length in ten sixty; do
