@@ -193,12 +193,9 @@ BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
 		target = BMessenger::_FromTokens(current_team(), _Token(), handler->_Token(), false);
 	}
 	BMessenger reply;
-	if (replyTo != nullptr) {
-		status_t status;
-		reply = BMessenger(replyTo, nullptr, &status);
-		if (status != B_OK)
-			return status;
-	}
+	status_t status = BPrivate::reply_messenger(replyTo, &reply);
+	if (status != B_OK)
+		return status;
 	return target._Post(message, reply, false, nullptr);
 }
 

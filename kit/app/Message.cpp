@@ -544,6 +544,30 @@ BMessage::_PrintToStream(int indent) const
 
 // #pragma mark - delivery
 
+namespace {
+
+// Where a reply goes that no sender waits for: the reply address the
+// sender gave, else the application.
+BMessenger
+reply_target(const BMessage& message)
+{
+	BMessenger target = message.ReturnAddress();
+	return target.IsValid() ? target : be_app_messenger;
+}
+
+status_t
+wait_for_reply(BPrivate::ReplyWaiter& waiter, bigtime_t timeout, BMessage* into)
+{
+	std::unique_ptr<BMessage> answer = waiter.Wait(timeout);
+	if (answer == nullptr)
+		return B_TIMED_OUT;
+	*into = *answer;
+	LooperAccess::DeliveryOf(into).isReply = true;
+	return B_OK;
+}
+
+}  // namespace
+
 bool BMessage::WasDelivered() const { return fDelivery.delivered; }
 
 bool
@@ -596,12 +620,9 @@ status_t
 BMessage::SendReply(BMessage* reply, BHandler* replyTo, bigtime_t timeout)
 {
 	BMessenger messenger;
-	if (replyTo != nullptr) {
-		status_t status;
-		messenger = BMessenger(replyTo, nullptr, &status);
-		if (status != B_OK)
-			return status;
-	}
+	status_t status = BPrivate::reply_messenger(replyTo, &messenger);
+	if (status != B_OK)
+		return status;
 	return SendReply(reply, messenger, timeout);
 }
 
@@ -624,9 +645,7 @@ BMessage::SendReply(BMessage* reply, BMessenger replyTo, bigtime_t timeout)
 		return B_OK;
 	}
 
-	BMessenger target = ReturnAddress();
-	if (!target.IsValid())
-		target = be_app_messenger;
+	BMessenger target = reply_target(*this);
 	if (!target.IsValid())
 		return B_BAD_REPLY;
 	(void)timeout;  // queues never fill, so sending never waits
@@ -658,17 +677,10 @@ BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeo
 		copy->fDelivery.waiter = waiter;
 		if (!fDelivery.waiter->Deliver(std::move(copy)))
 			return B_DUPLICATE_REPLY;
-		std::unique_ptr<BMessage> answer = waiter->Wait(replyTimeout);
-		if (answer == nullptr)
-			return B_TIMED_OUT;
-		*replyToReply = *answer;
-		LooperAccess::DeliveryOf(replyToReply).isReply = true;
-		return B_OK;
+		return wait_for_reply(*waiter, replyTimeout, replyToReply);
 	}
 
-	BMessenger target = ReturnAddress();
-	if (!target.IsValid())
-		target = be_app_messenger;
+	BMessenger target = reply_target(*this);
 	if (!target.IsValid())
 		return B_BAD_REPLY;
 	(void)sendTimeout;
@@ -676,12 +688,7 @@ BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeo
 	status_t status = target._Post(reply, BMessenger(), true, waiter);
 	if (status != B_OK)
 		return status;
-	std::unique_ptr<BMessage> answer = waiter->Wait(replyTimeout);
-	if (answer == nullptr)
-		return B_TIMED_OUT;
-	*replyToReply = *answer;
-	LooperAccess::DeliveryOf(replyToReply).isReply = true;
-	return B_OK;
+	return wait_for_reply(*waiter, replyTimeout, replyToReply);
 }
 
 // #pragma mark - flattening

@@ -99,6 +99,11 @@ public:
 	}
 };
 
+// Where replies go when a sender names a handler for them: nowhere for a
+// null handler, else that handler (B_BAD_HANDLER while it has no looper).
+// Defined in Messenger.cpp.
+status_t reply_messenger(const BHandler* replyTo, BMessenger* messenger);
+
 // The registry. register_handler gives a new token.
 int32 register_handler(BHandler* handler);
 void unregister_handler(int32 token);

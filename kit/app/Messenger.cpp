@@ -173,12 +173,9 @@ status_t
 BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t timeout) const
 {
 	BMessenger reply;
-	if (replyTo != nullptr) {
-		status_t status;
-		reply = BMessenger(replyTo, nullptr, &status);
-		if (status != B_OK)
-			return status;
-	}
+	status_t status = BPrivate::reply_messenger(replyTo, &reply);
+	if (status != B_OK)
+		return status;
 	return SendMessage(message, reply, timeout);
 }
 
@@ -227,6 +224,14 @@ BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t /*delivery
 }
 
 // #pragma mark - kit-internal
+
+status_t
+BPrivate::reply_messenger(const BHandler* replyTo, BMessenger* messenger)
+{
+	status_t status = B_OK;
+	*messenger = replyTo != nullptr ? BMessenger(replyTo, nullptr, &status) : BMessenger();
+	return status;
+}
 
 BMessenger
 BMessenger::_FromTokens(team_id team, int32 looper, int32 handler, bool preferred)
