@@ -637,6 +637,8 @@ BMessage::SendReply(BMessage* reply, BMessenger replyTo, bigtime_t timeout)
 	if (fDelivery.waiter != nullptr) {
 		auto copy = std::make_unique<BMessage>(*reply);
 		BMessage::Delivery& delivery = copy->fDelivery;
+		// Delivered like any reply, so that it can be answered in turn.
+		delivery.delivered = true;
 		delivery.isReply = true;
 		replyTo._GetTokens(&delivery.replyTeam, &delivery.replyLooper, &delivery.replyHandler,
 			&delivery.replyPreferred);

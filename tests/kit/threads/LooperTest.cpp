@@ -53,7 +53,7 @@ public:
 			int32 value = 0;
 			message->FindInt32("value", &value);
 			reply.AddInt32("value", value + 1);
-			message->SendReply(&reply);
+			message->SendReply(&reply, fAnswerTo);
 		} else if (message->what == 'WHO?') {
 			BMessage reply('ME  ');
 			reply.AddInt32("thread", find_thread(nullptr));
@@ -88,6 +88,8 @@ public:
 		return fReceived;
 	}
 
+	// Where answers to this looper's 'ECHO' replies go; lock holder.
+	BMessenger fAnswerTo;
 	std::atomic<status_t> fSelfSend{B_OK};
 	std::atomic<int> fReplies{0};
 
@@ -331,6 +333,16 @@ TEST(Messenger, SynchronousRepliesAndTheirFailures)
 	ASSERT_TRUE(eventually([&] { return other->Count() == 1; }));
 	EXPECT_EQ(other->Received()[0].what, uint32('RPLY'));
 	EXPECT_EQ(other->fReplies, 1);
+
+	// The reply to a synchronous send can be answered in turn, at the
+	// address that the replier gave.
+	ASSERT_TRUE(looper->Lock());
+	looper->fAnswerTo = BMessenger(other);
+	looper->Unlock();
+	ASSERT_EQ(messenger.SendMessage(&echo, &reply), B_OK);
+	EXPECT_EQ(reply.SendReply('THNX'), B_OK);
+	ASSERT_TRUE(eventually([&] { return other->Count() == 2; }));
+	EXPECT_EQ(other->Received()[1].what, uint32('THNX'));
 
 	looper->Lock();
 	looper->Quit();
