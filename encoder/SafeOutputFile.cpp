@@ -140,7 +140,7 @@ SafeOutputFile::Prepare(const std::string& folder, const std::string& name,
 		}
 	}
 
-	// The hidden temporary name adds nine characters; where that is too
+	// The hidden temporary name adds eight characters; where that is too
 	// long, the name part is cut, at a character boundary of UTF-8.
 	std::string stem = name;
 	size_t room = static_cast<size_t>(nameMax) - 8;
