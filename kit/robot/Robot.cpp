@@ -331,6 +331,17 @@ Robot::_ActiveWindow()
 	return found;
 }
 
+// When a window hides, the server hands the activation to the next one a
+// moment later; keys typed into "the active window" wait for it, as a
+// person's would, instead of failing in between.
+BWindow*
+Robot::_WaitActiveWindow()
+{
+	BWindow* found = nullptr;
+	WaitFor([&] { return (found = _ActiveWindow()) != nullptr; });
+	return found;
+}
+
 // #pragma mark - Input
 
 bool
@@ -422,7 +433,7 @@ Robot::Type(const char* text, BWindow* window)
 	if (text == nullptr)
 		return false;
 	if (window == nullptr)
-		window = _ActiveWindow();
+		window = _WaitActiveWindow();
 	if (window == nullptr)
 		return false;
 	bool delivered = true;
@@ -437,15 +448,18 @@ bool
 Robot::KeyPress(uint32 key, uint32 modifiers, BWindow* window, int32 rawKey)
 {
 	if (window == nullptr)
-		window = _ActiveWindow();
+		window = _WaitActiveWindow();
 	if (window == nullptr)
 		return false;
 	std::string bytes(1, char(key));
-	bool delivered = _Deliver(window, InputEvent::kKeyDown, BPoint(), 0, modifiers, bytes, rawKey);
-	delivered = _Deliver(window, InputEvent::kKeyUp, BPoint(), 0, modifiers, bytes, rawKey) && delivered;
-	// The keys are let go again.
+	if (!_Deliver(window, InputEvent::kKeyDown, BPoint(), 0, modifiers, bytes, rawKey))
+		return false;
+	// The key and the modifiers are let go again. A key that closed its
+	// window (Enter or Escape in a menu) has no window left to hear that,
+	// which is no failure of the press.
+	_Deliver(window, InputEvent::kKeyUp, BPoint(), 0, modifiers, bytes, rawKey);
 	_Deliver(window, InputEvent::kModifiersChanged, BPoint(), 0, 0);
-	return delivered;
+	return true;
 }
 
 bool

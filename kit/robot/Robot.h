@@ -206,6 +206,7 @@ private:
 		const std::string& bytes = std::string(), int32 key = 0);
 	bool _CentreOf(BView* view, BWindow** window, BPoint* centre);
 	BWindow* _ActiveWindow();
+	BWindow* _WaitActiveWindow();
 
 	struct AppThread;
 	std::unique_ptr<AppThread> fApp;
