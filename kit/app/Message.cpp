@@ -45,6 +45,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 static_assert(std::endian::native == std::endian::little,
 	"the flat form stores items in the machine's order, which must be little-endian");
@@ -846,6 +848,7 @@ BMessage::_Unflatten(const char* buffer, size_t size, int depth)
 
 	std::vector<Field> fields;
 	fields.reserve(fieldCount);
+	std::unordered_set<std::string_view> names;
 	for (uint32 i = 0; i < fieldCount; i++) {
 		if (left() < 6)
 			return B_BAD_DATA;
@@ -858,13 +861,12 @@ BMessage::_Unflatten(const char* buffer, size_t size, int depth)
 			return B_BAD_DATA;
 		field.fixedSize = (flags & 1) != 0;
 		field.name.assign(at, nameLength);
-		at += nameLength;
-		if (field.name.find('\0') != std::string::npos)
+		// Seen by views into the buffer, which stay put while the fields
+		// move: a linear search per field took a minute for a megabyte.
+		if (field.name.find('\0') != std::string::npos
+			|| !names.emplace(at, nameLength).second)
 			return B_BAD_DATA;
-		for (const Field& other : fields) {
-			if (other.name == field.name)
-				return B_BAD_DATA;
-		}
+		at += nameLength;
 		uint32 count = read_u32(at);
 		at += 4;
 		if (count == 0)
