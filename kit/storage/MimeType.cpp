@@ -309,11 +309,23 @@ BMimeType::Install()
 	status_t status = B_OK;
 	std::vector<int32> sizes;
 	const icon_size kSizes[2] = {B_LARGE_ICON, B_MINI_ICON};
+	auto recorded = [&](int32 size) {
+		for (int32 s : installed.iconSizes) {
+			if (s == size)
+				return true;
+		}
+		return false;
+	};
+	// Nor an icon that the kit did not write, which Delete would then take
+	// away as its own; checked before anything is written.
+	for (int slot = 0; slot < 2; slot++) {
+		if (p.hasIcon[slot] && !p.icon[slot].empty() && !recorded(kSizes[slot])
+			&& file_exists(db::icon_path(fType, kSizes[slot])))
+			return B_NOT_ALLOWED;
+	}
 	for (int slot = 0; slot < 2; slot++) {
 		int32 size = kSizes[slot];
-		bool wasInstalled = false;
-		for (int32 s : installed.iconSizes)
-			wasInstalled |= s == size;
+		bool wasInstalled = recorded(size);
 		if (!p.hasIcon[slot]) {
 			if (wasInstalled)
 				sizes.push_back(size);

@@ -70,8 +70,9 @@ public:
 	// True when the type is in the user's database or in one of the
 	// system's ($XDG_DATA_DIRS).
 	bool IsInstalled() const;
-	// B_NOT_ALLOWED when the type's package file exists and the kit did not
-	// write it for this type; it stays as it is.
+	// B_NOT_ALLOWED when the type's package file, or an icon file that it
+	// would write, exists and the kit did not write it for this type; then
+	// nothing is written.
 	status_t Install();
 	// B_ENTRY_NOT_FOUND when the type is not installed, B_NOT_ALLOWED when
 	// only the system's database defines it.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,6 +232,18 @@ TEST_F(MimeDatabaseTest, DeleteLeavesWhatTheUserChangedOrWrote)
 	EXPECT_EQ(alike.SetShortDescription("another type"), B_NOT_ALLOWED);
 	EXPECT_EQ(alike.Install(), B_NOT_ALLOWED);
 	EXPECT_EQ(read_text(package), installed);
+
+	// Nor an icon of the type's name that the user put in the theme, which
+	// Delete would then remove as the kit's.
+	std::string icon = fData + "/icons/hicolor/16x16/mimetypes/text-x-Pendrel-list.png";
+	std::filesystem::create_directories(fData + "/icons/hicolor/16x16/mimetypes");
+	write_text(icon, "the user's icon");
+	BBitmap mini(BRect(0, 0, 15, 15), B_CMAP8);
+	Fill(mini, 1);
+	EXPECT_EQ(list.SetIcon(&mini, B_MINI_ICON), B_NOT_ALLOWED);
+	EXPECT_EQ(read_text(package), installed);
+	ASSERT_EQ(list.Delete(), B_OK);
+	EXPECT_EQ(read_text(icon), "the user's icon");
 }
 
 TEST_F(MimeDatabaseTest, SettersOnAnInstalledTypeWriteThrough)
