@@ -323,6 +323,13 @@ BMimeType::Install()
 			&& file_exists(db::icon_path(fType, kSizes[slot])))
 			return B_NOT_ALLOWED;
 	}
+	// Icons written here and recorded nowhere yet; should the package not
+	// be written, they go again, or the next Install would refuse them.
+	std::vector<std::string> written;
+	auto takeBack = [&]() {
+		for (const std::string& path : written)
+			unlink(path.c_str());
+	};
 	for (int slot = 0; slot < 2; slot++) {
 		int32 size = kSizes[slot];
 		bool wasInstalled = recorded(size);
@@ -347,8 +354,11 @@ BMimeType::Install()
 			status = status_from_errno(errno);
 		if (status != B_OK) {
 			unlink(temporary.c_str());
+			takeBack();
 			return status;
 		}
+		if (!wasInstalled)
+			written.push_back(path);
 		sizes.push_back(size);
 	}
 	package.iconSizes = sizes;
@@ -357,8 +367,10 @@ BMimeType::Install()
 	utimensat(AT_FDCWD, (db::data_home() + "/icons/hicolor").c_str(), nullptr, 0);
 
 	status = db::write_file_atomically(db::package_path(fType), db::format_package(package));
-	if (status != B_OK)
+	if (status != B_OK) {
+		takeBack();
 		return status;
+	}
 
 	if (p.hasPreferredApp) {
 		std::string text;

@@ -246,6 +246,28 @@ TEST_F(MimeDatabaseTest, DeleteLeavesWhatTheUserChangedOrWrote)
 	EXPECT_EQ(read_text(icon), "the user's icon");
 }
 
+TEST_F(MimeDatabaseTest, AFailedInstallLeavesNoIconBehind)
+{
+	// A file where the packages folder should be makes the package file
+	// fail after the icon is written.
+	mkdir((fData + "/mime").c_str(), 0755);
+	std::string blocker = fData + "/mime/packages";
+	write_text(blocker, "");
+	BMimeType type(kListType);
+	BBitmap large(BRect(0, 0, 31, 31), B_CMAP8);
+	Fill(large, 3);
+	ASSERT_EQ(type.SetIcon(&large, B_LARGE_ICON), B_OK);
+	EXPECT_NE(type.Install(), B_OK);
+	struct stat st;
+	std::string icon = fData + "/icons/hicolor/32x32/mimetypes/text-x-Pendrel-list.png";
+	EXPECT_NE(stat(icon.c_str(), &st), 0) << "an icon that no package records";
+
+	ASSERT_EQ(unlink(blocker.c_str()), 0);
+	ASSERT_EQ(type.Install(), B_OK);
+	EXPECT_EQ(stat(icon.c_str(), &st), 0);
+	EXPECT_EQ(type.Delete(), B_OK);
+}
+
 TEST_F(MimeDatabaseTest, SettersOnAnInstalledTypeWriteThrough)
 {
 	BMimeType type(kListType);
