@@ -1,9 +1,12 @@
 #include <server/sdl/SdlServer.h>
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <cstdio>
 #include <future>
 
 namespace server {
@@ -197,6 +200,29 @@ SdlServer::Open(std::string* error)
 	return server;
 }
 
+namespace {
+
+// SDL wakes its event loop from other threads by sending an X event to one
+// of the program's windows; when that window is being destroyed at the same
+// moment the X server answers BadWindow, and Xlib's default handler ends
+// the program for it. An X protocol error is a race of this kind or a fault
+// of the library, never the user's, so it is reported once and the program
+// goes on, as SDL itself does for the errors it expects.
+int
+ReportXError(Display* display, XErrorEvent* event)
+{
+	static bool reported = false;
+	if (!reported && event->error_code != BadWindow) {
+		reported = true;
+		char text[256];
+		XGetErrorText(display, event->error_code, text, sizeof(text));
+		fprintf(stderr, "X error ignored: %s (request %d)\n", text, int(event->request_code));
+	}
+	return 0;
+}
+
+}	// namespace
+
 bool
 SdlServer::_Init(std::string* error)
 {
@@ -214,6 +240,8 @@ SdlServer::_Init(std::string* error)
 		*error = std::string("DISPLAY ") + (display != nullptr ? display : "") + ": " + SDL_GetError();
 		return false;
 	}
+	if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+		XSetErrorHandler(ReportXError);
 	fWakeEvent = SDL_RegisterEvents(1);
 	SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
 	SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);

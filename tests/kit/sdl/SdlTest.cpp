@@ -231,11 +231,13 @@ TEST(SdlBackend, ClicksAndTypingSentAsXEventsReachTheViews)
 	back->AddChild(right);
 	window->Show();
 
-	Outcome found = RunProgram({"xdotool", "search", "--sync", "--name", title});
+	// xdotool's --sync waits without end; a window that never shows must
+	// fail the test, not hang it.
+	Outcome found = RunProgram({"timeout", "30", "xdotool", "search", "--sync", "--name", title});
 	ASSERT_EQ(found.status, 0) << found.err;
 	std::string id = found.out.substr(0, found.out.find('\n'));
 	ASSERT_FALSE(id.empty());
-	ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", id}).status, 0);
+	ASSERT_EQ(RunProgram({"timeout", "30", "xdotool", "windowfocus", "--sync", id}).status, 0);
 
 	// A click in each view, at a point of its own.
 	ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", id, "40", "30", "click", "1"}).status, 0);
@@ -339,10 +341,10 @@ TEST(SdlBackend, ControlsTakeRealClicksAndTyping)
 	back->AddChild(field);
 	window->Show();
 
-	Outcome found = RunProgram({"xdotool", "search", "--sync", "--name", title});
+	Outcome found = RunProgram({"timeout", "30", "xdotool", "search", "--sync", "--name", title});
 	ASSERT_EQ(found.status, 0) << found.err;
 	std::string id = found.out.substr(0, found.out.find('\n'));
-	ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", id}).status, 0);
+	ASSERT_EQ(RunProgram({"timeout", "30", "xdotool", "windowfocus", "--sync", id}).status, 0);
 
 	window->Lock();
 	BRect buttonFrame = button->Frame();
