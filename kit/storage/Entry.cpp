@@ -493,8 +493,10 @@ BEntry::_SetResolved(const std::string& absolute, bool traverse)
 			struct stat info;
 			if (stat("/", &info) != 0)
 				return fStatus = status_from_errno(errno);
-			fDirectoryPath = "/";
-			fName = ".";
+			// (Assigned by count: GCC 12 warns falsely of an overlapping
+			// copy for a string literal here when optimising.)
+			fDirectoryPath.assign(1, '/');
+			fName.assign(1, '.');
 			fDevice = info.st_dev;
 			fDirectory = info.st_ino;
 			return fStatus = B_OK;
