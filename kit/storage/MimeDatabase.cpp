@@ -25,7 +25,7 @@ std::string
 environment_or(const char* name, const char* homeRelative)
 {
 	const char* value = getenv(name);
-	// The base directory specification ignores relative paths.
+	// The XDG base directory rules ignore relative paths.
 	if (value != nullptr && value[0] == '/')
 		return value;
 	const char* home = getenv("HOME");
