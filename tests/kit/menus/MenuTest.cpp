@@ -3,6 +3,8 @@
 
 #include "MenuTestSupport.h"
 
+#include <app/LooperList.h>
+
 #include <Application.h>
 
 #include <server/DisplayServer.h>
@@ -32,6 +34,9 @@ protected:
 		QuitWindow(fWindow);
 		if (fOther->Lock())
 			fOther->Quit();
+		// A pop-up that a choice just closed may still be quitting on its
+		// own thread; the process must not end under it.
+		EXPECT_TRUE(fRobot.WaitFor([] { return BPrivate::LooperList::CountLoopers() == 0; }));
 	}
 
 	// Waits for `count` messages in the log, then for quiet, and returns
