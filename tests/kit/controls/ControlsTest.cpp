@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ BView*
 Back(BWindow* window)
 {
 	return window->FindView("BackView");
+}
+
+// Starts an application whose one window, "Main", holds the text control
+// that make() builds and sets up; the test gets both back.
+bool
+StartWithTextControl(TestRobot& robot, RecordingWindow*& main, BTextControl*& field,
+	const std::function<BTextControl*()>& make)
+{
+	// make is copied: the application may call it after this returns.
+	return robot.StartApp([&main, &field, make] {
+		return new TestApp([&main, &field, make] {
+			main = MakeWindow("Main");
+			field = make();
+			Back(main)->AddChild(field);
+			main->Show();
+		});
+	});
 }
 
 }  // namespace
@@ -201,18 +219,14 @@ TEST(Controls, EveryEditSendsOneModificationAndTheByteLimitKeepsWholeCharacters)
 	TestRobot robot;
 	RecordingWindow* main = nullptr;
 	BTextControl* field = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeWindow("Main");
-			field = new BTextControl(BRect(10, 10, 390, 11), "GogoLocation", "Posizione di Gogo:",
-				"", nullptr);
-			field->SetModificationMessage(new BMessage(kModified));
-			field->ResizeToPreferred();
-			field->SetDivider(115);
-			field->TextView()->SetMaxBytes(5);
-			Back(main)->AddChild(field);
-			main->Show();
-		});
+	ASSERT_TRUE(StartWithTextControl(robot, main, field, [] {
+		BTextControl* field = new BTextControl(BRect(10, 10, 390, 11), "GogoLocation",
+			"Posizione di Gogo:", "", nullptr);
+		field->SetModificationMessage(new BMessage(kModified));
+		field->ResizeToPreferred();
+		field->SetDivider(115);
+		field->TextView()->SetMaxBytes(5);
+		return field;
 	}));
 	ASSERT_TRUE(robot.FindView("GogoLocation") != nullptr);
 	ASSERT_TRUE(robot.Click("GogoLocation"));
@@ -270,18 +284,14 @@ TEST(Controls, SetTextReportsTheChangeAndEnterSendsTheInvocation)
 	TestRobot robot;
 	RecordingWindow* main = nullptr;
 	BTextControl* field = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeWindow("Main");
-			field = new BTextControl(BRect(10, 10, 390, 11), "OutputDirText",
-				"Cartella:", "", new BMessage(kEntered));
-			field->SetModificationMessage(new BMessage(kModified));
-			// Not yet in a window: there is no one to tell.
-			field->SetText("/boot/apps/gogo");
-			field->ResizeToPreferred();
-			Back(main)->AddChild(field);
-			main->Show();
-		});
+	ASSERT_TRUE(StartWithTextControl(robot, main, field, [] {
+		BTextControl* field = new BTextControl(BRect(10, 10, 390, 11), "OutputDirText",
+			"Cartella:", "", new BMessage(kEntered));
+		field->SetModificationMessage(new BMessage(kModified));
+		// Not yet in a window: there is no one to tell.
+		field->SetText("/boot/apps/gogo");
+		field->ResizeToPreferred();
+		return field;
 	}));
 	ASSERT_TRUE(robot.FindView("OutputDirText") != nullptr);
 	ASSERT_TRUE(robot.WaitIdle());
@@ -312,16 +322,12 @@ TEST(Controls, TheMouseAndShiftWithTheArrowsSelectText)
 	TestRobot robot;
 	RecordingWindow* main = nullptr;
 	BTextControl* field = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeWindow("Main");
-			field = new BTextControl(BRect(10, 10, 390, 11), "GogoLocation", "Posizione di Gogo:",
-				"/boot/apps/gogo", nullptr);
-			field->ResizeToPreferred();
-			field->SetDivider(115);
-			Back(main)->AddChild(field);
-			main->Show();
-		});
+	ASSERT_TRUE(StartWithTextControl(robot, main, field, [] {
+		BTextControl* field = new BTextControl(BRect(10, 10, 390, 11), "GogoLocation",
+			"Posizione di Gogo:", "/boot/apps/gogo", nullptr);
+		field->ResizeToPreferred();
+		field->SetDivider(115);
+		return field;
 	}));
 	BTextView* text = Locked(robot.FindView("GogoLocation"), [&] { return field->TextView(); });
 	auto selection = [&] {
@@ -380,14 +386,10 @@ TEST(Controls, ALongTextScrollsToKeepTheCaretInSight)
 	TestRobot robot;
 	RecordingWindow* main = nullptr;
 	BTextControl* field = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeWindow("Main");
-			field = new BTextControl(BRect(10, 10, 200, 11), "GogoLocation", "Gogo:", "", nullptr);
-			field->ResizeToPreferred();
-			Back(main)->AddChild(field);
-			main->Show();
-		});
+	ASSERT_TRUE(StartWithTextControl(robot, main, field, [] {
+		BTextControl* field = new BTextControl(BRect(10, 10, 200, 11), "GogoLocation", "Gogo:", "", nullptr);
+		field->ResizeToPreferred();
+		return field;
 	}));
 	ASSERT_TRUE(robot.Click("GogoLocation"));
 	BTextView* text = Locked(field, [&] { return field->TextView(); });
