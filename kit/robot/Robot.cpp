@@ -18,6 +18,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -88,6 +89,27 @@ Characters(const char* text)
 	return characters;
 }
 
+// An application that only builds a test's windows, on its own thread,
+// once it is ready to run.
+class TestApp : public BApplication {
+public:
+	explicit TestApp(std::function<void()> build)
+		:
+		BApplication("application/x-vnd.Pendrel-robot-test"),
+		fBuild(std::move(build))
+	{
+	}
+
+	void ReadyToRun() override
+	{
+		if (fBuild)
+			fBuild();
+	}
+
+private:
+	std::function<void()> fBuild;
+};
+
 }
 
 struct Robot::AppThread {
@@ -106,12 +128,15 @@ Robot::Robot()
 
 Robot::~Robot()
 {
-	if (fApp != nullptr) {
-		if (!StopApp() && fApp->thread.joinable()) {
-			// It will not end; let the process end with it.
+	if (!StopApp()) {
+		// It will not end; let the process end with it.
+		if (fApp != nullptr && fApp->thread.joinable())
 			fApp->thread.detach();
-		}
+		return;
 	}
+	// Windows that a test made without an application end on their own
+	// threads too.
+	WaitLoopersGone(kDefaultTimeout);
 }
 
 int32
@@ -189,10 +214,17 @@ Robot::StartApp(std::function<BApplication*()> make, bigtime_t timeout)
 }
 
 bool
+Robot::StartTestApp(std::function<void()> build, bigtime_t timeout)
+{
+	return StartApp([build = std::move(build)] { return new TestApp(build); }, timeout);
+}
+
+bool
 Robot::StopApp(bigtime_t timeout)
 {
 	if (fApp == nullptr)
 		return true;
+	bigtime_t deadline = system_time() + timeout;
 	AppThread* app = fApp.get();
 	{
 		std::lock_guard<std::mutex> lock(app->lock);
@@ -206,7 +238,16 @@ Robot::StopApp(bigtime_t timeout)
 	}
 	app->thread.join();
 	fApp.reset();
-	return true;
+	return WaitLoopersGone(std::max<bigtime_t>(deadline - system_time(), 0));
+}
+
+// The windows of a quitting application delete themselves on their own
+// threads, after its Run() has returned; the process must not end under
+// one of them still tearing its views down.
+bool
+Robot::WaitLoopersGone(bigtime_t timeout)
+{
+	return Poll([] { return BPrivate::LooperList::CountLoopers() == 0; }, timeout);
 }
 
 bool

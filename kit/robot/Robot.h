@@ -61,7 +61,8 @@ public:
 	// Selects the offscreen backend for the whole process. Must come
 	// before anything opens the display; every robot does it.
 	Robot();
-	// Stops the application if it still runs.
+	// Stops the application if it still runs, then waits (up to the
+	// default time-out) until every looper of the process is gone.
 	~Robot();
 
 	Robot(const Robot&) = delete;
@@ -72,10 +73,17 @@ public:
 	// after. Returns once ReadyToRun() has been handled and everything is
 	// idle; false when that takes longer than the time-out.
 	bool StartApp(std::function<BApplication*()> make, bigtime_t timeout = kDefaultTimeout);
+	// The same with an application that does nothing but call build(),
+	// when given, in its ReadyToRun(): where a test makes its windows on
+	// the application's thread.
+	bool StartTestApp(std::function<void()> build = {}, bigtime_t timeout = kDefaultTimeout);
 	// Asks the application to quit (B_QUIT_REQUESTED, as the desktop
-	// would) and waits for its thread; false when it does not end in
-	// time (it then keeps running).
+	// would) and waits for its thread and then for every looper (its
+	// windows) to be gone; false when that takes longer than the time-out
+	// (what has not ended keeps running).
 	bool StopApp(bigtime_t timeout = kDefaultTimeout);
+	// True once no looper is left in the process.
+	bool WaitLoopersGone(bigtime_t timeout = kDefaultTimeout);
 	bool AppRunning() const;
 
 	// Windows and views. The first shown window with that title, waiting

@@ -47,16 +47,14 @@ MakeAlertingWindow(std::function<BAlert*()> make)
 
 TEST(Alerts, GoOnAWindowsThreadHoldsItUntilAButtonIsPressedAndReturnsTheIndex)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeAlertingWindow([] {
-				return new BAlert("EncodeFailed", kLongText, "Annulla", "Riprova", "OK",
-					B_WIDTH_AS_USUAL, B_STOP_ALERT);
-			});
-			main->Show();
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		main = MakeAlertingWindow([] {
+			return new BAlert("EncodeFailed", kLongText, "Annulla", "Riprova", "OK",
+				B_WIDTH_AS_USUAL, B_STOP_ALERT);
 		});
+		main->Show();
 	}));
 
 	for (int32 index : {1, 0, 2}) {
@@ -89,19 +87,17 @@ TEST(Alerts, GoOnAWindowsThreadHoldsItUntilAButtonIsPressedAndReturnsTheIndex)
 
 TEST(Alerts, EscapeAShortcutAndEnterPressTheirButtons)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeAlertingWindow([] {
-				BAlert* alert = new BAlert("AboutDialog", "Pendrel 1.2 (Italiano)", "Apri sito",
-					"Chiudi", nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-				alert->SetShortcut(1, B_ESCAPE);
-				alert->SetShortcut(0, 'a');
-				return alert;
-			});
-			main->Show();
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		main = MakeAlertingWindow([] {
+			BAlert* alert = new BAlert("AboutDialog", "Pendrel 1.2 (Italiano)", "Apri sito",
+				"Chiudi", nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+			alert->SetShortcut(1, B_ESCAPE);
+			alert->SetShortcut(0, 'a');
+			return alert;
 		});
+		main->Show();
 	}));
 
 	struct Case { uint32 key; uint32 modifiers; int32 index; };
@@ -124,15 +120,13 @@ TEST(Alerts, EscapeAShortcutAndEnterPressTheirButtons)
 
 TEST(Alerts, GoWithAnInvokerReturnsAtOnceAndSendsWhich)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = new RecordingWindow(BRect(100, 100, 400, 300), "Main");
-			main->Show();
-			BAlert* alert = new BAlert("MimeDeleted", "Tipo MIME cancellato.", "OK");
-			alert->Go(new BInvoker(new BMessage(kResult), main));
-		});
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		main = new RecordingWindow(BRect(100, 100, 400, 300), "Main");
+		main->Show();
+		BAlert* alert = new BAlert("MimeDeleted", "Tipo MIME cancellato.", "OK");
+		alert->Go(new BInvoker(new BMessage(kResult), main));
 	}));
 	BAlert* alert = robot.WaitForAlert();
 	ASSERT_NE(alert, nullptr);
@@ -144,7 +138,7 @@ TEST(Alerts, GoWithAnInvokerReturnsAtOnceAndSendsWhich)
 
 TEST(Alerts, TheTextWrapsInsideAndTheButtonsStandRightAlignedWithTheLastAsDefault)
 {
-	TestRobot robot;
+	Robot robot;
 	struct Case {
 		const char* title;
 		std::vector<const char*> buttons;
@@ -162,17 +156,15 @@ TEST(Alerts, TheTextWrapsInsideAndTheButtonsStandRightAlignedWithTheLastAsDefaul
 		{"Unlabelled", {}, B_WIDTH_AS_USUAL, B_INFO_ALERT},
 	};
 	std::vector<BAlert*> alerts;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			for (const Case& c : cases) {
-				const char* b0 = c.buttons.size() > 0 ? c.buttons[0] : nullptr;
-				const char* b1 = c.buttons.size() > 1 ? c.buttons[1] : nullptr;
-				const char* b2 = c.buttons.size() > 2 ? c.buttons[2] : nullptr;
-				BAlert* alert = new BAlert(c.title, kLongText, b0, b1, b2, c.width, c.type);
-				alerts.push_back(alert);
-				alert->Go(nullptr);
-			}
-		});
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		for (const Case& c : cases) {
+			const char* b0 = c.buttons.size() > 0 ? c.buttons[0] : nullptr;
+			const char* b1 = c.buttons.size() > 1 ? c.buttons[1] : nullptr;
+			const char* b2 = c.buttons.size() > 2 ? c.buttons[2] : nullptr;
+			BAlert* alert = new BAlert(c.title, kLongText, b0, b1, b2, c.width, c.type);
+			alerts.push_back(alert);
+			alert->Go(nullptr);
+		}
 	}));
 
 	for (size_t i = 0; i < cases.size(); i++) {

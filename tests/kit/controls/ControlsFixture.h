@@ -1,16 +1,13 @@
 #pragma once
 
-// What the control and alert tests share: an application that builds the
-// test's windows when it is ready to run, a window that records the
+// What the control and alert tests share: a window that records the
 // messages its controls send it, and a way to read a window's views from
 // the test's thread under the window's lock.
 
-#include <Application.h>
 #include <Control.h>
 #include <Message.h>
 #include <TextControl.h>
 #include <Window.h>
-#include <app/LooperList.h>
 #include <robot/Robot.h>
 
 #include <functional>
@@ -87,34 +84,6 @@ private:
 	mutable std::mutex fLock;
 	std::vector<Received> fReceived;
 	std::function<bool(BMessage*)> fHandler;
-};
-
-// Builds the test's windows on the application's thread, once it runs.
-class TestApp : public BApplication {
-public:
-	explicit TestApp(std::function<void()> build)
-		:
-		BApplication("application/x-vnd.Pendrel-kit-test"),
-		fBuild(std::move(build))
-	{
-	}
-
-	void ReadyToRun() override { fBuild(); }
-
-private:
-	std::function<void()> fBuild;
-};
-
-// The robot of these tests. When it goes it stops the application and
-// then waits for every window's thread to have deleted its window: the
-// process must not end while one still tears its views down.
-class TestRobot : public Robot {
-public:
-	~TestRobot()
-	{
-		StopApp();
-		WaitFor([] { return BPrivate::LooperList::CountLoopers() == 0; });
-	}
 };
 
 // Runs the function with the view's window locked; the robot and the

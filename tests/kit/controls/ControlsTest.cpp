@@ -46,17 +46,15 @@ Back(BWindow* window)
 // Starts an application whose one window, "Main", holds the text control
 // that make() builds and sets up; the test gets both back.
 bool
-StartWithTextControl(TestRobot& robot, RecordingWindow*& main, BTextControl*& field,
+StartWithTextControl(Robot& robot, RecordingWindow*& main, BTextControl*& field,
 	const std::function<BTextControl*()>& make)
 {
 	// make is copied: the application may call it after this returns.
-	return robot.StartApp([&main, &field, make] {
-		return new TestApp([&main, &field, make] {
-			main = MakeWindow("Main");
-			field = make();
-			Back(main)->AddChild(field);
-			main->Show();
-		});
+	return robot.StartTestApp([&main, &field, make] {
+		main = MakeWindow("Main");
+		field = make();
+		Back(main)->AddChild(field);
+		main->Show();
 	});
 }
 
@@ -64,27 +62,25 @@ StartWithTextControl(TestRobot& robot, RecordingWindow*& main, BTextControl*& fi
 
 TEST(Controls, AClickInvokesTheButtonsTargetOnceAndADisabledButtonNever)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
 	RecordingWindow* other = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeWindow("Main");
-			other = MakeWindow("Other", BRect(600, 100, 700, 200));
-			BButton* encode = new BButton(BRect(10, 10, 84, 34), "EncodeButton", "Codifica!",
-				new BMessage(kEncode));
-			BButton* quit = new BButton(BRect(100, 10, 174, 34), "CloseButton", "Esci",
-				new BMessage(kQuit));
-			quit->SetEnabled(false);
-			BButton* elsewhere = new BButton(BRect(10, 50, 84, 74), "Elsewhere", "Altrove",
-				new BMessage(kOther));
-			elsewhere->SetTarget(other);
-			Back(main)->AddChild(encode);
-			Back(main)->AddChild(quit);
-			Back(main)->AddChild(elsewhere);
-			other->Show();
-			main->Show();
-		});
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		main = MakeWindow("Main");
+		other = MakeWindow("Other", BRect(600, 100, 700, 200));
+		BButton* encode = new BButton(BRect(10, 10, 84, 34), "EncodeButton", "Codifica!",
+			new BMessage(kEncode));
+		BButton* quit = new BButton(BRect(100, 10, 174, 34), "CloseButton", "Esci",
+			new BMessage(kQuit));
+		quit->SetEnabled(false);
+		BButton* elsewhere = new BButton(BRect(10, 50, 84, 74), "Elsewhere", "Altrove",
+			new BMessage(kOther));
+		elsewhere->SetTarget(other);
+		Back(main)->AddChild(encode);
+		Back(main)->AddChild(quit);
+		Back(main)->AddChild(elsewhere);
+		other->Show();
+		main->Show();
 	}));
 	BView* encode = robot.FindView("EncodeButton");
 	ASSERT_NE(encode, nullptr);
@@ -140,20 +136,18 @@ TEST(Controls, AClickInvokesTheButtonsTargetOnceAndADisabledButtonNever)
 
 TEST(Controls, SpaceAndEnterPressAFocusedButtonAndEnterTheDefaultOne)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeWindow("Main");
-			BButton* skip = new BButton(BRect(10, 10, 84, 34), "SkipFile", "Salta file",
-				new BMessage(kOther));
-			BButton* encode = new BButton(BRect(100, 10, 174, 34), "EncodeButton", "Codifica!",
-				new BMessage(kEncode));
-			Back(main)->AddChild(skip);
-			Back(main)->AddChild(encode);
-			encode->MakeDefault(true);
-			main->Show();
-		});
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		main = MakeWindow("Main");
+		BButton* skip = new BButton(BRect(10, 10, 84, 34), "SkipFile", "Salta file",
+			new BMessage(kOther));
+		BButton* encode = new BButton(BRect(100, 10, 174, 34), "EncodeButton", "Codifica!",
+			new BMessage(kEncode));
+		Back(main)->AddChild(skip);
+		Back(main)->AddChild(encode);
+		encode->MakeDefault(true);
+		main->Show();
 	}));
 	ASSERT_TRUE(robot.FindView("EncodeButton") != nullptr);
 
@@ -175,22 +169,20 @@ TEST(Controls, SpaceAndEnterPressAFocusedButtonAndEnterTheDefaultOne)
 
 TEST(Controls, ACheckBoxTogglesOnClickAndSpaceAndADisabledOneStaysPut)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
 	BCheckBox* disabled = nullptr;
 	BCheckBox* psycho = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeWindow("Main");
-			disabled = new BCheckBox(BRect(10, 10, 300, 30), "DeleteWave",
-				"Elimina file wave dopo la codifica", new BMessage(kOther));
-			disabled->SetEnabled(false);
-			psycho = new BCheckBox(BRect(10, 40, 300, 60), "DisablePsycho",
-				"Disabilita psico-acustica", new BMessage(kToggle));
-			Back(main)->AddChild(disabled);
-			Back(main)->AddChild(psycho);
-			main->Show();
-		});
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		main = MakeWindow("Main");
+		disabled = new BCheckBox(BRect(10, 10, 300, 30), "DeleteWave",
+			"Elimina file wave dopo la codifica", new BMessage(kOther));
+		disabled->SetEnabled(false);
+		psycho = new BCheckBox(BRect(10, 40, 300, 60), "DisablePsycho",
+			"Disabilita psico-acustica", new BMessage(kToggle));
+		Back(main)->AddChild(disabled);
+		Back(main)->AddChild(psycho);
+		main->Show();
 	}));
 	ASSERT_TRUE(robot.FindView("DisablePsycho") != nullptr);
 
@@ -216,7 +208,7 @@ TEST(Controls, ACheckBoxTogglesOnClickAndSpaceAndADisabledOneStaysPut)
 
 TEST(Controls, EveryEditSendsOneModificationAndTheByteLimitKeepsWholeCharacters)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
 	BTextControl* field = nullptr;
 	ASSERT_TRUE(StartWithTextControl(robot, main, field, [] {
@@ -281,7 +273,7 @@ TEST(Controls, EveryEditSendsOneModificationAndTheByteLimitKeepsWholeCharacters)
 
 TEST(Controls, SetTextReportsTheChangeAndEnterSendsTheInvocation)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
 	BTextControl* field = nullptr;
 	ASSERT_TRUE(StartWithTextControl(robot, main, field, [] {
@@ -319,7 +311,7 @@ TEST(Controls, SetTextReportsTheChangeAndEnterSendsTheInvocation)
 
 TEST(Controls, TheMouseAndShiftWithTheArrowsSelectText)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
 	BTextControl* field = nullptr;
 	ASSERT_TRUE(StartWithTextControl(robot, main, field, [] {
@@ -383,7 +375,7 @@ TEST(Controls, TheMouseAndShiftWithTheArrowsSelectText)
 
 TEST(Controls, ALongTextScrollsToKeepTheCaretInSight)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
 	BTextControl* field = nullptr;
 	ASSERT_TRUE(StartWithTextControl(robot, main, field, [] {
@@ -414,26 +406,24 @@ TEST(Controls, ALongTextScrollsToKeepTheCaretInSight)
 
 TEST(Controls, ResizeToPreferredKeepsTheLeftTopCornerAndFitsTheLabel)
 {
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
 	std::vector<BView*> views;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeWindow("Main", BRect(100, 100, 600, 400));
-			// Odd first frames: the preferred size must not depend on them.
-			views = {
-				new BButton(BRect(7, 9, 8, 10), "EncodeButton", "Codifica!", new BMessage(kEncode)),
-				new BButton(BRect(131, 9, 300, 90), "CloseButton", "Esci", new BMessage(kQuit)),
-				new BCheckBox(BRect(5, 50, 6, 51), "DisablePsycho", "Disabilita psico-acustica",
-					new BMessage(kToggle)),
-				new BStringView(BRect(5, 80, 335, 81), "NowEncoding", "Codifica in corso del file:"),
-				new BTextControl(BRect(3, 110, 400, 111), "GogoLocation", "Posizione di Gogo:", "",
-					nullptr),
-			};
-			for (BView* view : views)
-				Back(main)->AddChild(view);
-			main->Show();
-		});
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		main = MakeWindow("Main", BRect(100, 100, 600, 400));
+		// Odd first frames: the preferred size must not depend on them.
+		views = {
+			new BButton(BRect(7, 9, 8, 10), "EncodeButton", "Codifica!", new BMessage(kEncode)),
+			new BButton(BRect(131, 9, 300, 90), "CloseButton", "Esci", new BMessage(kQuit)),
+			new BCheckBox(BRect(5, 50, 6, 51), "DisablePsycho", "Disabilita psico-acustica",
+				new BMessage(kToggle)),
+			new BStringView(BRect(5, 80, 335, 81), "NowEncoding", "Codifica in corso del file:"),
+			new BTextControl(BRect(3, 110, 400, 111), "GogoLocation", "Posizione di Gogo:", "",
+				nullptr),
+		};
+		for (BView* view : views)
+			Back(main)->AddChild(view);
+		main->Show();
 	}));
 	ASSERT_TRUE(robot.FindView("GogoLocation") != nullptr);
 

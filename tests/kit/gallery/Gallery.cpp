@@ -4,15 +4,15 @@
 // state was drawn where it should be); the pictures are for the eye.
 
 #include <Alert.h>
-#include <Application.h>
 #include <Button.h>
 #include <CheckBox.h>
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
 #include <Window.h>
-#include <app/LooperList.h>
 #include <robot/Robot.h>
+
+#include <GalleryPath.h>
 
 #include <gtest/gtest.h>
 
@@ -21,40 +21,6 @@
 #include <string>
 
 namespace {
-
-std::string
-GalleryPath(const std::string& name)
-{
-	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
-	std::filesystem::create_directories(folder);
-	return (folder / name).string();
-}
-
-// Stops the application and waits for every window to be gone before the
-// process may end.
-class GalleryRobot : public Robot {
-public:
-	~GalleryRobot()
-	{
-		StopApp();
-		WaitFor([] { return BPrivate::LooperList::CountLoopers() == 0; });
-	}
-};
-
-class GalleryApp : public BApplication {
-public:
-	explicit GalleryApp(std::function<void()> build)
-		:
-		BApplication("application/x-vnd.Pendrel-gallery"),
-		fBuild(std::move(build))
-	{
-	}
-
-	void ReadyToRun() override { fBuild(); }
-
-private:
-	std::function<void()> fBuild;
-};
 
 BButton*
 AddButton(BView* parent, float left, float top, const char* name, const char* label)
@@ -167,13 +133,11 @@ Focus(BWindow* window, const char* name)
 
 TEST(Gallery, EveryControlInEachState)
 {
-	GalleryRobot robot;
+	Robot robot;
 	BWindow* window = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new GalleryApp([&] {
-			window = BuildControls();
-			window->Show();
-		});
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		window = BuildControls();
+		window->Show();
 	}));
 	ASSERT_TRUE(robot.WaitDrawn(window));
 
@@ -220,7 +184,7 @@ TEST(Gallery, EveryControlInEachState)
 
 TEST(Gallery, AnAlertOfEachType)
 {
-	GalleryRobot robot;
+	Robot robot;
 	struct Kind { alert_type type; const char* file; const char* title; const char* text;
 		const char* b0; const char* b1; const char* b2; };
 	const Kind kinds[] = {
@@ -238,15 +202,13 @@ TEST(Gallery, AnAlertOfEachType)
 			nullptr},
 	};
 	std::vector<BAlert*> alerts;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new GalleryApp([&] {
-			for (const Kind& kind : kinds) {
-				BAlert* alert = new BAlert(kind.title, kind.text, kind.b0, kind.b1, kind.b2,
-					B_WIDTH_AS_USUAL, kind.type);
-				alerts.push_back(alert);
-				alert->Go(nullptr);
-			}
-		});
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		for (const Kind& kind : kinds) {
+			BAlert* alert = new BAlert(kind.title, kind.text, kind.b0, kind.b1, kind.b2,
+				B_WIDTH_AS_USUAL, kind.type);
+			alerts.push_back(alert);
+			alert->Go(nullptr);
+		}
 	}));
 	for (size_t i = 0; i < alerts.size(); i++) {
 		ASSERT_TRUE(robot.WaitDrawn(alerts[i]));

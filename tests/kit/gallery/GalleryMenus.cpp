@@ -4,7 +4,6 @@
 // front, and the open menus of the bar and of a field, hovered, with the
 // marked item's check.
 
-#include <Application.h>
 #include <Button.h>
 #include <Menu.h>
 #include <MenuBar.h>
@@ -17,6 +16,8 @@
 #include <robot/Robot.h>
 #include <server/DisplayServer.h>
 
+#include <GalleryPath.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,29 +25,6 @@
 #include <string>
 
 namespace {
-
-std::string
-PicturePath(const std::string& name)
-{
-	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
-	std::filesystem::create_directories(folder);
-	return (folder / name).string();
-}
-
-class MenuGalleryApp : public BApplication {
-public:
-	explicit MenuGalleryApp(std::function<void()> build)
-		:
-		BApplication("application/x-vnd.Pendrel-gallery-menus"),
-		fBuild(std::move(build))
-	{
-	}
-
-	void ReadyToRun() override { fBuild(); }
-
-private:
-	std::function<void()> fBuild;
-};
 
 BMenuField*
 AddField(BView* page, float top, const char* name, const char* label, BMenu* menu)
@@ -178,7 +156,7 @@ SaveOpenMenu(Robot& robot, const char* name)
 	BWindow* popUp = OpenMenuWindow(robot);
 	ASSERT_NE(popUp, nullptr);
 	ASSERT_TRUE(robot.WaitDrawn(popUp));
-	ASSERT_TRUE(robot.SaveWindowPNG(popUp, PicturePath(name).c_str()));
+	ASSERT_TRUE(robot.SaveWindowPNG(popUp, GalleryPath(name).c_str()));
 }
 
 void
@@ -194,18 +172,16 @@ TEST(Gallery, MenusFieldsAndTabs)
 {
 	Robot robot;
 	BWindow* window = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new MenuGalleryApp([&] {
-			window = BuildMainLikeWindow();
-			window->Show();
-		});
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		window = BuildMainLikeWindow();
+		window->Show();
 	}));
 	ASSERT_NE(window, nullptr);
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, PicturePath("tabs-first.png").c_str()));
+	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, GalleryPath("tabs-first.png").c_str()));
 
 	SelectTab(robot, window, 2);
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, PicturePath("tabs-third.png").c_str()));
+	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, GalleryPath("tabs-third.png").c_str()));
 
 	// The options page with its fields, the first one focused.
 	SelectTab(robot, window, 1);
@@ -213,14 +189,14 @@ TEST(Gallery, MenusFieldsAndTabs)
 	window->FindView("BitRateField")->MakeFocus(true);
 	window->Unlock();
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, PicturePath("menu-fields.png").c_str()));
+	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, GalleryPath("menu-fields.png").c_str()));
 
 	// A field's menu, open over the page: the marked rate checked, the
 	// pointer on another.
 	ASSERT_TRUE(robot.OpenMenu("BitRateField"));
 	Hover(robot, "160 kbps");
 	SaveOpenMenu(robot, "menu-field-open.png");
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, PicturePath("menu-field-open-window.png").c_str()));
+	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, GalleryPath("menu-field-open-window.png").c_str()));
 	ASSERT_TRUE(robot.KeyPress(B_ESCAPE));
 	ASSERT_TRUE(robot.WaitMenusClosed());
 
@@ -229,7 +205,7 @@ TEST(Gallery, MenusFieldsAndTabs)
 	Hover(robot, "Salva...");
 	SaveOpenMenu(robot, "menu-bar-open.png");
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, PicturePath("menu-bar-open-window.png").c_str()));
+	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, GalleryPath("menu-bar-open-window.png").c_str()));
 	ASSERT_TRUE(robot.KeyPress(B_ESCAPE));
 	ASSERT_TRUE(robot.WaitMenusClosed());
 

@@ -3,7 +3,6 @@
 // pictures to the build tree's gallery folder for the eye. The checks are
 // coarse: the selection shows in the list's highlight colour.
 
-#include <Application.h>
 #include <FilePanel.h>
 #include <ListView.h>
 #include <ScrollView.h>
@@ -11,6 +10,7 @@
 #include <Window.h>
 #include <robot/Robot.h>
 
+#include <GalleryPath.h>
 #include <TempDir.h>
 
 #include <gtest/gtest.h>
@@ -22,25 +22,12 @@
 
 namespace {
 
-std::string
-ListsGalleryPath(const std::string& name)
-{
-	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
-	std::filesystem::create_directories(folder);
-	return (folder / name).string();
-}
-
-class ListsGalleryApp : public BApplication {
-public:
-	ListsGalleryApp() : BApplication("application/x-vnd.Pendrel-lists-gallery") {}
-};
-
 }
 
 TEST(Gallery, AListOfPathsInAScrollViewWithASelection)
 {
 	Robot robot;
-	ASSERT_TRUE(robot.StartApp([] { return new ListsGalleryApp; }));
+	ASSERT_TRUE(robot.StartTestApp());
 	BWindow* window = new BWindow(BRect(100, 100, 499, 319), "Lista", B_TITLED_WINDOW_LOOK,
 		B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE);
 	BView* back = new BView(window->Bounds(), "Back", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
@@ -65,7 +52,7 @@ TEST(Gallery, AListOfPathsInAScrollViewWithASelection)
 	selected.OffsetBy(-window->Frame().left, -window->Frame().top);
 	window->Unlock();
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveWindowPNG(window, ListsGalleryPath("list-in-scroll-view.png").c_str()));
+	ASSERT_TRUE(robot.SaveWindowPNG(window, GalleryPath("list-in-scroll-view.png").c_str()));
 
 	rgb_color highlight = tint_color(ui_color(B_DOCUMENT_BACKGROUND_COLOR),
 		B_HIGHLIGHT_BACKGROUND_TINT);
@@ -92,7 +79,7 @@ TEST(Gallery, EachKindOfFilePanel)
 	std::filesystem::create_directory(folder + "/chiusa");
 
 	Robot robot;
-	ASSERT_TRUE(robot.StartApp([] { return new ListsGalleryApp; }));
+	ASSERT_TRUE(robot.StartTestApp());
 	entry_ref start;
 	get_ref_for_path(folder.c_str(), &start);
 
@@ -139,7 +126,7 @@ TEST(Gallery, EachKindOfFilePanel)
 			panel->Refresh();
 		}
 		ASSERT_TRUE(robot.WaitDrawn(panel->Window()));
-		ASSERT_TRUE(robot.SaveWindowPNG(panel->Window(), ListsGalleryPath(c.file).c_str()))
+		ASSERT_TRUE(robot.SaveWindowPNG(panel->Window(), GalleryPath(c.file).c_str()))
 			<< c.file;
 		panel.reset();
 	}

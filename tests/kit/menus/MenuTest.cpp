@@ -3,8 +3,6 @@
 
 #include "MenuTestSupport.h"
 
-#include <app/LooperList.h>
-
 #include <Application.h>
 
 #include <server/DisplayServer.h>
@@ -36,7 +34,7 @@ protected:
 			fOther->Quit();
 		// A pop-up that a choice just closed may still be quitting on its
 		// own thread; the process must not end under it.
-		EXPECT_TRUE(fRobot.WaitFor([] { return BPrivate::LooperList::CountLoopers() == 0; }));
+		EXPECT_TRUE(fRobot.WaitLoopersGone());
 	}
 
 	// Waits for `count` messages in the log, then for quiet, and returns
