@@ -1,6 +1,7 @@
 // The robot's hands on file panels and the mouse wheel: it types a folder
-// into a panel's path field, clicks entries in its list and presses its
-// buttons, all through the display server as a person's input arrives.
+// into a panel's path field, turns the wheel over its list to an entry and
+// clicks it, and presses its buttons, all through the display server as a
+// person's input arrives.
 
 #include <robot/Robot.h>
 
@@ -13,6 +14,7 @@
 #include <server/DisplayServer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 using BPrivate::FilePanelWindow;
@@ -23,6 +25,37 @@ FilePanelWindow*
 PanelOf(BWindow* window)
 {
 	return dynamic_cast<FilePanelWindow*>(window);
+}
+
+// Turns the wheel over the panel's list, a notch at a time, until the
+// entry's row is in view, as a person scrolls to an entry; then gives the
+// point to click it at, in the panel's coordinates. A notch moves the list
+// by some rows, so as many notches as there are entries reach any of them.
+bool
+WheelToEntry(Robot& robot, FilePanelWindow* panel, const std::string& name, BPoint* point)
+{
+	for (size_t turns = 0;; turns++) {
+		if (panel->LockWithTimeout(Robot::kDefaultTimeout) != B_OK)
+			return false;
+		std::vector<std::string> entries = panel->_EntryNames();
+		auto found = std::find(entries.begin(), entries.end(), name);
+		if (found == entries.end() || turns > entries.size()) {
+			panel->Unlock();
+			return false;
+		}
+		BListView* list = panel->_List();
+		BRect frame = list->ItemFrame(int32(found - entries.begin()));
+		BRect bounds = list->Bounds();
+		BPoint target(frame.left + 30, std::floor((frame.top + frame.bottom) / 2));
+		float notch = target.y < bounds.top ? -1 : target.y > bounds.bottom ? 1 : 0;
+		if (notch == 0)
+			*point = list->ConvertToScreen(target) - panel->Frame().LeftTop();
+		panel->Unlock();
+		if (notch == 0)
+			return true;
+		if (!robot.Wheel(list, notch) || !robot.WaitIdle())
+			return false;
+	}
 }
 
 }
@@ -74,25 +107,9 @@ Robot::SelectInPanel(const char* panelTitle, const std::vector<std::string>& nam
 	if (panel == nullptr)
 		return false;
 	for (size_t n = 0; n < names.size(); n++) {
-		if (panel->LockWithTimeout(kDefaultTimeout) != B_OK)
+		BPoint point;
+		if (!WheelToEntry(*this, panel, names[n], &point))
 			return false;
-		std::vector<std::string> entries = panel->_EntryNames();
-		auto found = std::find(entries.begin(), entries.end(), names[n]);
-		if (found == entries.end()) {
-			panel->Unlock();
-			return false;
-		}
-		// Scrolled into view first, as a person scrolls to an entry.
-		BListView* list = panel->_List();
-		int32 index = int32(found - entries.begin());
-		BRect frame = list->ItemFrame(index);
-		BRect bounds = list->Bounds();
-		if (frame.top < bounds.top || frame.bottom > bounds.bottom)
-			list->ScrollTo(BPoint(bounds.left, frame.top));
-		frame = list->ItemFrame(index);
-		BPoint point = list->ConvertToScreen(BPoint(frame.left + 30, (frame.top + frame.bottom) / 2))
-			- panel->Frame().LeftTop();
-		panel->Unlock();
 		uint32 modifiers = n > 0 ? B_CONTROL_KEY : 0;
 		if (!ClickAt(panel, point, clicks, B_PRIMARY_MOUSE_BUTTON, modifiers) || !WaitIdle())
 			return false;

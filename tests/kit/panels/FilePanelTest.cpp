@@ -274,6 +274,24 @@ TEST_F(PanelTest, EachKindOfPanelSendsTheReplyItsSettingsSayToTheApplication)
 	EXPECT_EQ(appReplies.Count(), expected);
 }
 
+// Far more files than the panel shows: the robot turns the wheel to the
+// last entry and back up to the first, so the list must follow the wheel.
+TEST_F(PanelTest, TheWheelScrollsTheListToEntriesOutOfView)
+{
+	std::vector<std::string> many;
+	for (int i = 0; i < 80; i++) {
+		std::string name = "z" + std::to_string(100 + i) + ".wav";
+		Touch(folder + "/" + name);
+		many.push_back(folder + "/" + name);
+	}
+	BFilePanel* panel = MakePanel("Many", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Many"));
+	ASSERT_TRUE(robot.ChooseInPanel("Many", {many.back(), folder + "/a.wav", many[40]}));
+	ASSERT_TRUE(WaitReplies(appReplies, 1));
+	EXPECT_EQ(appReplies.Get()[0].refs,
+		(std::vector<std::string>{folder + "/a.wav", many[40], many.back()}));
+}
+
 TEST_F(PanelTest, APanelWithATargetRepliesThereAndNotToTheApplication)
 {
 	Replies caught;
