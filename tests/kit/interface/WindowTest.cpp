@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -248,14 +249,22 @@ TEST(Window, DroppedFilesReachTheViewUnderThePointInOrder)
 
 	ASSERT_TRUE(robot.DropFiles("FilesList", paths));
 	ASSERT_TRUE(robot.WaitIdle());
-	window->Lock();
-	ASSERT_EQ(list->Messages().size(), 1u);
-	const BMessage& drop = list->Messages()[0];
-	EXPECT_EQ(drop.what, uint32(B_SIMPLE_DATA));
-	Recorder::Event received = list->Events("message")[0];
-	EXPECT_EQ(received.bytes, "dropped");
+	// Copied out under the lock, so that a failing check cannot leave the
+	// window locked.
+	ASSERT_TRUE(window->Lock());
+	std::vector<BMessage> drops = list->Messages();
+	std::vector<Recorder::Event> received = list->Events("message");
 	BRect frame = list->ConvertToScreen(list->Bounds());
-	EXPECT_TRUE(frame.Contains(received.where));
+	bool otherGotNothing = other->Messages().empty();
+	window->Unlock();
+	CloseWindow(window);
+
+	ASSERT_EQ(drops.size(), 1u);
+	ASSERT_EQ(received.size(), 1u);
+	const BMessage& drop = drops[0];
+	EXPECT_EQ(drop.what, uint32(B_SIMPLE_DATA));
+	EXPECT_EQ(received[0].bytes, "dropped");
+	EXPECT_TRUE(frame.Contains(received[0].where));
 	for (size_t i = 0; i < paths.size(); i++) {
 		entry_ref ref;
 		ASSERT_EQ(drop.FindRef("refs", int32(i), &ref), B_OK);
@@ -263,26 +272,65 @@ TEST(Window, DroppedFilesReachTheViewUnderThePointInOrder)
 	}
 	entry_ref extra;
 	EXPECT_NE(drop.FindRef("refs", int32(paths.size()), &extra), B_OK);
-	EXPECT_TRUE(other->Messages().empty());
-	window->Unlock();
-	CloseWindow(window);
+	EXPECT_TRUE(otherGotNothing);
 }
 
 TEST(Window, ViewsThatNeedPulsesGetThemAtTheWindowsRate)
 {
+	// Records when each pulse came.
 	class Pulsed : public BView {
 	public:
 		Pulsed() : BView(BRect(0, 0, 9, 9), "Pulsed", B_FOLLOW_NONE, B_PULSE_NEEDED) {}
-		void Pulse() override { fPulses++; }
-		std::atomic<int32> fPulses{0};
+		void Pulse() override
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			fTimes.push_back(system_time());
+		}
+		std::vector<bigtime_t> Times()
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			return fTimes;
+		}
+		void Forget()
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			fTimes.clear();
+		}
+
+	private:
+		std::mutex fLock;
+		std::vector<bigtime_t> fTimes;
 	};
+	// The mean time between the pulses from the second on: the first may
+	// still follow the rate before.
+	auto meanInterval = [](Robot& robot, Pulsed* pulsed) -> bigtime_t {
+		const size_t count = 7;
+		pulsed->Forget();
+		if (!robot.WaitFor([&] { return pulsed->Times().size() >= count; }))
+			return -1;
+		std::vector<bigtime_t> times = pulsed->Times();
+		return (times[count - 1] - times[1]) / bigtime_t(count - 2);
+	};
+
+	// The default rate is half a second; each rate asked for is told apart
+	// from it and from the other, with room for a loaded machine.
 	Robot robot;
 	BWindow* window = MakeWindow(BRect(0, 0, 99, 99));
-	window->SetPulseRate(20000);
+	window->SetPulseRate(40000);
 	Pulsed* pulsed = new Pulsed();
 	BackOf(window)->AddChild(pulsed);
 	window->Show();
-	EXPECT_TRUE(robot.WaitFor([&] { return pulsed->fPulses >= 3; }));
+	bigtime_t fast = meanInterval(robot, pulsed);
+	EXPECT_GE(fast, 20000);
+	EXPECT_LT(fast, 100000);
+
+	// Changed while the pulses run.
+	ASSERT_TRUE(window->Lock());
+	window->SetPulseRate(200000);
+	window->Unlock();
+	bigtime_t slow = meanInterval(robot, pulsed);
+	EXPECT_GE(slow, 100000);
+	EXPECT_LT(slow, 400000);
 	CloseWindow(window);
 }
 

@@ -401,7 +401,8 @@ TEST(Messenger, AWaiterForTheLockOfALooperThatQuitsGivesUp)
 	ASSERT_TRUE(looper->Lock());
 	std::atomic<int> result{-1};
 	std::thread waiter([&] { result = messenger.LockTarget() ? 1 : 0; });
-	ASSERT_TRUE(eventually([&] { return looper->CountLockRequests() == 2; }));
+	// Checked without returning: the looper must be let go either way.
+	EXPECT_TRUE(eventually([&] { return looper->CountLockRequests() == 2; }));
 	looper->Quit();
 	waiter.join();
 	EXPECT_TRUE(deleted.load());
@@ -432,10 +433,12 @@ TEST(Handler, MessagesToAHandlerThatLeftItsLooperAreDropped)
 
 	// Queued while the handler leaves: dropped, never dispatched to it.
 	ASSERT_TRUE(looper->Lock());
-	ASSERT_EQ(messenger.SendMessage('CNT '), B_OK);
-	ASSERT_EQ(looper->PostMessage('CNT ', handler), B_OK);
+	status_t sent = messenger.SendMessage('CNT ');
+	status_t posted = looper->PostMessage('CNT ', handler);
 	EXPECT_TRUE(looper->RemoveHandler(handler));
 	looper->Unlock();
+	ASSERT_EQ(sent, B_OK);
+	ASSERT_EQ(posted, B_OK);
 	BMessage reply;
 	ASSERT_EQ(BMessenger(looper).SendMessage('WHO?', &reply), B_OK);
 	EXPECT_EQ(handler->fCount, 1);
