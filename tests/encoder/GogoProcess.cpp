@@ -64,11 +64,17 @@ GogoProcess::Start(const std::vector<std::string>& arguments, const GogoOptions&
 			struct rlimit limit = { options.fileSizeLimit, options.fileSizeLimit };
 			setrlimit(RLIMIT_FSIZE, &limit);
 		}
+		// Opened before the rights go and run through the descriptor: the
+		// user dropped to need not reach the build tree, which may lie
+		// below a private folder (a clone in root's home or in mktemp -d).
+		int binary = open(argv[0], O_RDONLY | O_CLOEXEC);
+		if (binary < 0)
+			_exit(127);
 		if (options.asNobody && getuid() == 0) {
 			if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
 				_exit(126);
 		}
-		execv(argv[0], argv.data());
+		fexecve(binary, argv.data(), environ);
 		_exit(127);
 	}
 	return true;
