@@ -4,21 +4,17 @@
 // against a bare round trip through the same loopers.
 
 #include <AppDefs.h>
+#include <Button.h>
+#include <CheckBox.h>
 #include <Looper.h>
 #include <Message.h>
+#include <TextControl.h>
 #include <View.h>
 #include <app/LooperList.h>
 #include <Window.h>
 #include <robot/Robot.h>
 #include <server/DisplayServer.h>
 #include <server/WindowPort.h>
-
-#if __has_include(<Button.h>) && __has_include(<CheckBox.h>) && __has_include(<TextControl.h>)
-#include <Button.h>
-#include <CheckBox.h>
-#include <TextControl.h>
-#define BENCH_HAS_CONTROLS 1
-#endif
 
 #include <benchmark/benchmark.h>
 
@@ -37,45 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32 kInvoked = 'INVK';
 constexpr uint32 kForward = 'FRWD';
 constexpr bigtime_t kTimeout = 10000000;
-
-// A view drawn like a button: a bevelled frame and a label.
-class FakeButton : public BView {
-public:
-	FakeButton(BRect frame, const char* label, BLooper* target)
-		:
-		BView(frame, label, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE),
-		fTarget(target)
-	{
-		SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-	}
-
-	void Draw(BRect) override
-	{
-		BRect r = Bounds();
-		SetHighColor(0, 0, 0);
-		StrokeRect(r);
-		r.InsetBy(1, 1);
-		BeginLineArray(4);
-		AddLine(r.LeftTop(), r.RightTop(), make_color(255, 255, 255));
-		AddLine(r.LeftTop(), r.LeftBottom(), make_color(255, 255, 255));
-		AddLine(r.LeftBottom(), r.RightBottom(), make_color(152, 152, 152));
-		AddLine(r.RightTop(), r.RightBottom(), make_color(152, 152, 152));
-		EndLineArray();
-		SetLowColor(ViewColor());
-		font_height height;
-		GetFontHeight(&height);
-		DrawString(Name(), BPoint((r.Width() - StringWidth(Name())) / 2, r.bottom - 5));
-	}
-
-	void MouseUp(BPoint) override
-	{
-		if (fTarget != nullptr)
-			fTarget->PostMessage(kInvoked);
-	}
-
-private:
-	BLooper* fTarget;
-};
 
 // A looper that counts the messages it gets and lets a thread wait for
 // the next one.
@@ -148,7 +105,6 @@ AddControls(BWindow* window, BLooper* target)
 	for (int i = 0; i < 30; i++) {
 		BRect frame(10 + (i % 3) * 150, 10 + (i / 3) * 30, 150 + (i % 3) * 150, 34 + (i / 3) * 30);
 		const char* label = kLabels[i % 10];
-#ifdef BENCH_HAS_CONTROLS
 		BView* control;
 		if (i % 3 == 0) {
 			BMessage* message = new BMessage(kInvoked);
@@ -161,9 +117,6 @@ AddControls(BWindow* window, BLooper* target)
 			control = new BTextControl(frame, label, "Cartella:", "/boot/home/mp3", nullptr);
 		}
 		back->AddChild(control);
-#else
-		back->AddChild(new FakeButton(frame, label, target));
-#endif
 	}
 }
 

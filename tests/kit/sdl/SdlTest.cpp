@@ -3,20 +3,14 @@
 // And a program started with no display says so in one line and fails.
 
 #include <AppDefs.h>
+#include <Button.h>
 #include <Looper.h>
 #include <Message.h>
+#include <TextControl.h>
 #include <View.h>
 #include <Window.h>
 #include <app/LooperList.h>
 #include <server/DisplayServer.h>
-
-// The controls come with their own helper; until they exist the test of
-// real controls is left out.
-#if __has_include(<Button.h>) && __has_include(<TextControl.h>)
-#include <Button.h>
-#include <TextControl.h>
-#define SDL_TEST_HAS_CONTROLS 1
-#endif
 
 #include <gtest/gtest.h>
 
@@ -290,8 +284,6 @@ TEST(SdlBackend, ClicksAndTypingSentAsXEventsReachTheViews)
 	window->Quit();
 }
 
-#ifdef SDL_TEST_HAS_CONTROLS
-
 namespace {
 
 // Counts the messages that reach it, by code.
@@ -389,4 +381,3 @@ TEST(SdlBackend, ControlsTakeRealClicksAndTyping)
 	counter->Lock();
 	counter->Quit();
 }
-#endif
