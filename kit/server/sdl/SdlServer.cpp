@@ -652,6 +652,7 @@ SdlServer::BackendCreate(int32 id, const WindowSpec& spec)
 			}
 		}
 		fNatives[id].window = window;
+		fNatives[id].menu = spec.feel == kFeelMenu;
 		SDL_SysWMinfo info;
 		SDL_VERSION(&info.version);
 		if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -699,6 +700,10 @@ SdlServer::BackendShow(int32 id, bool show)
 			it->second.shownOrder = ++fShownCounter;
 			SDL_ShowWindow(it->second.window);
 			SDL_RaiseWindow(it->second.window);
+			// A window manager gives no focus to a pop-up menu (SDL's are
+			// override-redirect), yet an open menu takes the keys.
+			if (it->second.menu)
+				_Focus(id);
 			_Blit(id, it->second, true);
 		} else {
 			bool hadFocus = _FocusOwner() == id;

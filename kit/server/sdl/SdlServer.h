@@ -65,6 +65,7 @@ private:
 		bool visible = false;
 		uint64 shownOrder = 0;
 		unsigned long xWindow = 0; // on X11
+		bool menu = false;
 		// The window that had the keyboard when this one was shown, and
 		// gets it back when this one goes.
 		int32 focusFrom = 0;
