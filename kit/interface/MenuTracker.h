@@ -41,7 +41,7 @@ namespace BPrivate {
 // The feel the display server shows as a pop-up menu (SDL's popup-menu
 // window on a desktop): above its application's windows, borderless,
 // taking the focus, and exempt from the input block of a modal window.
-constexpr window_feel kMenuWindowFeel = window_feel(1025);
+constexpr window_feel kMenuWindowFeel = B_PRIVATE_MENU_WINDOW_FEEL;
 
 // The messages a pop-up window posts to its tracker.
 enum {

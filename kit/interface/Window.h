@@ -79,7 +79,10 @@ enum window_feel {
 	B_MODAL_ALL_WINDOW_FEEL = 3,
 	B_FLOATING_SUBSET_WINDOW_FEEL = 5,
 	B_FLOATING_APP_WINDOW_FEEL = 4,
-	B_FLOATING_ALL_WINDOW_FEEL = 6
+	B_FLOATING_ALL_WINDOW_FEEL = 6,
+	// The kit's own pop-up menu windows (BPrivate::kMenuWindowFeel); the
+	// display server knows the value.
+	B_PRIVATE_MENU_WINDOW_FEEL = 1025
 };
 
 enum {

@@ -1,6 +1,7 @@
 #include <server/sdl/SdlServer.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <condition_variable>
@@ -149,7 +150,8 @@ SdlServer::SdlServer()
 	fWakeEvent(0),
 	fDropWindow(0),
 	fButtons(0),
-	fShownCounter(0)
+	fShownCounter(0),
+	fXDisplay(nullptr)
 {
 }
 
@@ -348,6 +350,51 @@ SdlServer::_KeepModalInFront(int32 focused)
 		SDL_RaiseWindow(it->second.window);
 }
 
+int32
+SdlServer::_FocusOwner() const
+{
+	if (fXDisplay == nullptr) {
+		SDL_Window* focus = SDL_GetKeyboardFocus();
+		return focus != nullptr ? _IdOf(SDL_GetWindowID(focus)) : 0;
+	}
+	// The X server's own answer: SDL learns of a change only when it reads
+	// the focus events, after the windows have already changed.
+	::Window focus = None;
+	int revertTo;
+	XGetInputFocus(fXDisplay, &focus, &revertTo);
+	for (const auto& [id, native] : fNatives) {
+		if (native.xWindow != 0 && native.xWindow == focus)
+			return id;
+	}
+	return 0;
+}
+
+void
+SdlServer::_Focus(int32 id)
+{
+	auto it = fNatives.find(id);
+	if (it != fNatives.end() && it->second.window != nullptr && it->second.visible)
+		SDL_SetWindowInputFocus(it->second.window);
+}
+
+void
+SdlServer::_HandFocusOn(int32 leaving)
+{
+	// The window it came from may have gone or be hidden in the meantime
+	// (a menu closed before its submenu); then the one before that.
+	int32 next = fNatives[leaving].focusFrom;
+	for (size_t step = 0; next != 0 && step < fNatives.size(); step++) {
+		auto it = fNatives.find(next);
+		if (it == fNatives.end())
+			break;
+		if (it->second.visible && next != leaving) {
+			_Focus(next);
+			return;
+		}
+		next = it->second.focusFrom;
+	}
+}
+
 void
 SdlServer::_HandleEvent(const SDL_Event& event)
 {
@@ -374,10 +421,13 @@ SdlServer::_HandleEvent(const SDL_Event& event)
 			if (id == 0 || button == 0)
 				break;
 			bool down = event.type == SDL_MOUSEBUTTONDOWN;
-			if (down)
+			if (down) {
+				if (_FocusOwner() != id)
+					_Focus(id);
 				fButtons |= button;
-			else
+			} else {
 				fButtons &= ~button;
+			}
 			InputEvent input;
 			input.kind = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
 			input.where = BPoint(event.button.x, event.button.y);
@@ -602,6 +652,13 @@ SdlServer::BackendCreate(int32 id, const WindowSpec& spec)
 			}
 		}
 		fNatives[id].window = window;
+		fNatives[id].menu = spec.feel == kFeelMenu;
+		SDL_SysWMinfo info;
+		SDL_VERSION(&info.version);
+		if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+			fXDisplay = info.info.x11.display;
+			fNatives[id].xWindow = info.info.x11.window;
+		}
 	});
 }
 
@@ -612,9 +669,19 @@ SdlServer::BackendDestroy(int32 id)
 		auto it = fNatives.find(id);
 		if (it == fNatives.end())
 			return;
+		bool hadFocus = _FocusOwner() == id;
 		if (it->second.window != nullptr)
 			SDL_DestroyWindow(it->second.window);
-		fNatives.erase(it);
+		it->second.window = nullptr;
+		it->second.visible = false;
+		if (hadFocus)
+			_HandFocusOn(id);
+		int32 from = it->second.focusFrom;
+		for (auto& [other, native] : fNatives) {
+			if (native.focusFrom == id)
+				native.focusFrom = from;
+		}
+		fNatives.erase(id);
 	});
 }
 
@@ -625,14 +692,25 @@ SdlServer::BackendShow(int32 id, bool show)
 		auto it = fNatives.find(id);
 		if (it == fNatives.end() || it->second.window == nullptr)
 			return;
-		it->second.visible = show;
 		if (show) {
+			int32 focused = _FocusOwner();
+			if (focused != id)
+				it->second.focusFrom = focused;
+			it->second.visible = true;
 			it->second.shownOrder = ++fShownCounter;
 			SDL_ShowWindow(it->second.window);
 			SDL_RaiseWindow(it->second.window);
+			// A window manager gives no focus to a pop-up menu (SDL's are
+			// override-redirect), yet an open menu takes the keys.
+			if (it->second.menu)
+				_Focus(id);
 			_Blit(id, it->second, true);
 		} else {
+			bool hadFocus = _FocusOwner() == id;
+			it->second.visible = false;
 			SDL_HideWindow(it->second.window);
+			if (hadFocus)
+				_HandFocusOn(id);
 		}
 	});
 }

@@ -10,6 +10,14 @@
 // server's InputEvents. Other threads never call SDL: they queue commands
 // for the SDL thread and wake it with an SDL user event (SDL_PushEvent is
 // safe from any thread). Window decorations are the desktop's.
+//
+// Keyboard focus on X11: with no window manager (a bare X server, Xvfb)
+// nothing but the program moves the input focus. SDL gives it to each
+// window it shows, so that it falls back to no window at all when that one
+// goes; and a click focuses nothing. So a window that goes with the focus
+// hands it back to the window it took it from (a closed menu to the window
+// it was opened from), and a click gives its window the focus. Under a
+// window manager that only repeats what the manager does.
 
 #include <server/DisplayServer.h>
 
@@ -23,6 +31,7 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct _XDisplay;
 
 namespace server {
 
@@ -55,6 +64,11 @@ private:
 		uint64 shown = 0; // serial of the frame on the screen
 		bool visible = false;
 		uint64 shownOrder = 0;
+		unsigned long xWindow = 0; // on X11
+		bool menu = false;
+		// The window that had the keyboard when this one was shown, and
+		// gets it back when this one goes.
+		int32 focusFrom = 0;
 	};
 
 	SdlServer();
@@ -70,6 +84,9 @@ private:
 	int32 _IdOf(uint32 sdlWindowId) const;
 	int32 _KeyWindow(uint32 sdlWindowId) const;
 	void _KeepModalInFront(int32 focused);
+	int32 _FocusOwner() const;
+	void _Focus(int32 id);
+	void _HandFocusOn(int32 leaving);
 
 	std::thread fThread;
 	std::mutex fQueueLock;
@@ -82,6 +99,7 @@ private:
 	int32 fDropWindow;
 	uint32 fButtons;
 	uint64 fShownCounter;
+	_XDisplay* fXDisplay; // null unless SDL runs on X11
 };
 
 }

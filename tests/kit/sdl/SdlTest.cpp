@@ -14,118 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include "XDisplay.h"
+
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <functional>
 #include <map>
 #include <mutex>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-constexpr bigtime_t kTimeout = 20000000;
-
-bool
-WaitFor(const std::function<bool()>& condition, bigtime_t timeout = kTimeout)
-{
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	return true;
-}
-
-// Runs a program with arguments (no shell) and returns its exit status
-// and what it wrote on stdout and stderr.
-struct Outcome {
-	int status = -1;
-	std::string out;
-	std::string err;
-};
-
-Outcome
-RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& unset = {})
-{
-	Outcome outcome;
-	int outPipe[2], errPipe[2];
-	if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
-		return outcome;
-	std::vector<std::string> environment;
-	for (char** e = environ; *e != nullptr; e++) {
-		std::string entry = *e;
-		bool drop = false;
-		for (const std::string& name : unset)
-			drop = drop || entry.compare(0, name.size() + 1, name + "=") == 0;
-		if (!drop)
-			environment.push_back(entry);
-	}
-	std::vector<char*> envp, args;
-	for (std::string& entry : environment)
-		envp.push_back(entry.data());
-	envp.push_back(nullptr);
-	std::vector<std::string> copy = argv;
-	for (std::string& arg : copy)
-		args.push_back(arg.data());
-	args.push_back(nullptr);
-
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-	posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-	posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-	posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-	pid_t pid;
-	int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-	posix_spawn_file_actions_destroy(&actions);
-	close(outPipe[1]);
-	close(errPipe[1]);
-	if (spawned != 0) {
-		close(outPipe[0]);
-		close(errPipe[0]);
-		return outcome;
-	}
-	auto drain = [](int fd, std::string* into) {
-		char buffer[4096];
-		ssize_t got;
-		while ((got = read(fd, buffer, sizeof(buffer))) > 0)
-			into->append(buffer, size_t(got));
-		close(fd);
-	};
-	std::thread errReader(drain, errPipe[0], &outcome.err);
-	drain(outPipe[0], &outcome.out);
-	errReader.join();
-	int status;
-	waitpid(pid, &status, 0);
-	outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-	return outcome;
-}
-
-// Whether the display can take xdotool's input. The keyboard gets an
-// Italian layout, so that the accented letters typed are keys of their
-// own: xdotool would otherwise remap a spare key for each and, racing
-// with the program's reading of the map, sometimes lose the letter.
-bool
-PrepareDisplay()
-{
-	const char* display = getenv("DISPLAY");
-	if (display == nullptr || *display == 0 || RunProgram({"xdotool", "version"}).status != 0)
-		return false;
-	RunProgram({"setxkbmap", "it"});
-	return true;
-}
 
 // Counts clicks and records keys, guarded for the test's thread.
 class Target : public BView {
