@@ -14,21 +14,14 @@
 #include <app/LooperList.h>
 #include <robot/Robot.h>
 
+#include "GalleryPictures.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
 namespace {
-
-std::string
-GalleryPath(const std::string& name)
-{
-	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
-	std::filesystem::create_directories(folder);
-	return (folder / name).string();
-}
 
 // Stops the application and waits for every window to be gone before the
 // process may end.
@@ -117,7 +110,9 @@ BuildControls()
 	back->AddChild(def);
 
 	float y = 50;
-	AddCheckBox(back, 10, y, "CheckNormal", "Disabilita psico-acustica");
+	// The longest label of the program's check boxes.
+	AddCheckBox(back, 10, y, "CheckNormal",
+		"Non chiudere la finestra \"Aggiungi file\" quando si aggiunge un file");
 	BCheckBox* checked = AddCheckBox(back, 10, y += 20, "CheckChecked",
 		"Elimina file wave dopo la codifica");
 	checked->SetValue(B_CONTROL_ON);
@@ -141,8 +136,9 @@ BuildControls()
 	y += 64;
 	const float right = window->Bounds().right - 10;
 	AddTextControl(back, 10, y, right, "TextNormal", "Posizione di Gogo:", "/boot/apps/gogo");
+	// The longest label that the program puts before a divider of 115.
 	BTextControl* focused = AddTextControl(back, 10, y += 26, right, "TextFocused",
-		"Cartella:", "/boot/home/mp3");
+		"Cartella di destinazione:", "/boot/home/mp3");
 	(void)focused;
 	BTextControl* selected = AddTextControl(back, 10, y += 26, right, "TextSelected",
 		"Con selezione:", "Perché è già così? Città e più");
@@ -193,9 +189,7 @@ TEST(Gallery, EveryControlInEachState)
 			Focus(window, shot.focus);
 		}
 		ASSERT_TRUE(robot.WaitDrawn(window));
-		std::string path = GalleryPath(shot.file);
-		ASSERT_TRUE(robot.SaveWindowPNG(window, path.c_str())) << path;
-		EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
+		SaveAndCompare(robot, window, shot.file);
 	}
 
 	// Coarse checks of the last picture: the panel's grey, a pressed button
@@ -250,8 +244,7 @@ TEST(Gallery, AnAlertOfEachType)
 	}));
 	for (size_t i = 0; i < alerts.size(); i++) {
 		ASSERT_TRUE(robot.WaitDrawn(alerts[i]));
-		std::string path = GalleryPath(kinds[i].file);
-		ASSERT_TRUE(robot.SaveWindowPNG(alerts[i], path.c_str())) << path;
+		SaveAndCompare(robot, alerts[i], kinds[i].file);
 		// The stripe is darker than the panel, except for the empty alert.
 		rgb_color stripe = {};
 		ASSERT_TRUE(robot.ReadPixel(alerts[i], BPoint(4, 50), &stripe));

@@ -17,21 +17,14 @@
 #include <robot/Robot.h>
 #include <server/DisplayServer.h>
 
+#include "GalleryPictures.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
 namespace {
-
-std::string
-PicturePath(const std::string& name)
-{
-	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
-	std::filesystem::create_directories(folder);
-	return (folder / name).string();
-}
 
 class MenuGalleryApp : public BApplication {
 public:
@@ -178,7 +171,7 @@ SaveOpenMenu(Robot& robot, const char* name)
 	BWindow* popUp = OpenMenuWindow(robot);
 	ASSERT_NE(popUp, nullptr);
 	ASSERT_TRUE(robot.WaitDrawn(popUp));
-	ASSERT_TRUE(robot.SaveWindowPNG(popUp, PicturePath(name).c_str()));
+	SaveAndCompare(robot, popUp, name);
 }
 
 void
@@ -202,10 +195,10 @@ TEST(Gallery, MenusFieldsAndTabs)
 	}));
 	ASSERT_NE(window, nullptr);
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, PicturePath("tabs-first.png").c_str()));
+	SaveAndCompare(robot, window, "tabs-first.png", GalleryFrame::kDecorated);
 
 	SelectTab(robot, window, 2);
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, PicturePath("tabs-third.png").c_str()));
+	SaveAndCompare(robot, window, "tabs-third.png", GalleryFrame::kDecorated);
 
 	// The options page with its fields, the first one focused.
 	SelectTab(robot, window, 1);
@@ -213,14 +206,14 @@ TEST(Gallery, MenusFieldsAndTabs)
 	window->FindView("BitRateField")->MakeFocus(true);
 	window->Unlock();
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, PicturePath("menu-fields.png").c_str()));
+	SaveAndCompare(robot, window, "menu-fields.png", GalleryFrame::kDecorated);
 
 	// A field's menu, open over the page: the marked rate checked, the
 	// pointer on another.
 	ASSERT_TRUE(robot.OpenMenu("BitRateField"));
 	Hover(robot, "160 kbps");
 	SaveOpenMenu(robot, "menu-field-open.png");
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, PicturePath("menu-field-open-window.png").c_str()));
+	SaveAndCompare(robot, window, "menu-field-open-window.png", GalleryFrame::kDecorated);
 	ASSERT_TRUE(robot.KeyPress(B_ESCAPE));
 	ASSERT_TRUE(robot.WaitMenusClosed());
 
@@ -229,7 +222,7 @@ TEST(Gallery, MenusFieldsAndTabs)
 	Hover(robot, "Salva...");
 	SaveOpenMenu(robot, "menu-bar-open.png");
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, PicturePath("menu-bar-open-window.png").c_str()));
+	SaveAndCompare(robot, window, "menu-bar-open-window.png", GalleryFrame::kDecorated);
 	ASSERT_TRUE(robot.KeyPress(B_ESCAPE));
 	ASSERT_TRUE(robot.WaitMenusClosed());
 

@@ -7,11 +7,14 @@
 #include <FilePanel.h>
 #include <ListView.h>
 #include <ScrollView.h>
+#include <TextControl.h>
 #include <View.h>
 #include <Window.h>
 #include <robot/Robot.h>
 
 #include <TempDir.h>
+
+#include "GalleryPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +24,6 @@
 #include <string>
 
 namespace {
-
-std::string
-ListsGalleryPath(const std::string& name)
-{
-	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
-	std::filesystem::create_directories(folder);
-	return (folder / name).string();
-}
 
 class ListsGalleryApp : public BApplication {
 public:
@@ -65,7 +60,7 @@ TEST(Gallery, AListOfPathsInAScrollViewWithASelection)
 	selected.OffsetBy(-window->Frame().left, -window->Frame().top);
 	window->Unlock();
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveWindowPNG(window, ListsGalleryPath("list-in-scroll-view.png").c_str()));
+	SaveAndCompare(robot, window, "list-in-scroll-view.png");
 
 	rgb_color highlight = tint_color(ui_color(B_DOCUMENT_BACKGROUND_COLOR),
 		B_HIGHLIGHT_BACKGROUND_TINT);
@@ -139,8 +134,14 @@ TEST(Gallery, EachKindOfFilePanel)
 			panel->Refresh();
 		}
 		ASSERT_TRUE(robot.WaitDrawn(panel->Window()));
-		ASSERT_TRUE(robot.SaveWindowPNG(panel->Window(), ListsGalleryPath(c.file).c_str()))
-			<< c.file;
+		// The path field shows the temporary folder, named anew at every run.
+		ASSERT_TRUE(panel->Window()->Lock());
+		auto* pathField = dynamic_cast<BTextControl*>(panel->Window()->FindView("PathField"));
+		BView* pathText = pathField != nullptr ? pathField->TextView() : nullptr;
+		panel->Window()->Unlock();
+		BRect pathFrame;
+		ASSERT_TRUE(robot.ViewFrameInWindow(pathText, &pathFrame));
+		SaveAndCompare(robot, panel->Window(), c.file, GalleryFrame::kContent, {pathFrame});
 		panel.reset();
 	}
 	robot.StopApp();

@@ -1,0 +1,28 @@
+#include "GalleryPictures.h"
+
+#include <robot/Robot.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+std::string
+GalleryPath(const std::string& name)
+{
+	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
+	std::filesystem::create_directories(folder);
+	return (folder / name).string();
+}
+
+void
+SaveAndCompare(Robot& robot, BWindow* window, const std::string& name, GalleryFrame frame,
+	const std::vector<BRect>& ignored)
+{
+	std::string path = GalleryPath(name);
+	bool saved = frame == GalleryFrame::kDecorated
+		? robot.SaveDecoratedWindowPNG(window, path.c_str())
+		: robot.SaveWindowPNG(window, path.c_str());
+	ASSERT_TRUE(saved) << path;
+	std::string reference = std::string(PENDREL_SOURCE_DIR) + "/tests/kit/gallery/reference/" + name;
+	EXPECT_EQ(Robot::CompareWithReference(path, reference, ignored), "");
+}
