@@ -1,7 +1,8 @@
 // Draws every control in each of its states, and an alert of each type,
-// in the offscreen backend, and writes the pictures to the build tree's
-// gallery folder. The checks are few and coarse (that something of each
-// state was drawn where it should be); the pictures are for the eye.
+// in the offscreen backend, writes the pictures to the build tree's
+// gallery folder for the eye and compares them with their references
+// (GalleryPictures.h). A few pixel checks say what the pictures must show
+// whatever the references hold.
 
 #include <Alert.h>
 #include <Application.h>

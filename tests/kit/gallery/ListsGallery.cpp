@@ -1,7 +1,8 @@
 // Draws a list of paths in a scroll view with a selection, and each kind of
-// file panel on a folder of files, in the offscreen backend, and writes the
-// pictures to the build tree's gallery folder for the eye. The checks are
-// coarse: the selection shows in the list's highlight colour.
+// file panel on a folder of files, in the offscreen backend, writes the
+// pictures to the build tree's gallery folder for the eye and compares them
+// with their references (GalleryPictures.h); and checks that the selection
+// shows in the list's highlight colour.
 
 #include <Application.h>
 #include <FilePanel.h>
