@@ -11,12 +11,11 @@
 
 namespace {
 
-const char* const kSansFamily = "DejaVu Sans";
-const char* const kMonoFamily = "DejaVu Sans Mono";
+using server::text::kMonoFamily;
+using server::text::kSansFamily;
 
-// The pixel sizes close to BeOS's 10-point plain and 12-point bold fonts,
-// at which every label of the system fits its place.
-constexpr float kPlainSize = 11;
+// BeOS's 10-point plain and 12-point bold fonts, at 72 dpi.
+constexpr float kPlainSize = 10;
 constexpr float kBoldSize = 12;
 
 BFont

@@ -3,12 +3,15 @@
 // BFont: a face of a font family at a size, and the metrics of text drawn
 // with it.
 //
-// Text is laid out by pango with DejaVu Sans. Sizes are pixel sizes (BeOS
-// drew at 72 dpi, where a point is a pixel): be_plain_font is DejaVu Sans
-// at 11, be_bold_font DejaVu Sans Bold at 12 and be_fixed_font DejaVu Sans
-// Mono at 11. Metrics never depend on the desktop: the kit fixes the
-// rendering options (grey antialiasing, slight hinting, unhinted metrics),
-// so a width measured in a test is the width drawn on a real display.
+// Text is laid out by pango. Sizes are pixel sizes (BeOS drew at 72 dpi,
+// where a point is a pixel): be_plain_font is Liberation Sans at 10,
+// be_bold_font Liberation Sans Bold at 12, as BeOS's Swiss 721 at 10 and
+// 12 points (Liberation Sans has Helvetica's widths, Swiss 721's twin), and
+// be_fixed_font DejaVu Sans Mono at 10. DejaVu Sans draws the characters
+// Liberation Sans lacks. Metrics never depend on the desktop: the kit
+// fixes the fonts pango may use and the rendering options (grey
+// antialiasing, slight hinting, unhinted metrics), so a width measured in
+// a test is the width drawn on a real display.
 //
 // A BFont is a small value; copy it freely. Every method may be called
 // from any thread.
@@ -81,7 +84,7 @@ public:
 	bool operator==(const BFont& font) const;
 	bool operator!=(const BFont& font) const;
 
-	// The family is a fontconfig family name ("DejaVu Sans"); the style
+	// The family is a fontconfig family name ("Liberation Sans"); the style
 	// ("Book", "Bold", "Oblique", "Bold Oblique") sets the face. Returns
 	// B_BAD_VALUE for a null family.
 	status_t SetFamilyAndStyle(const font_family family, const font_style style);

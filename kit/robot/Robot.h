@@ -54,6 +54,15 @@ class BMenu;
 class BView;
 class BWindow;
 
+// How far a picture may stray from its reference (Robot::
+// CompareWithReference): two pictures match when they have the same size
+// and at most `pixels` pixels differ by more than `levels` in a channel.
+// That lets drawing noise through, never a moved line or glyph.
+struct PictureTolerance {
+	int32 levels = 8;
+	int32 pixels = 4;
+};
+
 class Robot {
 public:
 	static constexpr bigtime_t kDefaultTimeout = 10000000;
@@ -182,6 +191,20 @@ public:
 	bool SaveWindowPNG(BWindow* window, const char* path);
 	bool SaveDecoratedWindowPNG(BWindow* window, const char* path);
 	bool ReadPixel(BWindow* window, BPoint point, rgb_color* color);
+
+	// Reference pictures (RobotPictures.cpp). Compares the PNG at actualPath with the reference PNG, leaving out
+	// the rectangles given (picture coordinates), for what differs at every
+	// run, such as the name of a temporary folder. Returns an empty string
+	// when they match; otherwise what differs, having written
+	// NAME.actual.png, NAME.expected.png and NAME.diff.png (the actual
+	// picture faded, the differing pixels in red) into the folder
+	// "differences" beside the actual picture. With
+	// PENDREL_UPDATE_REFERENCES=1 in the environment, a reference that
+	// differs or is missing is replaced by the actual picture instead: a
+	// deliberate change of the look updates its references.
+	static std::string CompareWithReference(const std::string& actualPath,
+		const std::string& referencePath, const std::vector<BRect>& ignored = {},
+		PictureTolerance tolerance = PictureTolerance());
 
 	// The clipboard of the display server, as other programs see it.
 	std::string ClipboardText();

@@ -2,7 +2,9 @@
 // optionally framed the way BeOS R5 drew its windows (the yellow tab with
 // the title, close and zoom boxes, the grey border), so that screenshots
 // of the gallery read as the real thing. Decorations come from the
-// desktop in the sdl backend; this framing is for pictures only.
+// desktop in the sdl backend; this framing is for pictures only. And the
+// comparison of a picture with its reference, for tests that keep what a
+// window should look like.
 
 #include <robot/Robot.h>
 
@@ -17,7 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -44,6 +49,114 @@ Box(cairo_t* cr, double x, double y, double size, rgb_color light, rgb_color dar
 	cairo_line_to(cr, x + 1.5, y + 1.5);
 	cairo_line_to(cr, x + size - 1.5, y + 1.5);
 	cairo_stroke(cr);
+}
+
+// A PNG file as 32-bit ARGB pixels, whatever the file's own format (cairo
+// reads a picture without alpha as RGB24, whose top byte means nothing).
+// Null when it cannot be read.
+cairo_surface_t*
+LoadPicture(const std::string& path)
+{
+	cairo_surface_t* file = cairo_image_surface_create_from_png(path.c_str());
+	if (cairo_surface_status(file) != CAIRO_STATUS_SUCCESS) {
+		cairo_surface_destroy(file);
+		return nullptr;
+	}
+	cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+		cairo_image_surface_get_width(file), cairo_image_surface_get_height(file));
+	cairo_t* cr = cairo_create(picture);
+	cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+	cairo_set_source_surface(cr, file, 0, 0);
+	cairo_paint(cr);
+	cairo_destroy(cr);
+	cairo_surface_destroy(file);
+	cairo_surface_flush(picture);
+	return picture;
+}
+
+uint32
+PixelAt(cairo_surface_t* picture, int x, int y)
+{
+	const unsigned char* row = cairo_image_surface_get_data(picture)
+		+ size_t(y) * size_t(cairo_image_surface_get_stride(picture));
+	uint32 pixel;
+	memcpy(&pixel, row + size_t(x) * 4, 4);
+	return pixel;
+}
+
+void
+SetPixel(cairo_surface_t* picture, int x, int y, uint32 pixel)
+{
+	unsigned char* row = cairo_image_surface_get_data(picture)
+		+ size_t(y) * size_t(cairo_image_surface_get_stride(picture));
+	memcpy(row + size_t(x) * 4, &pixel, 4);
+}
+
+// The largest difference between two pixels in any one channel.
+int
+ChannelDifference(uint32 a, uint32 b)
+{
+	int most = 0;
+	for (int shift = 0; shift < 32; shift += 8)
+		most = std::max(most, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+	return most;
+}
+
+bool
+InAny(const std::vector<BRect>& rects, int x, int y)
+{
+	for (const BRect& rect : rects) {
+		if (rect.Contains(BPoint(float(x), float(y))))
+			return true;
+	}
+	return false;
+}
+
+// The picture of what differs, as large as the larger of the two: the
+// actual picture faded towards white, its differing pixels (and those only
+// one picture has) red, what was left out blue.
+cairo_surface_t*
+DifferencePicture(cairo_surface_t* actual, cairo_surface_t* expected,
+	const std::vector<BRect>& ignored, int32 levels)
+{
+	int aw = cairo_image_surface_get_width(actual), ah = cairo_image_surface_get_height(actual);
+	int ew = cairo_image_surface_get_width(expected);
+	int eh = cairo_image_surface_get_height(expected);
+	int width = std::max(aw, ew), height = std::max(ah, eh);
+	cairo_surface_t* diff = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+	cairo_surface_flush(diff);
+	constexpr uint32 kRed = 0xffff0000;
+	constexpr uint32 kBlue = 0xff8080ff;
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			bool inActual = x < aw && y < ah;
+			bool inExpected = x < ew && y < eh;
+			uint32 out;
+			if (!inActual || !inExpected) {
+				out = kRed;
+			} else if (InAny(ignored, x, y)) {
+				out = kBlue;
+			} else if (ChannelDifference(PixelAt(actual, x, y), PixelAt(expected, x, y)) > levels) {
+				out = kRed;
+			} else {
+				uint32 pixel = PixelAt(actual, x, y);
+				int grey = (int((pixel >> 16) & 0xff) + int((pixel >> 8) & 0xff) + int(pixel & 0xff))
+					/ 3;
+				uint32 faded = uint32(255 - (255 - grey) / 4);
+				out = 0xff000000 | faded << 16 | faded << 8 | faded;
+			}
+			SetPixel(diff, x, y, out);
+		}
+	}
+	cairo_surface_mark_dirty(diff);
+	return diff;
+}
+
+bool
+UpdatingReferences()
+{
+	const char* update = getenv("PENDREL_UPDATE_REFERENCES");
+	return update != nullptr && strcmp(update, "1") == 0;
 }
 
 }
@@ -158,4 +271,85 @@ Robot::SaveDecoratedWindowPNG(BWindow* window, const char* path)
 	bool ok = cairo_surface_write_to_png(picture, path) == CAIRO_STATUS_SUCCESS;
 	cairo_surface_destroy(picture);
 	return ok;
+}
+
+std::string
+Robot::CompareWithReference(const std::string& actualPath, const std::string& referencePath,
+	const std::vector<BRect>& ignored, PictureTolerance tolerance)
+{
+	namespace fs = std::filesystem;
+	const fs::path actualFile(actualPath);
+	const fs::path folder = actualFile.parent_path() / "differences";
+	const std::string stem = actualFile.stem().string();
+	const fs::path actualCopy = folder / (stem + ".actual.png");
+	const fs::path expectedCopy = folder / (stem + ".expected.png");
+	const fs::path diffFile = folder / (stem + ".diff.png");
+	std::error_code ignoredError;
+	// What a run before this one left there says nothing about this one.
+	for (const fs::path& old : {actualCopy, expectedCopy, diffFile})
+		fs::remove(old, ignoredError);
+
+	cairo_surface_t* actual = LoadPicture(actualPath);
+	if (actual == nullptr)
+		return "cannot read the picture " + actualPath;
+	cairo_surface_t* expected = LoadPicture(referencePath);
+
+	std::string difference;
+	cairo_surface_t* diff = nullptr;
+	if (expected == nullptr) {
+		difference = "no reference picture " + referencePath;
+	} else {
+		int aw = cairo_image_surface_get_width(actual);
+		int ah = cairo_image_surface_get_height(actual);
+		int ew = cairo_image_surface_get_width(expected);
+		int eh = cairo_image_surface_get_height(expected);
+		if (aw != ew || ah != eh) {
+			difference = actualPath + " is " + std::to_string(aw) + " x " + std::to_string(ah)
+				+ ", its reference " + std::to_string(ew) + " x " + std::to_string(eh);
+		} else {
+			int32 differing = 0;
+			int most = 0;
+			for (int y = 0; y < ah; y++) {
+				for (int x = 0; x < aw; x++) {
+					if (InAny(ignored, x, y))
+						continue;
+					int channel = ChannelDifference(PixelAt(actual, x, y), PixelAt(expected, x, y));
+					most = std::max(most, channel);
+					differing += channel > tolerance.levels ? 1 : 0;
+				}
+			}
+			if (differing > tolerance.pixels) {
+				difference = actualPath + ": " + std::to_string(differing)
+					+ " pixels differ from the reference (by up to " + std::to_string(most)
+					+ " levels)";
+			}
+		}
+		if (!difference.empty())
+			diff = DifferencePicture(actual, expected, ignored, tolerance.levels);
+	}
+
+	if (!difference.empty() && UpdatingReferences()) {
+		fs::create_directories(fs::path(referencePath).parent_path(), ignoredError);
+		fs::copy_file(actualPath, referencePath, fs::copy_options::overwrite_existing,
+			ignoredError);
+		if (ignoredError)
+			difference += "; the reference could not be replaced: " + ignoredError.message();
+		else
+			difference.clear();
+	} else if (!difference.empty()) {
+		fs::create_directories(folder, ignoredError);
+		fs::copy_file(actualPath, actualCopy, fs::copy_options::overwrite_existing, ignoredError);
+		if (expected != nullptr)
+			cairo_surface_write_to_png(expected, expectedCopy.c_str());
+		if (diff != nullptr)
+			cairo_surface_write_to_png(diff, diffFile.c_str());
+		difference += "; see " + folder.string() + "/" + stem + ".*.png, or run with "
+			"PENDREL_UPDATE_REFERENCES=1 when the change is meant";
+	}
+	if (diff != nullptr)
+		cairo_surface_destroy(diff);
+	if (expected != nullptr)
+		cairo_surface_destroy(expected);
+	cairo_surface_destroy(actual);
+	return difference;
 }

@@ -1,8 +1,11 @@
 #include <server/TextEngine.h>
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -11,10 +14,103 @@
 namespace server {
 namespace text {
 
+const char* const kSansFamily = "Liberation Sans";
+const char* const kFallbackFamily = "DejaVu Sans";
+const char* const kMonoFamily = "DejaVu Sans Mono";
+
 namespace {
 
 // How many measured widths to keep before starting over.
 constexpr size_t kWidthCacheLimit = 8192;
+
+// The faces the kit loads: regular, bold, italic and both of each family.
+constexpr int kWeights[] = {FC_WEIGHT_REGULAR, FC_WEIGHT_BOLD};
+constexpr int kSlants[] = {FC_SLANT_ROMAN, FC_SLANT_ITALIC};
+
+bool
+HasFamily(FcPattern* font, const char* family)
+{
+	FcChar8* name = nullptr;
+	for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; i++) {
+		if (strcmp(reinterpret_cast<const char*>(name), family) == 0)
+			return true;
+	}
+	return false;
+}
+
+// The system's font closest to the face, or null. Without the
+// configuration's rules only the family's own name matches it; with them
+// its aliases do too.
+FcPattern*
+MatchFace(const char* family, int weight, int slant, bool withRules)
+{
+	FcPattern* pattern = FcPatternCreate();
+	FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+	FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+	FcPatternAddInteger(pattern, FC_SLANT, slant);
+	if (withRules)
+		FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+	FcDefaultSubstitute(pattern);
+	FcResult result = FcResultNoMatch;
+	FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+	FcPatternDestroy(pattern);
+	return font;
+}
+
+// Adds the file of the system's font of the face to `pinned`. The
+// family is looked for by its name alone, so that no rule of the desktop
+// (an alias, a preference) puts another font in its place. When the
+// system lacks it, its stand-in by the rules (fontconfig's metric aliases
+// give Arimo for Liberation Sans) takes its place, said once on stderr:
+// text still draws, though not with the kit's metrics.
+bool
+AddFace(FcConfig* pinned, const char* family, int weight, int slant, bool* warned)
+{
+	FcPattern* font = MatchFace(family, weight, slant, false);
+	if (font != nullptr && !HasFamily(font, family)) {
+		FcPatternDestroy(font);
+		font = MatchFace(family, weight, slant, true);
+		FcChar8* standIn = nullptr;
+		if (font != nullptr && !*warned
+			&& FcPatternGetString(font, FC_FAMILY, 0, &standIn) == FcResultMatch) {
+			fprintf(stderr, "the font %s is not installed; drawing with %s instead\n", family,
+				reinterpret_cast<const char*>(standIn));
+			*warned = true;
+		}
+	}
+	if (font == nullptr)
+		return false;
+	FcChar8* file = nullptr;
+	bool added = FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch
+		&& FcConfigAppFontAddFile(pinned, file);
+	FcPatternDestroy(font);
+	return added;
+}
+
+// A fontconfig configuration of the kit's own that holds only the kit's
+// families, found through the system's configuration. It has none of the
+// system's or the user's rules, so neither the fonts installed besides
+// these nor the desktop's rendering settings change what the kit draws:
+// the text engine's options are the only ones. Null when none of the
+// families could be found.
+FcConfig*
+PinnedFonts()
+{
+	FcConfig* pinned = FcConfigCreate();
+	bool any = false;
+	bool warned = false;
+	for (const char* family : {kSansFamily, kFallbackFamily, kMonoFamily}) {
+		for (int weight : kWeights) {
+			for (int slant : kSlants)
+				any = AddFace(pinned, family, weight, slant, &warned) || any;
+		}
+	}
+	if (!any) {
+		FcConfigDestroy(pinned);
+		return nullptr;
+	}
+	return pinned;
+}
 
 struct Engine {
 	std::mutex lock;
@@ -27,6 +123,11 @@ struct Engine {
 	Engine()
 	{
 		fontMap = pango_cairo_font_map_new();
+		if (FcConfig* pinned = PinnedFonts()) {
+			if (PANGO_IS_FC_FONT_MAP(fontMap))
+				pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), pinned);
+			FcConfigDestroy(pinned);
+		}
 		context = pango_font_map_create_context(fontMap);
 		cairo_font_options_t* options = cairo_font_options_create();
 		cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -71,8 +172,17 @@ DescriptionOf(Engine& engine, const BFont& font, const std::string& key)
 	font_family family;
 	font_style style;
 	font.GetFamilyAndStyle(&family, &style);
+	// The kit's sans and then DejaVu Sans stand in for what the family
+	// lacks, in that order, whatever the family.
+	std::string families = family;
+	for (const char* fallback : {kSansFamily, kFallbackFamily}) {
+		if (strcmp(family, fallback) != 0) {
+			families += ',';
+			families += fallback;
+		}
+	}
 	PangoFontDescription* description = pango_font_description_new();
-	pango_font_description_set_family(description, family);
+	pango_font_description_set_family(description, families.c_str());
 	pango_font_description_set_weight(description,
 		(font.Face() & B_BOLD_FACE) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
 	pango_font_description_set_style(description,
@@ -153,6 +263,31 @@ Width(const BFont& font, const char* text, int32 length)
 		engine.widths.clear();
 	engine.widths[key] = width;
 	return width;
+}
+
+std::string
+FamilyDrawing(const BFont& font, const char* text, int32 length)
+{
+	if (text == nullptr || length <= 0)
+		return std::string();
+	length = WholeLength(text, length);
+	if (length == 0)
+		return std::string();
+	Engine& engine = TheEngine();
+	std::lock_guard<std::mutex> lock(engine.lock);
+	PangoLayout* layout = LayoutOf(engine, DescriptionOf(engine, font, KeyOf(font)), text, length);
+	std::string family;
+	PangoLayoutIter* iter = pango_layout_get_iter(layout);
+	PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+	if (run != nullptr && run->item->analysis.font != nullptr) {
+		PangoFontDescription* description = pango_font_describe(run->item->analysis.font);
+		if (const char* name = pango_font_description_get_family(description))
+			family = name;
+		pango_font_description_free(description);
+	}
+	pango_layout_iter_free(iter);
+	g_object_unref(layout);
+	return family;
 }
 
 void

@@ -1,7 +1,8 @@
 // Draws every control in each of its states, and an alert of each type,
-// in the offscreen backend, and writes the pictures to the build tree's
-// gallery folder. The checks are few and coarse (that something of each
-// state was drawn where it should be); the pictures are for the eye.
+// in the offscreen backend, writes the pictures to the build tree's
+// gallery folder for the eye and compares them with their references
+// (GalleryPictures.h). A few pixel checks say what the pictures must show
+// whatever the references hold.
 
 #include <Alert.h>
 #include <Button.h>
@@ -12,11 +13,10 @@
 #include <Window.h>
 #include <robot/Robot.h>
 
-#include <GalleryPath.h>
+#include "GalleryPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -83,7 +83,9 @@ BuildControls()
 	back->AddChild(def);
 
 	float y = 50;
-	AddCheckBox(back, 10, y, "CheckNormal", "Disabilita psico-acustica");
+	// The longest label of the program's check boxes.
+	AddCheckBox(back, 10, y, "CheckNormal",
+		"Non chiudere la finestra \"Aggiungi file\" quando si aggiunge un file");
 	BCheckBox* checked = AddCheckBox(back, 10, y += 20, "CheckChecked",
 		"Elimina file wave dopo la codifica");
 	checked->SetValue(B_CONTROL_ON);
@@ -107,8 +109,9 @@ BuildControls()
 	y += 64;
 	const float right = window->Bounds().right - 10;
 	AddTextControl(back, 10, y, right, "TextNormal", "Posizione di Gogo:", "/boot/apps/gogo");
+	// The longest label that the program puts before a divider of 115.
 	BTextControl* focused = AddTextControl(back, 10, y += 26, right, "TextFocused",
-		"Cartella:", "/boot/home/mp3");
+		"Cartella di destinazione:", "/boot/home/mp3");
 	(void)focused;
 	BTextControl* selected = AddTextControl(back, 10, y += 26, right, "TextSelected",
 		"Con selezione:", "Perché è già così? Città e più");
@@ -157,9 +160,7 @@ TEST(Gallery, EveryControlInEachState)
 			Focus(window, shot.focus);
 		}
 		ASSERT_TRUE(robot.WaitDrawn(window));
-		std::string path = GalleryPath(shot.file);
-		ASSERT_TRUE(robot.SaveWindowPNG(window, path.c_str())) << path;
-		EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
+		SaveAndCompare(robot, window, shot.file);
 	}
 
 	// Coarse checks of the last picture: the panel's grey, a pressed button
@@ -212,8 +213,7 @@ TEST(Gallery, AnAlertOfEachType)
 	}));
 	for (size_t i = 0; i < alerts.size(); i++) {
 		ASSERT_TRUE(robot.WaitDrawn(alerts[i]));
-		std::string path = GalleryPath(kinds[i].file);
-		ASSERT_TRUE(robot.SaveWindowPNG(alerts[i], path.c_str())) << path;
+		SaveAndCompare(robot, alerts[i], kinds[i].file);
 		// The stripe is darker than the panel, except for the empty alert.
 		rgb_color stripe = {};
 		ASSERT_TRUE(robot.ReadPixel(alerts[i], BPoint(4, 50), &stripe));

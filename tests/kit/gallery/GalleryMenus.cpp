@@ -16,11 +16,10 @@
 #include <robot/Robot.h>
 #include <server/DisplayServer.h>
 
-#include <GalleryPath.h>
+#include "GalleryPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -156,7 +155,7 @@ SaveOpenMenu(Robot& robot, const char* name)
 	BWindow* popUp = OpenMenuWindow(robot);
 	ASSERT_NE(popUp, nullptr);
 	ASSERT_TRUE(robot.WaitDrawn(popUp));
-	ASSERT_TRUE(robot.SaveWindowPNG(popUp, GalleryPath(name).c_str()));
+	SaveAndCompare(robot, popUp, name);
 }
 
 void
@@ -178,10 +177,10 @@ TEST(Gallery, MenusFieldsAndTabs)
 	}));
 	ASSERT_NE(window, nullptr);
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, GalleryPath("tabs-first.png").c_str()));
+	SaveAndCompare(robot, window, "tabs-first.png", GalleryFrame::kDecorated);
 
 	SelectTab(robot, window, 2);
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, GalleryPath("tabs-third.png").c_str()));
+	SaveAndCompare(robot, window, "tabs-third.png", GalleryFrame::kDecorated);
 
 	// The options page with its fields, the first one focused.
 	SelectTab(robot, window, 1);
@@ -189,14 +188,14 @@ TEST(Gallery, MenusFieldsAndTabs)
 	window->FindView("BitRateField")->MakeFocus(true);
 	window->Unlock();
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, GalleryPath("menu-fields.png").c_str()));
+	SaveAndCompare(robot, window, "menu-fields.png", GalleryFrame::kDecorated);
 
 	// A field's menu, open over the page: the marked rate checked, the
 	// pointer on another.
 	ASSERT_TRUE(robot.OpenMenu("BitRateField"));
 	Hover(robot, "160 kbps");
 	SaveOpenMenu(robot, "menu-field-open.png");
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, GalleryPath("menu-field-open-window.png").c_str()));
+	SaveAndCompare(robot, window, "menu-field-open-window.png", GalleryFrame::kDecorated);
 	ASSERT_TRUE(robot.KeyPress(B_ESCAPE));
 	ASSERT_TRUE(robot.WaitMenusClosed());
 
@@ -205,7 +204,7 @@ TEST(Gallery, MenusFieldsAndTabs)
 	Hover(robot, "Salva...");
 	SaveOpenMenu(robot, "menu-bar-open.png");
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveDecoratedWindowPNG(window, GalleryPath("menu-bar-open-window.png").c_str()));
+	SaveAndCompare(robot, window, "menu-bar-open-window.png", GalleryFrame::kDecorated);
 	ASSERT_TRUE(robot.KeyPress(B_ESCAPE));
 	ASSERT_TRUE(robot.WaitMenusClosed());
 

@@ -1,17 +1,20 @@
 // Draws a list of paths in a scroll view with a selection, and each kind of
-// file panel on a folder of files, in the offscreen backend, and writes the
-// pictures to the build tree's gallery folder for the eye. The checks are
-// coarse: the selection shows in the list's highlight colour.
+// file panel on a folder of files, in the offscreen backend, writes the
+// pictures to the build tree's gallery folder for the eye and compares them
+// with their references (GalleryPictures.h); and checks that the selection
+// shows in the list's highlight colour.
 
 #include <FilePanel.h>
 #include <ListView.h>
 #include <ScrollView.h>
+#include <TextControl.h>
 #include <View.h>
 #include <Window.h>
 #include <robot/Robot.h>
 
-#include <GalleryPath.h>
 #include <TempDir.h>
+
+#include "GalleryPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +55,7 @@ TEST(Gallery, AListOfPathsInAScrollViewWithASelection)
 	selected.OffsetBy(-window->Frame().left, -window->Frame().top);
 	window->Unlock();
 	ASSERT_TRUE(robot.WaitDrawn(window));
-	ASSERT_TRUE(robot.SaveWindowPNG(window, GalleryPath("list-in-scroll-view.png").c_str()));
+	SaveAndCompare(robot, window, "list-in-scroll-view.png");
 
 	rgb_color highlight = tint_color(ui_color(B_DOCUMENT_BACKGROUND_COLOR),
 		B_HIGHLIGHT_BACKGROUND_TINT);
@@ -126,8 +129,14 @@ TEST(Gallery, EachKindOfFilePanel)
 			panel->Refresh();
 		}
 		ASSERT_TRUE(robot.WaitDrawn(panel->Window()));
-		ASSERT_TRUE(robot.SaveWindowPNG(panel->Window(), GalleryPath(c.file).c_str()))
-			<< c.file;
+		// The path field shows the temporary folder, named anew at every run.
+		ASSERT_TRUE(panel->Window()->Lock());
+		auto* pathField = dynamic_cast<BTextControl*>(panel->Window()->FindView("PathField"));
+		BView* pathText = pathField != nullptr ? pathField->TextView() : nullptr;
+		panel->Window()->Unlock();
+		BRect pathFrame;
+		ASSERT_TRUE(robot.ViewFrameInWindow(pathText, &pathFrame));
+		SaveAndCompare(robot, panel->Window(), c.file, GalleryFrame::kContent, {pathFrame});
 		panel.reset();
 	}
 	robot.StopApp();

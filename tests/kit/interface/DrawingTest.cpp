@@ -6,6 +6,7 @@
 #include <Bitmap.h>
 #include <Font.h>
 #include <SystemPalette.h>
+#include <server/TextEngine.h>
 
 #include <cairo.h>
 
@@ -208,12 +209,12 @@ TEST_F(DrawingTest, ColourMappedBitmapsUseThePaletteAndSkipTransparentPixelsOver
 
 TEST(Font, SystemFontsHaveTheirSizesAndMeasureWholeCharacters)
 {
-	EXPECT_EQ(be_plain_font->Size(), 11);
+	EXPECT_EQ(be_plain_font->Size(), 10);
 	EXPECT_EQ(be_bold_font->Size(), 12);
 	EXPECT_NE(be_bold_font->Face() & B_BOLD_FACE, 0);
 	font_family family;
 	be_plain_font->GetFamilyAndStyle(&family, nullptr);
-	EXPECT_STREQ(family, "DejaVu Sans");
+	EXPECT_STREQ(family, "Liberation Sans");
 
 	// Wider text is wider, bold is wider than plain, and a length that
 	// cuts a character in half measures only the whole ones.
@@ -239,6 +240,64 @@ TEST(Font, SystemFontsHaveTheirSizesAndMeasureWholeCharacters)
 	EXPECT_LT(height.ascent, 13);
 	EXPECT_GT(height.descent, 1);
 	EXPECT_LT(height.descent, 5);
+}
+
+// The faces pango really draws with, not only the names asked for: a
+// stand-in with other widths (DejaVu Sans, or Arimo through fontconfig's
+// aliases) would cut the labels laid out for BeOS's Swiss 721.
+TEST(Font, SystemFontsResolveToLiberationSansWithItsWidths)
+{
+	for (const BFont* font : {be_plain_font, be_bold_font}) {
+		EXPECT_EQ(server::text::FamilyDrawing(*font, "Cartella", 8), "Liberation Sans");
+		EXPECT_EQ(server::text::FamilyDrawing(*font, "\xc3\xa8", 2), "Liberation Sans"); // "è"
+	}
+	struct Case {
+		const BFont* font;
+		const char* text;
+		float width;
+	};
+	const Case cases[] = {
+		// Against its divider of 115.
+		{be_plain_font, "Cartella di destinazione:", 111},
+		// The longest check box label of the program's options.
+		{be_plain_font, "Non chiudere la finestra \"Aggiungi file\" quando si aggiunge un file", 305},
+		{be_plain_font, "Codifica!", 40},
+		{be_bold_font, "Codifica!", 51},
+	};
+	for (const Case& c : cases)
+		EXPECT_FLOAT_EQ(c.font->StringWidth(c.text), c.width) << c.text;
+}
+
+// "✓" is one of the characters Liberation Sans lacks.
+TEST(Font, DejaVuSansDrawsWhatLiberationSansLacks)
+{
+	const char* check = "\xe2\x9c\x93";
+	BFont dejaVu;
+	dejaVu.SetFamilyAndFace("DejaVu Sans", B_REGULAR_FACE);
+	dejaVu.SetSize(be_plain_font->Size());
+	EXPECT_EQ(server::text::FamilyDrawing(*be_plain_font, check, 3), "DejaVu Sans");
+	EXPECT_EQ(server::text::FamilyDrawing(*be_bold_font, check, 3), "DejaVu Sans");
+	EXPECT_GT(be_plain_font->StringWidth(check), 0);
+	EXPECT_FLOAT_EQ(be_plain_font->StringWidth(check), dejaVu.StringWidth(check));
+	// In a string of both, each character keeps its own face.
+	EXPECT_FLOAT_EQ(be_plain_font->StringWidth("A\xe2\x9c\x93"),
+		be_plain_font->StringWidth("A") + dejaVu.StringWidth(check));
+}
+
+TEST_F(DrawingTest, ACharacterTheFontLacksStillDraws)
+{
+	const char* check = "\xe2\x9c\x93";
+	float width = be_plain_font->StringWidth(check);
+	Paint([&](BView* view) {
+		view->SetHighColor(kBlack);
+		view->DrawString(check, BPoint(10, 30));
+	});
+	int dark = 0;
+	for (int y = 15; y <= 32; y++) {
+		for (int x = 9; x <= 10 + int(width) + 1; x++)
+			dark += At(float(x), float(y)).red < 128 ? 1 : 0;
+	}
+	EXPECT_GE(dark, 5);
 }
 
 TEST_F(DrawingTest, DecoratedPicturesFrameTheContentWithTheYellowTab)
