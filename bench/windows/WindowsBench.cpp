@@ -7,7 +7,7 @@
 #include <Looper.h>
 #include <Message.h>
 #include <View.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
 #include <Window.h>
 #include <robot/Robot.h>
 #include <server/DisplayServer.h>

@@ -4,7 +4,7 @@
 #include <Entry.h>
 #include <Message.h>
 #include <Roster.h>
-#include <app/MessagingPrivate.h>
+#include <private/app/MessagingPrivate.h>
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Button.h"
 
-#include "ControlLook.h"
+#include <private/interface/ControlLook.h>
 
 #include <Window.h>
 

@@ -1,6 +1,6 @@
 #include "CheckBox.h"
 
-#include "ControlLook.h"
+#include <private/interface/ControlLook.h>
 
 #include <Window.h>
 

@@ -3,7 +3,7 @@
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
-#include <MenuPrivate.h>
+#include <private/interface/MenuPrivate.h>
 #include <String.h>
 #include <Window.h>
 

@@ -1,9 +1,9 @@
 #include "TextControl.h"
 
-#include "ControlLook.h"
+#include <private/interface/ControlLook.h>
 
 #include <Message.h>
-#include <TextBuffer.h>
+#include <private/interface/TextBuffer.h>
 #include <TextView.h>
 #include <Window.h>
 

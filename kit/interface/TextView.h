@@ -29,7 +29,7 @@
 //
 // Threads: the window's lock holder, like any view.
 
-#include <TextBuffer.h>
+#include <private/interface/TextBuffer.h>
 #include <View.h>
 
 #include <vector>

@@ -4,7 +4,7 @@
 #include <Window.h>
 
 #include <Bitmap.h>
-#include <SystemPalette.h>
+#include <private/interface/SystemPalette.h>
 
 #include <server/TextEngine.h>
 

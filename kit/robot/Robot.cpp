@@ -6,7 +6,7 @@
 #include <OS.h>
 #include <View.h>
 #include <Window.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
 
 #include <Application.h>
 #include <Alert.h>

@@ -13,10 +13,10 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
-#include <MenuTracker.h>
+#include <private/interface/MenuTracker.h>
 #include <Messenger.h>
 #include <Window.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
 
 #include <server/DisplayServer.h>
 #include <server/WindowPort.h>

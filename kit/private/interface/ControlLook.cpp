@@ -1,4 +1,4 @@
-#include "ControlLook.h"
+#include <private/interface/ControlLook.h>
 
 #include <View.h>
 

@@ -11,7 +11,7 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <Window.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
 #include <robot/Robot.h>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "MenuTestSupport.h"
 
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
 
 #include <Application.h>
 

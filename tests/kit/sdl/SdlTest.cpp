@@ -7,7 +7,7 @@
 #include <Message.h>
 #include <View.h>
 #include <Window.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
 #include <server/DisplayServer.h>
 
 // The controls come with their own helper; until they exist the test of
