@@ -52,7 +52,7 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 	fText->fTextControl = this;
 	fText->SetWordWrap(false);
 	// The control sends no message for the text it starts with.
-	fText->fBuffer.SetText(initialText, initialText != nullptr ? int32(strlen(initialText)) : 0);
+	fText->fBuffer->SetText(initialText, initialText != nullptr ? int32(strlen(initialText)) : 0);
 	AddChild(fText);
 }
 
