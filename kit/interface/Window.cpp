@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <View.h>
 #include <private/app/LooperList.h>
+#include <private/app/WindowList.h>
 
 #include <Application.h>
 #include <Button.h>

@@ -3,6 +3,7 @@
 #include <Application.h>
 #include <Menu.h>
 #include <MenuItem.h>
+#include <private/app/WindowList.h>
 #include <private/interface/MenuPrivate.h>
 #include <Message.h>
 #include <server/DisplayServer.h>
