@@ -1385,28 +1385,6 @@ BView::_DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 // #pragma mark - Focus marks, flushing
 
 void
-BView::DrawFocusFrame(BRect rect)
-{
-	PushState();
-	SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
-	SetDrawingMode(B_OP_COPY);
-	SetPenSize(1);
-	StrokeRect(rect);
-	PopState();
-}
-
-void
-BView::DrawFocusLine(BPoint start, BPoint end)
-{
-	PushState();
-	SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
-	SetDrawingMode(B_OP_COPY);
-	SetPenSize(1);
-	StrokeLine(start, end);
-	PopState();
-}
-
-void
 BView::Flush() const
 {
 	if (fWindow != nullptr)

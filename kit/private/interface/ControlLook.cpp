@@ -117,4 +117,15 @@ ControlLook::DrawCheckMark(BView* view, BRect interior, uint32 flags)
 	}
 }
 
+void
+ControlLook::DrawFocusLine(BView* view, BPoint start, BPoint end)
+{
+	view->PushState();
+	view->SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
+	view->SetDrawingMode(B_OP_COPY);
+	view->SetPenSize(1);
+	view->StrokeLine(start, end);
+	view->PopState();
+}
+
 }  // namespace BPrivate
