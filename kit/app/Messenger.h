@@ -20,10 +20,9 @@
 
 #include <memory>
 
+class BApplication;
 class BHandler;
 class BLooper;
-
-class BApplication;
 
 namespace BPrivate {
 class LooperAccess;
