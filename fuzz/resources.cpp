@@ -4,7 +4,7 @@
 
 #include <DataIO.h>
 
-#include <storage/ResourceArchive.h>
+#include <private/storage/ResourceArchive.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // on character boundaries, and every well-formed character of the text is
 // whole; wrapping covers the text in order without overlaps.
 
-#include <interface/TextBuffer.h>
+#include <private/interface/TextBuffer.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <Roster.h>
-#include <app/TeamSupervisor.h>
+#include <private/app/TeamSupervisor.h>
 
 #include <benchmark/benchmark.h>
 

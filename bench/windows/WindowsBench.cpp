@@ -10,7 +10,7 @@
 #include <Message.h>
 #include <TextControl.h>
 #include <View.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
 #include <Window.h>
 #include <robot/Robot.h>
 #include <server/DisplayServer.h>

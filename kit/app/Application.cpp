@@ -4,7 +4,8 @@
 #include <Entry.h>
 #include <Message.h>
 #include <Roster.h>
-#include <app/MessagingPrivate.h>
+#include <private/app/MessagingPrivate.h>
+#include <private/app/WindowList.h>
 
 #include <cstdio>
 #include <cstring>
@@ -60,7 +61,7 @@ BPrivate::add_window_looper(BWindow* window, BLooper* looper)
 	if (looper == nullptr)
 		return;
 	std::lock_guard<std::mutex> guard(sWindowsLock);
-	sWindows.push_back({window, looper->_Token()});
+	sWindows.push_back({window, LooperAccess::TokenOf(looper)});
 }
 
 void
@@ -69,7 +70,7 @@ BPrivate::remove_window_looper(BLooper* looper)
 	if (looper == nullptr)
 		return;
 	std::lock_guard<std::mutex> guard(sWindowsLock);
-	int32 token = looper->_Token();
+	int32 token = LooperAccess::TokenOf(looper);
 	std::erase_if(sWindows, [token](const WindowEntry& entry) { return entry.token == token; });
 }
 

@@ -2,7 +2,7 @@
 
 #include <Looper.h>
 #include <Message.h>
-#include <app/MessagingPrivate.h>
+#include <private/app/MessagingPrivate.h>
 
 BHandler::BHandler(const char* name)
 	: fToken(BPrivate::register_handler(this)),

@@ -16,8 +16,14 @@
 #include <atomic>
 #include <string>
 
+class BApplication;
 class BLooper;
 class BMessage;
+class BMessenger;
+
+namespace BPrivate {
+class LooperAccess;
+}
 
 class BHandler {
 public:
@@ -45,12 +51,17 @@ public:
 	status_t LockLooperWithTimeout(bigtime_t timeout);
 	void UnlockLooper();
 
-	// Kit-internal: the handler's token in the messaging registry, and the
-	// looper's bookkeeping when it adds or removes the handler.
+private:
+	friend class BApplication;
+	friend class BLooper;
+	friend class BMessenger;
+	friend class BPrivate::LooperAccess;
+
+	// The handler's token in the messaging registry, and the looper's
+	// bookkeeping when it adds or removes the handler.
 	int32 _Token() const { return fToken; }
 	void _SetLooper(BLooper* looper);
 
-private:
 	int32 fToken;
 	std::string fName;
 	bool fHasName;

@@ -36,13 +36,13 @@
 // with a failure instead of touching freed memory.
 //
 // Idle tracking: every message queued on a running looper counts as work
-// until its batch is done (hook included); see <app/LooperList.h>.
+// until its batch is done (hook included); see <private/app/LooperList.h>.
 
 #include <Looper.h>
 
 #include <Message.h>
 #include <Messenger.h>
-#include <app/MessagingPrivate.h>
+#include <private/app/MessagingPrivate.h>
 
 #include <atomic>
 #include <condition_variable>

@@ -28,6 +28,7 @@
 
 #include <memory>
 
+class BApplication;
 class BMessage;
 class BMessenger;
 
@@ -104,14 +105,16 @@ public:
 	team_id Team() const;
 	static BLooper* LooperForThread(thread_id thread);
 
-protected:
-	// The loop itself, for a derived looper that runs it on a thread of
-	// its own choosing (BApplication runs it on the caller's). Runs until
-	// Quit(); the caller must not hold the lock.
+private:
+	friend class BApplication;
+	friend class BMessenger;
+	friend class BPrivate::LooperAccess;
+
+	// The loop itself, for BApplication, which runs it on the caller's
+	// thread. Runs until Quit(); the caller must not hold the lock.
 	void _Loop();
 	// Starts the looper's own thread without touching the lock; returns
-	// its id, or B_ERROR when the thread already runs. For derived loopers
-	// whose Run() does more (windows start on their first Show()).
+	// its id, or B_ERROR when the thread already runs.
 	thread_id _StartThread();
 	// Called on the looper's thread, locked, each time the loop has
 	// dispatched everything it took from the queue: a window draws here.
@@ -124,10 +127,6 @@ protected:
 	// Puts a message (adopted) aimed at the looper itself ahead of
 	// everything queued. Any thread; fails once the looper quits.
 	status_t _PostFirst(BMessage* message);
-
-private:
-	friend class BMessenger;
-	friend class BPrivate::LooperAccess;
 
 	status_t _Post(BMessage* message);
 	void _Dispatch(BMessage* message);

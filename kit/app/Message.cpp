@@ -38,7 +38,7 @@
 #include <Entry.h>
 #include <Messenger.h>
 #include <String.h>
-#include <app/MessagingPrivate.h>
+#include <private/app/MessagingPrivate.h>
 
 #include <algorithm>
 #include <bit>

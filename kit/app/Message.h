@@ -37,6 +37,7 @@ class BHandler;
 class BLooper;
 class BMessenger;
 class BString;
+class BWindow;
 struct entry_ref;
 
 // The longest field name, in bytes.
@@ -235,15 +236,15 @@ public:
 	bool HasMessage(const char* name, int32 index = 0) const;
 	bool HasData(const char* name, type_code type, int32 index = 0) const;
 
-	// Kit-internal: the display server marks a message dropped on a
-	// window with the point (screen coordinates) and the offset of the
-	// grab within what was dragged. Not for programs.
-	void _SetDropped(BPoint dropPoint, BPoint offset = B_ORIGIN);
-
 	uint32 what;
 
 private:
 	friend class BPrivate::LooperAccess;
+	friend class BWindow;
+
+	// A window marks a message dropped on it with the point (screen
+	// coordinates) and the offset of the grab within what was dragged.
+	void _SetDropped(BPoint dropPoint, BPoint offset = B_ORIGIN);
 
 	struct Field {
 		std::string name;

@@ -2,7 +2,7 @@
 
 #include <Handler.h>
 #include <Looper.h>
-#include <app/MessagingPrivate.h>
+#include <private/app/MessagingPrivate.h>
 
 #include <cstring>
 #include <tuple>

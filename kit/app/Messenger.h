@@ -20,10 +20,13 @@
 
 #include <memory>
 
+class BApplication;
 class BHandler;
 class BLooper;
 
 namespace BPrivate {
+class LooperAccess;
+class LooperList;
 struct ReplyWaiter;
 }
 
@@ -77,7 +80,15 @@ public:
 	bool IsValid() const;
 	team_id Team() const { return fTeam; }
 
-	// Kit-internal, for BMessage and the looper. Not for programs.
+private:
+	friend class BApplication;
+	friend class BLooper;
+	friend class BMessage;
+	friend class BPrivate::LooperAccess;
+	friend class BPrivate::LooperList;
+
+	// For the message and the loopers: a messenger's tokens, and its
+	// bytes in a flattened message.
 	static BMessenger _FromTokens(team_id team, int32 looper, int32 handler, bool preferred);
 	void _GetTokens(team_id* team, int32* looper, int32* handler, bool* preferred) const;
 	static BMessenger _FromBytes(const char* bytes);
@@ -85,7 +96,6 @@ public:
 	status_t _Post(const BMessage* message, const BMessenger& replyTo, bool isReply,
 		std::shared_ptr<BPrivate::ReplyWaiter> waiter) const;
 
-private:
 	team_id fTeam;
 	int32 fLooperToken;
 	int32 fHandlerToken;

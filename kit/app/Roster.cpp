@@ -16,7 +16,7 @@
 #include <AppDefs.h>
 #include <Message.h>
 #include <Path.h>
-#include <app/TeamSupervisor.h>
+#include <private/app/TeamSupervisor.h>
 
 #include <cerrno>
 #include <climits>

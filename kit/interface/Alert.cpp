@@ -1,7 +1,7 @@
 #include "Alert.h"
 
-#include "AlertIcon.h"
-#include "ControlLook.h"
+#include <private/interface/AlertIcon.h>
+#include <private/interface/ControlLook.h>
 
 #include <Bitmap.h>
 #include <Button.h>

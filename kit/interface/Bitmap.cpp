@@ -1,6 +1,6 @@
 #include <Bitmap.h>
 
-#include <SystemPalette.h>
+#include <private/interface/SystemPalette.h>
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Button.h"
 
-#include "ControlLook.h"
+#include <private/interface/ControlLook.h>
 
 #include <Window.h>
 
@@ -136,7 +136,8 @@ BButton::Draw(BRect)
 	SetDrawingMode(B_OP_COPY);
 
 	if (IsFocus() && IsEnabled() && Window() != nullptr && Window()->IsActive())
-		DrawFocusLine(BPoint(x, y + 2), BPoint(x + std::ceil(labelWidth) - 1, y + 2));
+		ControlLook::DrawFocusLine(this, BPoint(x, y + 2),
+			BPoint(x + std::ceil(labelWidth) - 1, y + 2));
 }
 
 void

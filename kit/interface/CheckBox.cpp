@@ -1,6 +1,6 @@
 #include "CheckBox.h"
 
-#include "ControlLook.h"
+#include <private/interface/ControlLook.h>
 
 #include <Window.h>
 
@@ -90,7 +90,7 @@ BCheckBox::Draw(BRect)
 
 	if (IsFocus() && IsEnabled() && Window() != nullptr && Window()->IsActive()) {
 		float width = std::ceil(StringWidth(label));
-		DrawFocusLine(BPoint(x, y + 2), BPoint(x + width - 1, y + 2));
+		ControlLook::DrawFocusLine(this, BPoint(x, y + 2), BPoint(x + width - 1, y + 2));
 	}
 }
 

@@ -144,10 +144,12 @@ public:
 	// list that starts a drag returns true. The default does not.
 	virtual bool InitiateDrag(BPoint where, int32 index, bool wasSelected);
 
-	// Kit-internal: a scroll bar that targets the list tells it so.
+private:
+	friend class BScrollBar;
+
+	// A scroll bar that targets the list tells it so.
 	void _SetScrollBar(BScrollBar* bar, orientation direction);
 
-private:
 	float _TopOf(int32 index) const;
 	float _DataHeight() const;
 	void _ValidateTops(int32 through) const;

@@ -1,8 +1,8 @@
 #include <Menu.h>
 
 #include <MenuItem.h>
-#include <MenuPrivate.h>
-#include <MenuTracker.h>
+#include <private/interface/MenuPrivate.h>
+#include <private/interface/MenuTracker.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <Window.h>

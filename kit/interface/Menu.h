@@ -35,6 +35,7 @@ class BMenuItem;
 class BMessenger;
 
 namespace BPrivate {
+class MenuFieldBar;
 class MenuTracker;
 class MenuWindow;
 }
@@ -106,9 +107,27 @@ public:
 	BMenu* Supermenu() const;
 	BMenuItem* Superitem() const;
 
-	// Kit-internal: the layout, the item under a point of the menu's own
-	// coordinates (-1 for none), the selected item as drawn, and the menu
-	// that tracks the user while this menu's pop-up is open.
+protected:
+	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
+		menu_layout layout, bool resizeToFit);
+
+	// Where the menu's pop-up opens, in screen coordinates, when the user
+	// opens it from its superitem; the kit places it beside that item.
+	virtual BPoint ScreenLocation();
+
+private:
+	// The kit's own menus and what tracks them.
+	friend class BMenuBar;
+	friend class BMenuField;
+	friend class BMenuItem;
+	friend class BPopUpMenu;
+	friend class BPrivate::MenuFieldBar;
+	friend class BPrivate::MenuTracker;
+	friend class BPrivate::MenuWindow;
+
+	// The layout, the item under a point of the menu's own coordinates
+	// (-1 for none), the selected item as drawn, and the menu that tracks
+	// the user while this menu's pop-up is open.
 	menu_layout _Layout() const { return fLayout; }
 	int32 _ItemIndexAt(BPoint where) const;
 	int32 _Selected() const { return fSelected; }
@@ -119,14 +138,6 @@ public:
 	// While the menu is shown in a pop-up window, the least width it
 	// takes (a menu field's menu is as wide as its box).
 	void _SetMinWidth(float width);
-
-protected:
-	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-		menu_layout layout, bool resizeToFit);
-
-	// Where the menu's pop-up opens, in screen coordinates, when the user
-	// opens it from its superitem; the kit places it beside that item.
-	virtual BPoint ScreenLocation();
 
 	// Starts tracking the user from this menu (a bar or a field's bar)
 	// with the pointer at `where` (this view's coordinates). The submenu
@@ -141,11 +152,6 @@ protected:
 	static void _SetFrameOf(BMenuItem* item, BRect frame);
 
 	bool fResizeToFit;
-
-private:
-	friend class BMenuItem;
-	friend class BPrivate::MenuTracker;
-	friend class BPrivate::MenuWindow;
 
 	void _ItemChanged(BMenuItem* item);
 	void _MarkedChanged(BMenuItem* item);
@@ -165,7 +171,6 @@ private:
 	bool fTriggersEnabled;
 	bool fLabelFromMarked;
 
-protected:
 	float fLayoutWidth;  // what the items need, from the last layout
 	float fLayoutHeight;
 	bool fLayoutValid;

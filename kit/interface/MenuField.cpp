@@ -3,7 +3,8 @@
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
-#include <MenuPrivate.h>
+#include <private/interface/ControlLook.h>
+#include <private/interface/MenuPrivate.h>
 #include <String.h>
 #include <Window.h>
 
@@ -116,7 +117,7 @@ public:
 			if (field != nullptr && field->IsFocus() && Window() != nullptr && Window()->IsActive()
 				&& enabled) {
 				float width = font.StringWidth(label.String());
-				DrawFocusLine(BPoint(box.left + kBoxLabelLeft, baseline + 2),
+				ControlLook::DrawFocusLine(this, BPoint(box.left + kBoxLabelLeft, baseline + 2),
 					BPoint(box.left + kBoxLabelLeft + width - 1, baseline + 2));
 			}
 		}

@@ -1,7 +1,7 @@
 #include <MenuItem.h>
 
 #include <Menu.h>
-#include <MenuPrivate.h>
+#include <private/interface/MenuPrivate.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>

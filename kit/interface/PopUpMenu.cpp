@@ -1,7 +1,7 @@
 #include <PopUpMenu.h>
 
 #include <Looper.h>
-#include <MenuTracker.h>
+#include <private/interface/MenuTracker.h>
 
 #include <condition_variable>
 #include <memory>

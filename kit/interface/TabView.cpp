@@ -2,6 +2,7 @@
 
 #include <String.h>
 #include <Window.h>
+#include <private/interface/ControlLook.h>
 
 #include <algorithm>
 #include <cmath>
@@ -161,7 +162,8 @@ BTab::DrawFocusMark(BView* owner, BRect frame)
 	font.GetHeight(&height);
 	float baseline = std::floor(frame.top + (frame.Height() - height.ascent - height.descent) / 2
 		+ height.ascent + 0.5f);
-	owner->DrawFocusLine(BPoint(left, baseline + 2), BPoint(left + width - 1, baseline + 2));
+	BPrivate::ControlLook::DrawFocusLine(owner, BPoint(left, baseline + 2),
+		BPoint(left + width - 1, baseline + 2));
 }
 
 void

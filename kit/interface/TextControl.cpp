@@ -1,9 +1,9 @@
 #include "TextControl.h"
 
-#include "ControlLook.h"
+#include <private/interface/ControlLook.h>
 
 #include <Message.h>
-#include <TextBuffer.h>
+#include <private/interface/TextBuffer.h>
 #include <TextView.h>
 #include <Window.h>
 
@@ -52,7 +52,7 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 	fText->fTextControl = this;
 	fText->SetWordWrap(false);
 	// The control sends no message for the text it starts with.
-	fText->fBuffer.SetText(initialText, initialText != nullptr ? int32(strlen(initialText)) : 0);
+	fText->fBuffer->SetText(initialText, initialText != nullptr ? int32(strlen(initialText)) : 0);
 	AddChild(fText);
 }
 

@@ -7,6 +7,7 @@
 #include <Message.h>
 #include <TypeConstants.h>
 #include <Window.h>
+#include <private/interface/TextBuffer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,7 @@ BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resiz
 	uint32 flags)
 	:
 	BView(frame, name, resizingMode, flags),
+	fBuffer(std::make_unique<TextBuffer>()),
 	fScrollX(0),
 	fEditable(true),
 	fSelectable(true),
@@ -94,7 +96,7 @@ BTextView::SetText(const char* text, const text_run_array* runs)
 void
 BTextView::SetText(const char* text, int32 length, const text_run_array*)
 {
-	fBuffer.SetText(text, length);
+	fBuffer->SetText(text, length);
 	fScrollX = 0;
 	_Changed(kTextChanged);
 }
@@ -102,13 +104,13 @@ BTextView::SetText(const char* text, int32 length, const text_run_array*)
 const char*
 BTextView::Text() const
 {
-	return fBuffer.Text();
+	return fBuffer->Text();
 }
 
 int32
 BTextView::TextLength() const
 {
-	return fBuffer.Length();
+	return fBuffer->Length();
 }
 
 void
@@ -118,7 +120,7 @@ BTextView::GetText(int32 offset, int32 length, char* buffer) const
 		return;
 	offset = std::clamp<int32>(offset, 0, TextLength());
 	length = std::clamp<int32>(length, 0, TextLength() - offset);
-	memcpy(buffer, fBuffer.Text() + offset, size_t(length));
+	memcpy(buffer, fBuffer->Text() + offset, size_t(length));
 	buffer[length] = '\0';
 }
 
@@ -127,7 +129,7 @@ BTextView::ByteAt(int32 offset) const
 {
 	if (offset < 0 || offset >= TextLength())
 		return 0;
-	return uint8(fBuffer.Text()[offset]);
+	return uint8(fBuffer->Text()[offset]);
 }
 
 void
@@ -139,35 +141,35 @@ BTextView::Insert(const char* text, const text_run_array* runs)
 void
 BTextView::Insert(const char* text, int32 length, const text_run_array*)
 {
-	if (fBuffer.Insert(text, length))
+	if (fBuffer->Insert(text, length))
 		_Changed(kTextChanged);
 }
 
 void
 BTextView::Insert(int32 offset, const char* text, int32 length, const text_run_array* runs)
 {
-	fBuffer.Select(offset, offset);
+	fBuffer->Select(offset, offset);
 	Insert(text, length, runs);
 }
 
 void
 BTextView::Delete()
 {
-	if (fBuffer.DeleteSelection())
+	if (fBuffer->DeleteSelection())
 		_Changed(kTextChanged);
 }
 
 void
 BTextView::Delete(int32 startOffset, int32 endOffset)
 {
-	fBuffer.Select(startOffset, endOffset);
+	fBuffer->Select(startOffset, endOffset);
 	Delete();
 }
 
 void
 BTextView::Select(int32 startOffset, int32 endOffset)
 {
-	fBuffer.Select(startOffset, endOffset);
+	fBuffer->Select(startOffset, endOffset);
 	_Changed(kSelectionOnly);
 }
 
@@ -180,13 +182,13 @@ BTextView::SelectAll()
 void
 BTextView::GetSelection(int32* startOffset, int32* endOffset) const
 {
-	fBuffer.GetSelection(startOffset, endOffset);
+	fBuffer->GetSelection(startOffset, endOffset);
 }
 
 void
 BTextView::Cut(BClipboard* clipboard)
 {
-	if (!fEditable || !fBuffer.HasSelection())
+	if (!fEditable || !fBuffer->HasSelection())
 		return;
 	Copy(clipboard);
 	Delete();
@@ -195,12 +197,12 @@ BTextView::Cut(BClipboard* clipboard)
 void
 BTextView::Copy(BClipboard* clipboard)
 {
-	if (!fSelectable || !fBuffer.HasSelection())
+	if (!fSelectable || !fBuffer->HasSelection())
 		return;
 	BClipboard* board = clipboard != nullptr ? clipboard : be_clipboard;
 	if (board == nullptr || !board->Lock())
 		return;
-	std::string text = fBuffer.SelectedText();
+	std::string text = fBuffer->SelectedText();
 	board->Clear();
 	board->Data()->AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size()));
 	board->Commit();
@@ -234,14 +236,14 @@ BTextView::Clear()
 void
 BTextView::SetMaxBytes(int32 max)
 {
-	if (fBuffer.SetMaxBytes(max))
+	if (fBuffer->SetMaxBytes(max))
 		_Changed(kTextChanged);
 }
 
 int32
 BTextView::MaxBytes() const
 {
-	return fBuffer.MaxBytes();
+	return fBuffer->MaxBytes();
 }
 
 // #pragma mark - Settings
@@ -367,7 +369,7 @@ BTextView::_Relayout() const
 	if (fLayoutValid && width == fLayoutWidth)
 		return;
 	const BTextView* self = this;
-	fLines = TextBuffer::WrapLines(fBuffer.Text(), fBuffer.Length(), width,
+	fLines = TextBuffer::WrapLines(fBuffer->Text(), fBuffer->Length(), width,
 		[self](const char* text, int32 length) {
 			std::string shown = TextBuffer::DisplayText(text, length);
 			return self->StringWidth(shown.c_str(), int32(shown.size()));
@@ -401,7 +403,7 @@ BTextView::_LineOf(int32 offset) const
 int32
 BTextView::CurrentLine() const
 {
-	return _LineOf(fBuffer.Caret());
+	return _LineOf(fBuffer->Caret());
 }
 
 float
@@ -426,7 +428,7 @@ BTextView::_WidthOf(int32 start, int32 end) const
 {
 	if (end <= start)
 		return 0;
-	std::string shown = TextBuffer::DisplayText(fBuffer.Text() + start, end - start);
+	std::string shown = TextBuffer::DisplayText(fBuffer->Text() + start, end - start);
 	return StringWidth(shown.c_str(), int32(shown.size()));
 }
 
@@ -475,7 +477,7 @@ BTextView::OffsetAt(BPoint point) const
 
 	std::vector<int32> boundaries;
 	for (int32 at = extent.start; at < extent.end;
-			at = TextBuffer::NextBoundary(fBuffer.Text(), fBuffer.Length(), at))
+			at = TextBuffer::NextBoundary(fBuffer->Text(), fBuffer->Length(), at))
 		boundaries.push_back(at);
 	boundaries.push_back(extent.end);
 
@@ -528,7 +530,7 @@ BTextView::ScrollToOffset(int32 offset)
 void
 BTextView::ScrollToSelection()
 {
-	ScrollToOffset(fBuffer.Caret());
+	ScrollToOffset(fBuffer->Caret());
 }
 
 // #pragma mark - Drawing
@@ -545,7 +547,7 @@ BTextView::Draw(BRect)
 	float lineHeight = LineHeight();
 
 	int32 selectionStart, selectionEnd;
-	fBuffer.GetSelection(&selectionStart, &selectionEnd);
+	fBuffer->GetSelection(&selectionStart, &selectionEnd);
 	const bool showSelection = fSelectable && selectionStart != selectionEnd;
 	const bool active = Window() != nullptr && Window()->IsActive();
 	rgb_color highlight = tint_color(background, B_HIGHLIGHT_BACKGROUND_TINT);
@@ -567,7 +569,7 @@ BTextView::Draw(BRect)
 			}
 		}
 		if (extent.end > extent.start) {
-			std::string shown = TextBuffer::DisplayText(fBuffer.Text() + extent.start,
+			std::string shown = TextBuffer::DisplayText(fBuffer->Text() + extent.start,
 				extent.end - extent.start);
 			SetHighColor(fTextColor);
 			SetDrawingMode(B_OP_OVER);
@@ -584,7 +586,7 @@ BTextView::Draw(BRect)
 		FillRect(BRect(textRect.right + 1, bounds.top, bounds.right, bounds.bottom));
 
 	if (fEditable && IsFocus() && active && selectionStart == selectionEnd) {
-		BPoint caret = PointAt(fBuffer.Caret());
+		BPoint caret = PointAt(fBuffer->Caret());
 		caret.x = std::clamp(std::floor(caret.x), textRect.left, textRect.right);
 		SetHighColor(fTextColor);
 		StrokeLine(caret, BPoint(caret.x, caret.y + lineHeight - 1));
@@ -628,8 +630,8 @@ BTextView::_Modifiers() const
 void
 BTextView::_SelectWordAt(int32 offset)
 {
-	const char* text = fBuffer.Text();
-	int32 length = fBuffer.Length();
+	const char* text = fBuffer->Text();
+	int32 length = fBuffer->Length();
 	int32 start = offset;
 	int32 end = offset;
 	while (start > 0) {
@@ -677,7 +679,7 @@ BTextView::MouseDown(BPoint where)
 
 	int32 offset = OffsetAt(where);
 	if ((_Modifiers() & B_SHIFT_KEY) != 0)
-		Select(fBuffer.Anchor(), offset);
+		Select(fBuffer->Anchor(), offset);
 	else if (clicks == 2)
 		_SelectWordAt(offset);
 	else if (clicks >= 3)
@@ -695,7 +697,7 @@ BTextView::MouseMoved(BPoint where, uint32, const BMessage*)
 {
 	if (!fTracking)
 		return;
-	Select(fBuffer.Anchor(), OffsetAt(where));
+	Select(fBuffer->Anchor(), OffsetAt(where));
 }
 
 void
@@ -722,33 +724,33 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 	if (numBytes == 1) {
 		switch (key) {
 			case B_LEFT_ARROW:
-				fBuffer.Move(byWord ? TextBuffer::kWordLeft : TextBuffer::kCharacterLeft, selecting);
+				fBuffer->Move(byWord ? TextBuffer::kWordLeft : TextBuffer::kCharacterLeft, selecting);
 				_Changed(kSelectionOnly);
 				return;
 			case B_RIGHT_ARROW:
-				fBuffer.Move(byWord ? TextBuffer::kWordRight : TextBuffer::kCharacterRight, selecting);
+				fBuffer->Move(byWord ? TextBuffer::kWordRight : TextBuffer::kCharacterRight, selecting);
 				_Changed(kSelectionOnly);
 				return;
 			case B_HOME:
 			case B_UP_ARROW:
 				if (key == B_UP_ARROW && !_IsSingleLine())
 					break;
-				fBuffer.Move(TextBuffer::kLineStart, selecting);
+				fBuffer->Move(TextBuffer::kLineStart, selecting);
 				_Changed(kSelectionOnly);
 				return;
 			case B_END:
 			case B_DOWN_ARROW:
 				if (key == B_DOWN_ARROW && !_IsSingleLine())
 					break;
-				fBuffer.Move(TextBuffer::kLineEnd, selecting);
+				fBuffer->Move(TextBuffer::kLineEnd, selecting);
 				_Changed(kSelectionOnly);
 				return;
 			case B_BACKSPACE:
-				if (fEditable && fBuffer.Backspace())
+				if (fEditable && fBuffer->Backspace())
 					_Changed(kTextChanged);
 				return;
 			case B_DELETE:
-				if (fEditable && fBuffer.DeleteForward())
+				if (fEditable && fBuffer->DeleteForward())
 					_Changed(kTextChanged);
 				return;
 			case B_ENTER:

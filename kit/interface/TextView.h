@@ -29,10 +29,15 @@
 //
 // Threads: the window's lock holder, like any view.
 
-#include <TextBuffer.h>
 #include <View.h>
 
+#include <memory>
 #include <vector>
+
+namespace BPrivate {
+class TextBuffer;
+struct TextLine;
+}
 
 class BClipboard;
 class BTextControl;
@@ -127,7 +132,7 @@ private:
 	uint32 _Modifiers() const;
 	bool _IsSingleLine() const;
 
-	BPrivate::TextBuffer fBuffer;
+	std::unique_ptr<BPrivate::TextBuffer> fBuffer;
 	// The text rectangle's distances from the bounds' edges.
 	float fInsetLeft, fInsetTop, fInsetRight, fInsetBottom;
 	float fScrollX; // how far a wide line is scrolled left
@@ -140,7 +145,7 @@ private:
 	bool fFocusFromMouse;
 	BTextControl* fTextControl; // set by a text control that owns the view
 
-	mutable std::vector<BPrivate::TextBuffer::Line> fLines;
+	mutable std::vector<BPrivate::TextLine> fLines;
 	mutable bool fLayoutValid;
 	mutable float fLayoutWidth;
 };

@@ -4,7 +4,7 @@
 #include <Window.h>
 
 #include <Bitmap.h>
-#include <SystemPalette.h>
+#include <private/interface/SystemPalette.h>
 
 #include <server/TextEngine.h>
 
@@ -1383,28 +1383,6 @@ BView::_DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 }
 
 // #pragma mark - Focus marks, flushing
-
-void
-BView::DrawFocusFrame(BRect rect)
-{
-	PushState();
-	SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
-	SetDrawingMode(B_OP_COPY);
-	SetPenSize(1);
-	StrokeRect(rect);
-	PopState();
-}
-
-void
-BView::DrawFocusLine(BPoint start, BPoint end)
-{
-	PushState();
-	SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
-	SetDrawingMode(B_OP_COPY);
-	SetPenSize(1);
-	StrokeLine(start, end);
-	PopState();
-}
 
 void
 BView::Flush() const

@@ -297,12 +297,6 @@ public:
 	void DrawBitmapAsync(const BBitmap* bitmap, BPoint where);
 	void DrawBitmapAsync(const BBitmap* bitmap, BRect destRect);
 
-	// The focus mark of keyboard navigation, in the navigation colour: a
-	// one-pixel frame, or a line (under a label). Kit helpers for controls;
-	// BeOS controls drew the same marks themselves.
-	void DrawFocusFrame(BRect rect);
-	void DrawFocusLine(BPoint start, BPoint end);
-
 	// Sends what has been drawn to the screen now; Sync() also waits until
 	// the display server has it.
 	void Flush() const;

@@ -4,7 +4,8 @@
 #include <Entry.h>
 #include <Message.h>
 #include <View.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
+#include <private/app/WindowList.h>
 
 #include <Application.h>
 #include <Button.h>

@@ -47,6 +47,9 @@ class BButton;
 class BMessage;
 class BView;
 
+namespace BPrivate {
+class WindowAccess;
+}
 namespace server {
 class WindowPort;
 struct InputEvent;
@@ -228,11 +231,16 @@ public:
 	void SetPulseRate(bigtime_t rate);
 	bigtime_t PulseRate() const;
 
-	// Kit-internal: the display server's handle of this window, for the
-	// robot and the views. Not for programs.
+private:
+	friend class BView;
+	friend class BPrivate::WindowAccess;
+	struct Shortcut;
+
+	// The display server's handle of this window, for the robot and the
+	// views.
 	server::WindowPort* _ServerWindow() const { return fServerWindow.get(); }
-	// Kit-internal: the image the views draw into, valid while the window
-	// is locked; created on first use.
+	// The image the views draw into, valid while the window is locked;
+	// created on first use.
 	_cairo* _Context();
 	void _ViewInvalidated(BRect windowRect);
 	void _ViewDrew();
@@ -247,12 +255,7 @@ public:
 	// The serial of the last frame handed to the display server (0: none).
 	uint64 _LastFrameSerial() const;
 
-protected:
 	void _QueueEmptied() override;
-
-private:
-	friend class BView;
-	struct Shortcut;
 
 	void _Init(BRect frame, const char* title, window_look look, window_feel feel,
 		uint32 flags, uint32 workspace);

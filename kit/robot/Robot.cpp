@@ -6,7 +6,8 @@
 #include <OS.h>
 #include <View.h>
 #include <Window.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
+#include <private/interface/WindowAccess.h>
 
 #include <Application.h>
 #include <Alert.h>
@@ -159,7 +160,8 @@ Robot::ServerId(BWindow* window)
 	}
 	if (!live)
 		return 0;
-	return window->_ServerWindow() != nullptr ? window->_ServerWindow()->Id() : 0;
+	server::WindowPort* port = BPrivate::WindowAccess::ServerWindow(window);
+	return port != nullptr ? port->Id() : 0;
 }
 
 // #pragma mark - The application
@@ -554,7 +556,7 @@ Robot::WaitDrawn(BWindow* window, bigtime_t timeout)
 		return false;
 	if (window->LockWithTimeout(timeout) != B_OK)
 		return false;
-	uint64 serial = window->_LastFrameSerial();
+	uint64 serial = BPrivate::WindowAccess::LastFrameSerial(window);
 	window->Unlock();
 	return serial == 0 || Server()->WaitPresented(ServerId(window), serial, timeout);
 }

@@ -13,10 +13,11 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
-#include <MenuTracker.h>
+#include <private/interface/MenuTracker.h>
 #include <Messenger.h>
 #include <Window.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
+#include <private/interface/WindowAccess.h>
 
 #include <server/DisplayServer.h>
 #include <server/WindowPort.h>
@@ -26,6 +27,7 @@
 
 namespace {
 
+using BPrivate::WindowAccess;
 using server::DisplayServer;
 using server::InputEvent;
 
@@ -47,9 +49,9 @@ ShownMenus()
 		BLooper* looper = nullptr;
 		messenger.Target(&looper);
 		auto* window = dynamic_cast<BPrivate::MenuWindow*>(looper);
-		if (window != nullptr && !window->IsHidden() && window->_ServerWindow() != nullptr) {
+		if (window != nullptr && !window->IsHidden() && WindowAccess::ServerWindow(window) != nullptr) {
 			if (auto* menu = dynamic_cast<BMenu*>(window->ChildAt(0)))
-				menus.push_back({menu, window->_ServerWindow()->Id()});
+				menus.push_back({menu, WindowAccess::ServerWindow(window)->Id()});
 		}
 		looper->Unlock();
 	}
@@ -134,8 +136,8 @@ Robot::MenuItemPoint(const char* label, int32* windowId, BPoint* point, BMenu** 
 		auto* window = dynamic_cast<BPrivate::MenuWindow*>(looper);
 		auto* menu = window != nullptr ? dynamic_cast<BMenu*>(window->ChildAt(0)) : nullptr;
 		BMenuItem* item = menu != nullptr ? ItemLabelled(menu, label) : nullptr;
-		if (item != nullptr && !window->IsHidden() && window->_ServerWindow() != nullptr) {
-			*windowId = window->_ServerWindow()->Id();
+		if (item != nullptr && !window->IsHidden() && WindowAccess::ServerWindow(window) != nullptr) {
+			*windowId = WindowAccess::ServerWindow(window)->Id();
 			*point = menu->ConvertToParent(Middle(item->Frame()));
 			if (submenu != nullptr)
 				*submenu = item->Submenu();

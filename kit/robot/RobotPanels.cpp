@@ -6,7 +6,7 @@
 #include <robot/Robot.h>
 
 #include <FilePanel.h>
-#include <FilePanelWindow.h>
+#include <private/tracker/FilePanelWindow.h>
 #include <ListView.h>
 #include <TextControl.h>
 #include <TextView.h>

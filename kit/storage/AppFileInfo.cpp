@@ -4,7 +4,7 @@
 #include <Message.h>
 #include <Resources.h>
 
-#include "IconUtils.h"
+#include <private/storage/IconUtils.h>
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 #include <Bitmap.h>
 #include <Message.h>
 
-#include "IconUtils.h"
-#include "MimeDatabase.h"
+#include <private/storage/IconUtils.h>
+#include <private/storage/MimeDatabase.h>
 
 #include <cctype>
 #include <cerrno>

@@ -3,7 +3,7 @@
 #include <Entry.h>
 #include <Path.h>
 
-#include "AttributeNames.h"
+#include <private/storage/AttributeNames.h>
 
 #include <cerrno>
 #include <cstdlib>

@@ -70,7 +70,10 @@ public:
 	status_t GetNextAttrName(char* buffer);
 	status_t RewindAttrs();
 
-protected:
+private:
+	friend class BFile;
+	friend class BNodeInfo;
+
 	// Opens path with the given open(2) flags and takes the descriptor;
 	// returns and keeps the status.
 	status_t _Open(const char* path, int flags, mode_t mode);
@@ -79,9 +82,6 @@ protected:
 	// Closes the node and keeps status as the reason.
 	void _Fail(status_t status);
 	int _Descriptor() const { return fFd; }
-
-private:
-	friend class BNodeInfo;
 
 	// The raw extended attribute "user.<name>", without a type code; for
 	// attributes that desktop tools share with us ("mime_type").

@@ -2,7 +2,7 @@
 
 #include <File.h>
 
-#include "ResourceArchive.h"
+#include <private/storage/ResourceArchive.h>
 
 #include <cstring>
 #include <vector>

@@ -1,6 +1,6 @@
 #include <FilePanel.h>
 
-#include <FilePanelWindow.h>
+#include <private/tracker/FilePanelWindow.h>
 #include <Path.h>
 
 using BPrivate::FilePanelWindow;

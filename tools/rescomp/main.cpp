@@ -50,8 +50,8 @@
 #include <MimeType.h>
 #include <TypeConstants.h>
 
-#include <storage/IconUtils.h>
-#include <storage/ResourceArchive.h>
+#include <private/storage/IconUtils.h>
+#include <private/storage/ResourceArchive.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <private/app/WindowList.h>
 
 #include <TempDir.h>
 

@@ -1,7 +1,7 @@
 // The editing model under BTextView: whole characters, byte limits, and
 // selections, checked without a window.
 
-#include <interface/TextBuffer.h>
+#include <private/interface/TextBuffer.h>
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
-#include <MenuTracker.h>
+#include <private/interface/MenuTracker.h>
 #include <PopUpMenu.h>
 #include <TabView.h>
 #include <Window.h>

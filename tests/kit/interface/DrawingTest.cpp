@@ -5,7 +5,7 @@
 
 #include <Bitmap.h>
 #include <Font.h>
-#include <SystemPalette.h>
+#include <private/interface/SystemPalette.h>
 #include <server/TextEngine.h>
 
 #include <cairo.h>

@@ -3,7 +3,7 @@
 // supervised child is reaped and reported once, while children that others
 // started are left alone.
 
-#include <app/TeamSupervisor.h>
+#include <private/app/TeamSupervisor.h>
 
 #include "RosterTestSupport.h"
 

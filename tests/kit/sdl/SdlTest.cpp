@@ -9,7 +9,7 @@
 #include <TextControl.h>
 #include <View.h>
 #include <Window.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
 #include <server/DisplayServer.h>
 
 #include <gtest/gtest.h>
@@ -65,8 +65,11 @@ public:
 	{
 		SetHighColor(0, 0, 0);
 		StrokeRect(Bounds());
-		if (IsFocus())
-			DrawFocusFrame(Bounds().InsetByCopy(2, 2));
+		if (IsFocus()) {
+			SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
+			StrokeRect(Bounds().InsetByCopy(2, 2));
+			SetHighColor(0, 0, 0);
+		}
 		SetLowColor(ViewColor());
 		DrawString(Name(), BPoint(6, 16));
 	}

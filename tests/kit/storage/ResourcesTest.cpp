@@ -8,7 +8,7 @@
 #include <Message.h>
 #include <Resources.h>
 
-#include <storage/ResourceArchive.h>
+#include <private/storage/ResourceArchive.h>
 
 #include <TempDir.h>
 

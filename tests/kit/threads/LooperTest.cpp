@@ -4,7 +4,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
 
 #include <gtest/gtest.h>
 

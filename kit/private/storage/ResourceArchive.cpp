@@ -26,7 +26,7 @@
 // memory, and strip keeps it, because it is neither symbols nor debugging
 // information. Any other file may be an archive as a whole.
 
-#include "ResourceArchive.h"
+#include <private/storage/ResourceArchive.h>
 
 #include <cstring>
 #include <set>

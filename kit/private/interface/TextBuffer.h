@@ -27,6 +27,12 @@
 
 namespace BPrivate {
 
+// One line of wrapped text, [start, end) in bytes; see WrapLines().
+struct TextLine {
+	int32 start;
+	int32 end;
+};
+
 class TextBuffer {
 public:
 	enum Motion {
@@ -104,10 +110,7 @@ public:
 	// than the line (then at a character boundary, never before the
 	// first character). Each line is [start, end) in bytes, without its
 	// line feed; measure gives the width of a run of bytes.
-	struct Line {
-		int32 start;
-		int32 end;
-	};
+	typedef TextLine Line;
 	typedef std::function<float(const char* text, int32 length)> Measure;
 	static std::vector<Line> WrapLines(const char* text, int32 length, float width,
 		const Measure& measure);

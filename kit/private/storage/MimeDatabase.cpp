@@ -1,4 +1,4 @@
-#include "MimeDatabase.h"
+#include <private/storage/MimeDatabase.h>
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // The messaging registry (tokens of handlers and loopers), the looper lock,
 // the synchronous reply hand-over, and the idle tracking the robot waits on.
 
-#include <app/LooperList.h>
+#include <private/app/LooperList.h>
 
 #include <Handler.h>
 #include <Looper.h>
-#include <app/MessagingPrivate.h>
+#include <private/app/MessagingPrivate.h>
 
 #include <algorithm>
 #include <atomic>

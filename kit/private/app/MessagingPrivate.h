@@ -13,6 +13,7 @@
 // waiting to take it (BMessenger::LockTarget), so a waiter whose looper is
 // deleted meanwhile wakes up to a "dead" lock instead of freed memory.
 
+#include <Handler.h>
 #include <Message.h>
 #include <OS.h>
 
@@ -89,6 +90,7 @@ class LooperAccess {
 public:
 	static BMessage::Delivery& DeliveryOf(BMessage* message) { return message->fDelivery; }
 	static const BMessage::Delivery& DeliveryOf(const BMessage* message) { return message->fDelivery; }
+	static int32 TokenOf(const BHandler* handler) { return handler->_Token(); }
 	// Defined in Looper.cpp.
 	static status_t Post(BLooper* looper, BMessage* message);
 	static std::shared_ptr<LooperLock> LockOf(BLooper* looper);

@@ -1,7 +1,7 @@
-#include "IconUtils.h"
+#include <private/storage/IconUtils.h>
 
 #include <Bitmap.h>
-#include <SystemPalette.h>
+#include <private/interface/SystemPalette.h>
 
 #include <cairo.h>
 

@@ -1,4 +1,4 @@
-#include <SystemPalette.h>
+#include <private/interface/SystemPalette.h>
 
 #include <array>
 

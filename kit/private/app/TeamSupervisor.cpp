@@ -15,7 +15,7 @@
 // into the supervisor. Where pidfds are not available a thread per child
 // waits in waitpid on its pid.
 
-#include <app/TeamSupervisor.h>
+#include <private/app/TeamSupervisor.h>
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "TextBuffer.h"
+#include <private/interface/TextBuffer.h>
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Kit-internal (included as <app/LooperList.h>): the live loopers of the
+// Kit-internal: the live loopers of the
 // process, and a way to wait until all of them are idle. The robot uses it
 // between the steps of a test; the display server announces the input it
 // has accepted but not yet posted with AddWork/FinishWork, so that waiting

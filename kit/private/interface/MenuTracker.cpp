@@ -1,9 +1,10 @@
-#include <MenuTracker.h>
+#include <private/interface/MenuTracker.h>
 
 #include <Application.h>
 #include <Menu.h>
 #include <MenuItem.h>
-#include <MenuPrivate.h>
+#include <private/app/WindowList.h>
+#include <private/interface/MenuPrivate.h>
 #include <Message.h>
 #include <server/DisplayServer.h>
 

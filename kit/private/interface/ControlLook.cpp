@@ -1,4 +1,4 @@
-#include "ControlLook.h"
+#include <private/interface/ControlLook.h>
 
 #include <View.h>
 
@@ -115,6 +115,17 @@ ControlLook::DrawCheckMark(BView* view, BRect interior, uint32 flags)
 		view->FillRect(BRect(mark.left + step, y, mark.left + step + 1, y));
 		view->FillRect(BRect(mark.right - step - 1, y, mark.right - step, y));
 	}
+}
+
+void
+ControlLook::DrawFocusLine(BView* view, BPoint start, BPoint end)
+{
+	view->PushState();
+	view->SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
+	view->SetDrawingMode(B_OP_COPY);
+	view->SetPenSize(1);
+	view->StrokeLine(start, end);
+	view->PopState();
 }
 
 }  // namespace BPrivate

@@ -1,6 +1,6 @@
-#include "AlertIcon.h"
+#include <private/interface/AlertIcon.h>
 
-#include "Alert.h"
+#include <Alert.h>
 
 #include <Bitmap.h>
 

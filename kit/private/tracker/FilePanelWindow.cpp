@@ -1,4 +1,4 @@
-#include <FilePanelWindow.h>
+#include <private/tracker/FilePanelWindow.h>
 
 #include <Alert.h>
 #include <Application.h>

@@ -45,6 +45,10 @@ public:
 	// The check box's mark, an X, inside the box's interior.
 	static void DrawCheckMark(BView* view, BRect interior, uint32 flags);
 
+	// The focus mark of keyboard navigation under a control's label: a
+	// one-pixel line in the navigation colour. The view's state is kept.
+	static void DrawFocusLine(BView* view, BPoint start, BPoint end);
+
 	// Four lines, one per side, without touching the corners, for the
 	// rounded corners of R5's buttons.
 	static void StrokeRoundedOutline(BView* view, BRect frame, rgb_color color);
