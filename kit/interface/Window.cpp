@@ -743,12 +743,15 @@ BWindow::_SetFocus(BView* view, bool focus)
 	if (focus) {
 		if (fFocus == view)
 			return;
+		// The old focus is told first, while it still is the focus: a view
+		// that overrides MakeFocus (a text view, for its control) sees the
+		// change and can act on it.
 		BView* old = fFocus;
-		fFocus = view;
 		if (old != nullptr) {
 			old->MakeFocus(false);
 			old->Invalidate();
 		}
+		fFocus = view;
 		view->Invalidate();
 		return;
 	}

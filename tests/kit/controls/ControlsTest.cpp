@@ -309,6 +309,44 @@ TEST(Controls, SetTextReportsTheChangeAndEnterSendsTheInvocation)
 	EXPECT_EQ(main->All(kEntered)[0].source, static_cast<void*>(field));
 }
 
+TEST(Controls, LeavingAnEditedFieldSendsItsInvocationAndTakesItsFocusMarkAway)
+{
+	Robot robot;
+	RecordingWindow* main = nullptr;
+	BTextControl* field = nullptr;
+	ASSERT_TRUE(StartWithTextControl(robot, main, field, [] {
+		BTextControl* field = new BTextControl(BRect(10, 10, 390, 11), "OutputDirText",
+			"Cartella:", "", new BMessage(kEntered));
+		field->ResizeToPreferred();
+		return field;
+	}));
+	ASSERT_TRUE(main->Lock());
+	BButton* button = new BButton(BRect(10, 60, 84, 84), "EncodeButton", "Codifica!",
+		new BMessage(kEncode));
+	Back(main)->AddChild(button);
+	main->Unlock();
+
+	// Tab and a focus moved by the program both take it from the field.
+	for (bool byTab : {false, true}) {
+		size_t entered = main->Count(kEntered);
+		ASSERT_TRUE(robot.Click("OutputDirText"));
+		ASSERT_TRUE(robot.Type("x", main));
+		ASSERT_TRUE(robot.WaitIdle());
+		if (byTab) {
+			ASSERT_TRUE(robot.KeyPress(B_TAB, 0, main));
+		} else {
+			ASSERT_TRUE(main->Lock());
+			button->MakeFocus(true);
+			main->Unlock();
+		}
+		ASSERT_TRUE(robot.WaitFor([&] { return main->Count(kEntered) == entered + 1; }))
+			<< (byTab ? "Tab" : "MakeFocus");
+		ASSERT_TRUE(robot.WaitIdle());
+		EXPECT_FALSE(Locked(field, [&] { return field->TextView()->IsFocus(); }));
+		EXPECT_TRUE(Locked(field, [&] { return button->IsFocus(); }));
+	}
+}
+
 TEST(Controls, TheMouseAndShiftWithTheArrowsSelectText)
 {
 	Robot robot;
