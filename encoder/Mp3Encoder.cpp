@@ -105,7 +105,8 @@ Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_
 
 	// The library's bound for one call is 1.25 bytes per input sample plus
 	// 7200; where it resamples upwards, more frames come out than go in.
-	int64_t scale = (outputRate + inputRate - 1) / inputRate;
+	// Rounded up in 64 bits: the input rate can be anything up to INT_MAX.
+	int64_t scale = (int64_t{ outputRate } + inputRate - 1) / inputRate;
 	if (scale < 1)
 		scale = 1;
 	fOutput.resize(static_cast<size_t>(maxFrames * scale * 5 / 4 + 7200 + 16384));

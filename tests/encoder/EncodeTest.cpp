@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -200,6 +201,21 @@ TEST(EncodeLengths, FloatFileWithNanAndHugePeaksEncodes)
 	EXPECT_NEAR(double(mp3.decodedFrames), double(rate), mp3.samplesPerFrame);
 	for (float value : mp3.first)
 		ASSERT_TRUE(std::isfinite(value));
+}
+
+
+// A header may give any sample rate up to INT_MAX; working out the room
+// that the resampled sound needs must not overflow on the way (which the
+// undefined-behaviour sanitizer reports, and ends gogo for).
+TEST(EncodeLengths, SampleRateNearTheLargestIntEncodes)
+{
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, INT_MAX, 1000));
+	GogoResult result = RunGogo({ dir / "fast.wav" });
+	ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+	EXPECT_EQ(InspectMp3(dir / "fast.mp3").problem, "");
 }
 
 
