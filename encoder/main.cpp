@@ -57,7 +57,7 @@ class ProgressLine {
 public:
 	ProgressLine(const std::string& name, sf_count_t total)
 		:
-		fName(name),
+		fName(Printable(name)),
 		fTotal(total),
 		fShown(isatty(STDERR_FILENO) == 1)
 	{
@@ -134,10 +134,12 @@ Report(const Failure& failure, ProgressLine* progress = nullptr)
 {
 	if (progress != nullptr)
 		progress->End();
+	// Both may hold a file name, and a cause may quote an argument.
+	std::string cause = Printable(failure.cause);
 	if (failure.file.empty())
-		fprintf(stderr, "gogo: %s\n", failure.cause.c_str());
+		fprintf(stderr, "gogo: %s\n", cause.c_str());
 	else
-		fprintf(stderr, "gogo: %s: %s\n", failure.file.c_str(), failure.cause.c_str());
+		fprintf(stderr, "gogo: %s: %s\n", Printable(failure.file).c_str(), cause.c_str());
 	return EXIT_FAILED;
 }
 
