@@ -208,7 +208,11 @@ DeleteInput(const std::string& path, const struct stat& identity, Failure* failu
 		&& now.st_dev == identity.st_dev && now.st_ino == identity.st_ino
 		&& now.st_size == identity.st_size
 		&& now.st_mtim.tv_sec == identity.st_mtim.tv_sec
-		&& now.st_mtim.tv_nsec == identity.st_mtim.tv_nsec;
+		&& now.st_mtim.tv_nsec == identity.st_mtim.tv_nsec
+		// Anyone may set the modification time back after an edit; the
+		// change time only the system sets.
+		&& now.st_ctim.tv_sec == identity.st_ctim.tv_sec
+		&& now.st_ctim.tv_nsec == identity.st_ctim.tv_nsec;
 	if (!same) {
 		close(fd);
 		failure->cause = "encoded, but not removed: it changed while it was being encoded";

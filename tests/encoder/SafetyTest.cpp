@@ -144,6 +144,55 @@ TEST(DeleteAfterEncoding, RemovesTheInputOnceTheOutputIsInPlace)
 }
 
 
+// An input edited while it is encoded is not the sound the MP3 holds, and
+// stays: even an edit of the same size that sets the modification time
+// back as it was.
+TEST(DeleteAfterEncoding, InputEditedInPlaceWithItsTimeSetBackIsKept)
+{
+	TempDir dir;
+	std::string input = dir / "song.wav";
+	ASSERT_TRUE(WriteTone(input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100 * 60));
+	struct stat before;
+	ASSERT_EQ(stat(input.c_str(), &before), 0);
+
+	GogoProcess gogo;
+	ASSERT_TRUE(gogo.Start({ "-delete", input }));
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (!WritesInto(gogo.Pid(), dir.Path(), input)) {
+		ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "gogo never opened its output";
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	}
+	ASSERT_EQ(kill(gogo.Pid(), SIGSTOP), 0);
+	ASSERT_FALSE(Exists(dir / "song.mp3"))
+		<< "gogo finished before it could be stopped; the test needs a longer input";
+
+	// The clock that file times are taken from moves in steps of a few
+	// milliseconds; past one, the edit surely gets a change time of its own.
+	std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	int fd = open(input.c_str(), O_WRONLY);
+	ASSERT_GE(fd, 0);
+	const char edit[] = "an edit of the sound";
+	ASSERT_EQ(pwrite(fd, edit, sizeof(edit), before.st_size / 2), ssize_t(sizeof(edit)));
+	close(fd);
+	const struct timespec times[2] = { before.st_atim, before.st_mtim };
+	ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+	std::string edited = ReadFile(input);
+	struct stat after;
+	ASSERT_EQ(stat(input.c_str(), &after), 0);
+	ASSERT_EQ(after.st_size, before.st_size);
+	ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+	kill(gogo.Pid(), SIGCONT);
+	GogoResult result = gogo.Wait();
+	ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+	EXPECT_EQ(result.status, 1);
+	EXPECT_EQ(result.err,
+		"gogo: " + input + ": encoded, but not removed: it changed while it was being encoded\n");
+	EXPECT_TRUE(ReadFile(input) == edited) << "the edited input is gone or changed";
+	EXPECT_EQ(InspectMp3(dir / "song.mp3").problem, "");
+}
+
+
 TEST(DeleteAfterEncoding, WithoutTheOptionTheInputStays)
 {
 	TempDir dir;
