@@ -249,6 +249,8 @@ SafeOutputFile::WriteAt(const void* data, size_t size, off_t offset, Failure* fa
 bool
 SafeOutputFile::Commit(Failure* failure)
 {
+	if (!_KeepReplacedAccess(failure))
+		return false;
 	if (fsync(fFile) != 0 && !SyncUnsupported(errno))
 		return _Fail(failure, errno);
 	// A link cannot replace an existing file, so the unnamed file first
@@ -286,6 +288,29 @@ SafeOutputFile::Commit(Failure* failure)
 			+ CauseOf(errno) + ")";
 		return false;
 	}
+	return true;
+}
+
+
+// An older file of the final name is replaced the way a careful editor
+// saves: the new file keeps its permissions (all but the set-ID bits,
+// which are no one's intent for new content), its owner where this
+// process may give it away (as root), and its group where this process
+// may set it (one of the user's groups). Where the group cannot be kept,
+// the group's rights become everyone else's, so that the group the file
+// now has gains nothing by the change.
+bool
+SafeOutputFile::_KeepReplacedAccess(Failure* failure)
+{
+	struct stat replaced;
+	if (fstatat(fFolder, fName.c_str(), &replaced, 0) != 0 || !S_ISREG(replaced.st_mode))
+		return true;
+	mode_t mode = replaced.st_mode & 0777;
+	if (fchown(fFile, replaced.st_uid, replaced.st_gid) != 0
+		&& fchown(fFile, static_cast<uid_t>(-1), replaced.st_gid) != 0)
+		mode = (mode & 0707) | ((mode & 07) << 3);
+	if (fchmod(fFile, mode) != 0)
+		return _Fail(failure, errno);
 	return true;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -36,7 +37,7 @@ bool
 GogoProcess::Start(const std::vector<std::string>& arguments, const GogoOptions& options)
 {
 	std::vector<char*> argv;
-	std::string program = GOGO_PATH;
+	std::string program = options.program.empty() ? GOGO_PATH : options.program;
 	argv.push_back(program.data());
 	std::vector<std::string> copies = arguments;
 	for (std::string& word : copies)
@@ -68,7 +69,7 @@ GogoProcess::Start(const std::vector<std::string>& arguments, const GogoOptions&
 			if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
 				_exit(126);
 		}
-		execv(argv[0], argv.data());
+		execvp(argv[0], argv.data());
 		_exit(127);
 	}
 	return true;
@@ -132,4 +133,14 @@ CanDropRights()
 	int status = 0;
 	waitpid(child, &status, 0);
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+
+std::string
+CopyGogoInto(const std::string& folder)
+{
+	std::string copy = folder + "/gogo";
+	std::filesystem::copy_file(GOGO_PATH, copy, std::filesystem::copy_options::overwrite_existing);
+	chmod(copy.c_str(), 0755);
+	return copy;
 }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -203,24 +204,74 @@ TEST(DeleteAfterEncoding, WithoutTheOptionTheInputStays)
 }
 
 
-// An existing output is replaced by a file made like any new one: its
-// permissions come from the umask, not from the temporary file's
-// private ones nor from the file it replaces.
-TEST(ReplaceOutput, ExistingOutputIsReplacedByAFileOfNormalPermissions)
+// An older output is replaced the way a careful editor saves: the new
+// file keeps the old one's permissions, whatever the umask (a private MP3
+// stays private), and its owner and group; a new output is made like any
+// new file.
+TEST(ReplaceOutput, KeepsTheReplacedFilesPermissionsOwnerAndGroup)
 {
+	const bool asRoot = getuid() == 0;
 	for (mode_t mask : { mode_t(022), mode_t(027), mode_t(077) }) {
-		SCOPED_TRACE(mask);
-		TempDir dir;
-		ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+		for (mode_t old : { mode_t(0), mode_t(0600), mode_t(0640), mode_t(0664), mode_t(0444) }) {
+			SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask << ", older file "
+				<< (old == 0 ? "none" : std::to_string(old & 0777)));
+			TempDir dir;
+			ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+			// Some owner and group other than this process's own.
+			const uid_t owner = asRoot ? 65534 : getuid();
+			const gid_t group = asRoot ? 12345 : getgid();
+			if (old != 0) {
+				WriteFile(dir / "a.mp3", "old");
+				ASSERT_EQ(chown((dir / "a.mp3").c_str(), owner, group), 0);
+				ASSERT_EQ(chmod((dir / "a.mp3").c_str(), old), 0);
+			}
+			GogoOptions options;
+			options.umask = mask;
+			GogoResult result = RunGogo({ dir / "a.wav" }, options);
+			ASSERT_EQ(result.status, 0) << result.err;
+			EXPECT_EQ(InspectMp3(dir / "a.mp3").problem, "");
+			struct stat st;
+			ASSERT_EQ(stat((dir / "a.mp3").c_str(), &st), 0);
+			EXPECT_EQ(st.st_mode & 07777, old != 0 ? old : 0666 & ~mask);
+			EXPECT_EQ(st.st_uid, old != 0 ? owner : getuid());
+			EXPECT_EQ(st.st_gid, old != 0 ? group : getgid());
+		}
+	}
+}
+
+
+// A user who may not give the new file the old one's group keeps what
+// the others may do and takes from the group what the others may not:
+// the group the file now has must not gain by the replacement.
+TEST(ReplaceOutput, GroupThatCannotBeKeptGetsNoMoreThanEveryone)
+{
+	if (getuid() != 0 || !CanDropRights())
+		GTEST_SKIP() << "needs root, to give the older file a group its user is not in";
+	TempDir bin;
+	chmod(bin.Path().c_str(), 0755);
+	TempDir dir;
+	chmod(dir.Path().c_str(), 0777);
+	ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+	struct Case {
+		mode_t old;
+		mode_t want;
+	};
+	GogoOptions options;
+	options.asNobody = true;
+	options.program = CopyGogoInto(bin.Path());
+	for (Case c : { Case{ 0660, 0600 }, Case{ 0674, 0644 }, Case{ 0750, 0700 } }) {
+		SCOPED_TRACE(testing::Message() << std::oct << c.old);
 		WriteFile(dir / "a.mp3", "old");
-		chmod((dir / "a.mp3").c_str(), 0600);
-		GogoOptions options;
-		options.umask = mask;
-		ASSERT_EQ(RunGogo({ dir / "a.wav" }, options).status, 0);
+		ASSERT_EQ(chown((dir / "a.mp3").c_str(), 65534, 12345), 0);
+		ASSERT_EQ(chmod((dir / "a.mp3").c_str(), c.old), 0);
+		GogoResult result = RunGogo({ dir / "a.wav" }, options);
+		ASSERT_EQ(result.status, 0) << result.err;
 		EXPECT_EQ(InspectMp3(dir / "a.mp3").problem, "");
 		struct stat st;
 		ASSERT_EQ(stat((dir / "a.mp3").c_str(), &st), 0);
-		EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+		EXPECT_EQ(st.st_mode & 07777, c.want);
+		EXPECT_EQ(st.st_uid, 65534u);
+		EXPECT_NE(st.st_gid, 12345u);
 	}
 }
 
