@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ErrorText.h"
+#include "FolderSync.h"
 
 // The slot the signal handler reads: the folder and the name of the
 // temporary file while one exists. Written only with the signals below
@@ -106,7 +107,8 @@ SafeOutputFile::Prepare(const std::string& folder, const std::string& name,
 	else
 		fPath = folder + "/" + name;
 
-	fFolder = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	// Only written to: a folder that may be written to but not read serves.
+	fFolder = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 	if (fFolder < 0) {
 		int error = errno;
 		failure->file = folder;
@@ -264,6 +266,7 @@ SafeOutputFile::Commit(Failure* failure)
 			return false;
 		fUnnamed = false;
 	}
+	FolderSync folderSync(fFolder, fFile);
 	int fd = fFile;
 	fFile = -1;
 	// A failing close can be the first report of a failed write on some
@@ -282,10 +285,11 @@ SafeOutputFile::Commit(Failure* failure)
 		return _Fail(failure, error);
 	fTemporaryName.clear();
 
-	if (fsync(fFolder) != 0 && !SyncUnsupported(errno)) {
+	int syncError = folderSync.Sync();
+	if (syncError != 0 && !SyncUnsupported(syncError)) {
 		failure->file = fPath;
 		failure->cause = "written, but its folder could not be synced to disk ("
-			+ CauseOf(errno) + ")";
+			+ CauseOf(syncError) + ")";
 		return false;
 	}
 	return true;

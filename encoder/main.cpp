@@ -23,6 +23,7 @@
 #include "CommandLine.h"
 #include "ErrorText.h"
 #include "Failure.h"
+#include "FolderSync.h"
 #include "Mp3Encoder.h"
 #include "SafeOutputFile.h"
 #include "SoundReader.h"
@@ -190,15 +191,15 @@ Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile
 
 // Removes the input, but only if the name still refers to the file that
 // was read and that file did not change while it was encoded; then syncs
-// the folder so that the removal does not outlast a crash the output does
-// not.
+// the folder where it may be read, so that the removal lasts too. (The
+// output is on disk already, whatever becomes of the removal.)
 static bool
 DeleteInput(const std::string& path, const struct stat& identity, Failure* failure)
 {
 	failure->file = path;
 	std::string folder, leaf;
 	SplitPath(path, &folder, &leaf);
-	int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	int fd = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 	if (fd < 0) {
 		failure->cause = "encoded, but not removed: " + CauseOf(errno);
 		return false;
@@ -223,7 +224,7 @@ DeleteInput(const std::string& path, const struct stat& identity, Failure* failu
 		close(fd);
 		return false;
 	}
-	fsync(fd);
+	FolderSync(fd, -1).Sync();
 	close(fd);
 	return true;
 }

@@ -194,6 +194,45 @@ TEST(DeleteAfterEncoding, InputEditedInPlaceWithItsTimeSetBackIsKept)
 }
 
 
+// gogo only writes into the output folder and only removes from the
+// input's: a folder that may be written to but not read (a drop box,
+// mode 0333) does for both.
+TEST(DeleteAfterEncoding, WorksInFoldersThatMayBeWrittenButNotRead)
+{
+	if (!CanDropRights())
+		GTEST_SKIP() << "cannot run gogo without root rights here";
+	TempDir bin;
+	chmod(bin.Path().c_str(), 0755);
+	GogoOptions options;
+	options.asNobody = true;
+	options.program = CopyGogoInto(bin.Path());
+	for (bool besideTheInput : { true, false }) {
+		SCOPED_TRACE(besideTheInput ? "output beside the input" : "output with -o");
+		TempDir dir;
+		chmod(dir.Path().c_str(), 0777);
+		std::string drop = dir / "drop";
+		std::string input = (besideTheInput ? drop : dir.Path()) + "/a.wav";
+		ASSERT_EQ(mkdir(drop.c_str(), 0755), 0);
+		ASSERT_TRUE(WriteTone(input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+		ASSERT_EQ(chmod(drop.c_str(), 0333), 0);
+		// With -o, the input's folder may not be read either.
+		if (!besideTheInput) {
+			ASSERT_EQ(chmod(dir.Path().c_str(), 0733), 0);
+		}
+
+		std::vector<std::string> arguments = { "-delete", input };
+		if (!besideTheInput)
+			arguments.insert(arguments.begin(), { "-o", drop });
+		GogoResult result = RunGogo(arguments, options);
+		ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+		EXPECT_EQ(result.status, 0) << result.err;
+		EXPECT_EQ(result.err, "");
+		EXPECT_FALSE(Exists(input));
+		EXPECT_EQ(InspectMp3(drop + "/a.mp3").problem, "");
+	}
+}
+
+
 TEST(DeleteAfterEncoding, WithoutTheOptionTheInputStays)
 {
 	TempDir dir;
