@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "DeclaredSound.h"
 #include "ErrorText.h"
 
 
@@ -62,6 +63,9 @@ SoundReader::Open(const char* path, Failure* failure)
 		return false;
 	}
 
+	DeclaredSound declared;
+	bool knowsItsLength = FindDeclaredSound(fd, &declared);
+
 	fFile = sf_open_fd(fd, SFM_READ, &fInfo, SF_TRUE);
 	if (fFile == nullptr) {
 		int error = sf_error(nullptr);
@@ -82,6 +86,17 @@ SoundReader::Open(const char* path, Failure* failure)
 	if (fInfo.channels < 1 || fInfo.samplerate <= 0) {
 		failure->cause = "damaged sound file (no channels or no sample rate)";
 		return false;
+	}
+	if (knowsItsLength && declared.end > fIdentity.st_size) {
+		off_t held = fIdentity.st_size > declared.begin ? fIdentity.st_size - declared.begin : 0;
+		fHeldPercent = static_cast<int>(held * 100 / (declared.end - declared.begin));
+		// With nothing to encode, an MP3 of silence would look like the
+		// sound that is missing.
+		if (fInfo.frames == 0) {
+			failure->cause = "cut short: it holds none of the sound its header announces;"
+				" nothing was encoded";
+			return false;
+		}
 	}
 	switch (fInfo.format & SF_FORMAT_SUBMASK) {
 		case SF_FORMAT_PCM_S8:
@@ -123,4 +138,17 @@ SoundReader::Read(float* buffer, sf_count_t frames, Failure* failure)
 		buffer[i] = value;
 	}
 	return count;
+}
+
+
+bool
+SoundReader::Whole(Failure* failure) const
+{
+	if (fHeldPercent < 0)
+		return true;
+	failure->file = fPath;
+	std::string share = fHeldPercent > 0 ? std::to_string(fHeldPercent) + "%" : "less than 1%";
+	failure->cause = "cut short: it holds only " + share
+		+ " of the sound its header announces; that much was encoded";
+	return false;
 }

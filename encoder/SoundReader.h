@@ -28,6 +28,11 @@ public:
 	// so it only drives the progress line.
 	sf_count_t Frames() const { return fInfo.frames; }
 
+	// False, with the cause, when the file holds less sound than its
+	// header announces: it was cut short, and is read as far as it goes.
+	// (Open() refuses one that holds none.)
+	bool Whole(Failure* failure) const;
+
 	// What the file was when it was opened (device, inode, size, time of
 	// change), to find out later whether the name still refers to it.
 	const struct stat& Identity() const { return fIdentity; }
@@ -43,4 +48,5 @@ private:
 	struct stat fIdentity = {};
 	const char* fPath = nullptr;
 	bool fInRange = false;		// integer samples, which need no taming
+	int fHeldPercent = -1;		// of the sound announced, when cut short
 };

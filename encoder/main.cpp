@@ -287,6 +287,10 @@ main(int argc, char** argv)
 		return Report(failure, &progress);
 	if (!output.Commit(&failure))
 		return Report(failure);
+	// What a cut-short file holds is worth having, but it is not the
+	// whole: the user must hear of it, and keeps the input.
+	if (!reader.Whole(&failure))
+		return Report(failure);
 
 	if (arguments.DeleteInput() && !DeleteInput(input, reader.Identity(), &failure))
 		return Report(failure);

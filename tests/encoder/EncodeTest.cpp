@@ -159,21 +159,55 @@ TEST(EncodeLengths, EmptyAndOneSampleFilesGiveShortMp3s)
 }
 
 
-// A file cut short in its sound data (a copy that broke off) still holds
-// sound; what is there is encoded, and nothing is made up.
-TEST(EncodeLengths, FileCutInItsDataEncodesWhatIsThere)
+// A file cut short in its sound data (a copy that broke off, a download
+// that stopped) still holds sound: that is encoded, nothing is made up,
+// and the user hears that the file is not whole, with a failure that
+// keeps the input even with -delete. A stand-in for the length, which
+// writers that cannot go back to the header leave, is no cut.
+TEST(EncodeLengths, FileCutInItsDataEncodesWhatIsThereAndKeepsTheInput)
 {
-	TempDir dir;
-	ASSERT_TRUE(WriteTone(dir / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100));
-	std::string whole = ReadFile(dir / "whole.wav");
-	size_t header = whole.size() - 44100 * 4;
-	WriteFile(dir / "cut.wav", whole.substr(0, header + 22050 * 4));
+	struct CutCase {
+		const char* name;
+		int format;
+		int bytesPerFrame;
+	};
+	const CutCase cases[] = {
+		{ "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4 },
+		{ "wav float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8 },
+		{ "extensible wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 6 },
+		{ "rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 4 },
+		{ "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 4 },
+	};
+	for (const CutCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		TempDir dir;
+		ASSERT_TRUE(WriteTone(dir / "whole.wav", c.format, 2, 44100, 44100));
+		std::string whole = ReadFile(dir / "whole.wav");
+		size_t header = whole.size() - 44100 * c.bytesPerFrame;
+		std::string cut = whole.substr(0, header + 11025 * c.bytesPerFrame);
+		WriteFile(dir / "cut.wav", cut);
 
-	GogoResult result = RunGogo({ dir / "cut.wav" });
-	ASSERT_EQ(result.status, 0) << result.err;
-	Mp3Facts mp3 = InspectMp3(dir / "cut.mp3");
-	ASSERT_EQ(mp3.problem, "");
-	EXPECT_NEAR(double(mp3.decodedFrames), 22050.0, mp3.samplesPerFrame);
+		GogoResult result = RunGogo({ "-delete", dir / "cut.wav" });
+		EXPECT_EQ(result.status, 1);
+		EXPECT_EQ(result.err, "gogo: " + dir / "cut.wav"
+			+ ": cut short: it holds only 25% of the sound its header announces; that much was encoded\n");
+		EXPECT_TRUE(ReadFile(dir / "cut.wav") == cut) << "the input is gone or changed";
+		Mp3Facts mp3 = InspectMp3(dir / "cut.mp3");
+		ASSERT_EQ(mp3.problem, "");
+		EXPECT_NEAR(double(mp3.decodedFrames), 11025.0, mp3.samplesPerFrame);
+	}
+
+	// The length left for a writer that streamed the file to fill in.
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100));
+	std::string streamed = ReadFile(dir / "a.wav");
+	size_t data = streamed.find("data");
+	ASSERT_NE(data, std::string::npos);
+	streamed.replace(data + 4, 4, "\xff\xff\xff\xff");
+	WriteFile(dir / "a.wav", streamed);
+	GogoResult result = RunGogo({ "-delete", dir / "a.wav" });
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{ "a.mp3" });
 }
 
 

@@ -171,6 +171,14 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FailureTest, testing::Values(
 	BadInput("TruncatedHeader",
 		[](const std::string& path) { WriteFile(path, ToneBytes().substr(0, 30)); },
 		"sound file"),
+	// A copy that broke off before any of the sound: there is nothing to
+	// encode, and an MP3 of nothing would pass for the sound.
+	BadInput("HeaderAlone",
+		[](const std::string& path) {
+			std::string tone = ToneBytes();
+			WriteFile(path, tone.substr(0, tone.size() - 4410 * 4));
+		},
+		"cut short: it holds none of the sound its header announces"),
 	BadInput("RandomBytes",
 		[](const std::string& path) {
 			std::string noise;
