@@ -136,6 +136,23 @@ Mp3Encoder::OutputChannels() const
 
 
 int
+Mp3Encoder::Encode(const short* interleaved, int frames)
+{
+	int size = static_cast<int>(fOutput.size());
+	int count;
+	if (fChannels == 2) {
+		// The interface asks for writable samples; the library does not
+		// write them, and the caller fills the block anew anyway.
+		count = lame_encode_buffer_interleaved(fLame, const_cast<short*>(interleaved), frames,
+			fOutput.data(), size);
+	} else {
+		count = lame_encode_buffer(fLame, interleaved, interleaved, frames, fOutput.data(), size);
+	}
+	return count < 0 ? -1 : count;
+}
+
+
+int
 Mp3Encoder::Encode(const float* interleaved, int frames)
 {
 	int size = static_cast<int>(fOutput.size());

@@ -102,6 +102,9 @@ SoundReader::Open(const char* path, Failure* failure)
 		case SF_FORMAT_PCM_S8:
 		case SF_FORMAT_PCM_U8:
 		case SF_FORMAT_PCM_16:
+			fShortSamples = true;
+			fInRange = true;
+			break;
 		case SF_FORMAT_PCM_24:
 		case SF_FORMAT_PCM_32:
 			fInRange = true;
@@ -111,15 +114,32 @@ SoundReader::Open(const char* path, Failure* failure)
 }
 
 
+bool
+SoundReader::_ReadWell(sf_count_t count, sf_count_t frames, Failure* failure) const
+{
+	if (count < frames && sf_error(fFile) != SF_ERR_NO_ERROR) {
+		failure->file = fPath;
+		failure->cause = "cannot be read to its end (" + LibraryText(fFile) + ")";
+		return false;
+	}
+	return true;
+}
+
+
+sf_count_t
+SoundReader::Read(short* buffer, sf_count_t frames, Failure* failure)
+{
+	sf_count_t count = sf_readf_short(fFile, buffer, frames);
+	return _ReadWell(count, frames, failure) ? count : -1;
+}
+
+
 sf_count_t
 SoundReader::Read(float* buffer, sf_count_t frames, Failure* failure)
 {
 	sf_count_t count = sf_readf_float(fFile, buffer, frames);
-	if (count < frames && sf_error(fFile) != SF_ERR_NO_ERROR) {
-		failure->file = fPath;
-		failure->cause = "cannot be read to its end (" + LibraryText(fFile) + ")";
+	if (!_ReadWell(count, frames, failure))
 		return -1;
-	}
 	// Float files, and what lossy decoders give, may hold anything, NaN,
 	// infinities and peaks far past full scale included; the MP3
 	// library's float input is defined for -1 to 1 only and aborts on

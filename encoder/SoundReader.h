@@ -1,7 +1,9 @@
 #pragma once
 
-// Reads the input sound as interleaved float samples, block by block, so
-// that memory does not grow with the file's length. libsndfile does the
+// Reads the input sound as interleaved samples, block by block, so that
+// memory does not grow with the file's length: 16-bit samples where they
+// fit in 16 bits exactly (8- and 16-bit PCM), as the MP3 library takes
+// them best, floats otherwise. libsndfile does the
 // decoding, which is what lets gogo take WAV of every sample width, AIFF,
 // FLAC and whatever else that library knows. The file is opened read-only
 // and never changed.
@@ -37,9 +39,13 @@ public:
 	// change), to find out later whether the name still refers to it.
 	const struct stat& Identity() const { return fIdentity; }
 
-	// Fills buffer with up to frames frames, each sample within -1 to 1
-	// (a NaN becomes silence); returns how many, 0 at the end, or -1
-	// (with failure filled in) when reading fails.
+	// Whether Read() is to be given 16-bit samples or floats.
+	bool HasShortSamples() const { return fShortSamples; }
+
+	// Fill buffer with up to frames frames, floats within -1 to 1 (a NaN
+	// becomes silence); return how many, 0 at the end, or -1 (with
+	// failure filled in) when reading fails.
+	sf_count_t Read(short* buffer, sf_count_t frames, Failure* failure);
 	sf_count_t Read(float* buffer, sf_count_t frames, Failure* failure);
 
 private:
@@ -47,6 +53,13 @@ private:
 	SF_INFO fInfo = {};
 	struct stat fIdentity = {};
 	const char* fPath = nullptr;
+	// False, with failure filled in, when a read came short by an error.
+	bool _ReadWell(sf_count_t count, sf_count_t frames, Failure* failure) const;
+
+	// libsndfile could give 16-bit samples as floats too, but it then reads
+	// the file in small pieces, and the MP3 differs from what the lame
+	// program makes (the scaling to floats and back is not exact).
+	bool fShortSamples = false;
 	bool fInRange = false;		// integer samples, which need no taming
 	int fHeldPercent = -1;		// of the sound announced, when cut short
 };

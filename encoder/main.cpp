@@ -145,11 +145,13 @@ Report(const Failure& failure, ProgressLine* progress = nullptr)
 }
 
 
+// Sample is short or float, as the reader wants.
+template<typename Sample>
 static bool
 Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile& output,
 	ProgressLine& progress, Failure* failure)
 {
-	std::unique_ptr<float[]> samples(new float[static_cast<size_t>(blockFrames) * reader.Channels()]);
+	std::unique_ptr<Sample[]> samples(new Sample[static_cast<size_t>(blockFrames) * reader.Channels()]);
 	sf_count_t done = 0;
 	for (;;) {
 		sf_count_t frames = reader.Read(samples.get(), blockFrames, failure);
@@ -283,7 +285,10 @@ main(int argc, char** argv)
 
 	if (!output.Create(&failure))
 		return Report(failure);
-	if (!Encode(reader, encoder, blockFrames, output, progress, &failure))
+	bool encoded = reader.HasShortSamples()
+		? Encode<short>(reader, encoder, blockFrames, output, progress, &failure)
+		: Encode<float>(reader, encoder, blockFrames, output, progress, &failure);
+	if (!encoded)
 		return Report(failure, &progress);
 	if (!output.Commit(&failure))
 		return Report(failure);

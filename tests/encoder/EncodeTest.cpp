@@ -111,6 +111,53 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncodeTest, testing::Values(
 	[](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
 
+// gogo is the lame program's encoder behind another command line: from a
+// 16-bit file, which both hand to the library as 16-bit samples, its MP3
+// is byte for byte the program's at equal settings (the program's
+// ReplayGain analysis off, which gogo does not ask for).
+TEST(EncodeLikeLame, SixteenBitInputGivesTheLameProgramsMp3)
+{
+	struct LameCase {
+		int channels;
+		int rate;
+		std::vector<std::string> gogo;
+		std::vector<std::string> lame;
+	};
+	const LameCase cases[] = {
+		{ 2, 44100, {}, { "-b", "128" } },
+		{ 2, 44100, { "-nopsy" }, { "-q", "9", "-b", "128" } },
+		{ 1, 22050, { "-b", "64" }, { "-b", "64" } },
+		{ 2, 48000, { "-b", "320", "-m", "s" }, { "-b", "320", "-m", "s" } },
+		{ 2, 32000, { "-nopsy", "-b", "96", "-m", "m" }, { "-q", "9", "-b", "96", "-m", "m" } },
+	};
+	for (const LameCase& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.rate << " Hz, "
+			<< testing::PrintToString(c.gogo));
+		TempDir dir;
+		ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels, c.rate,
+			c.rate * 3 / 2));
+		std::vector<std::string> gogo = c.gogo;
+		gogo.push_back(dir / "a.wav");
+		GogoResult ours = RunGogo(gogo);
+		ASSERT_EQ(ours.status, 0) << ours.err;
+
+		std::vector<std::string> lame = { "--quiet", "--noreplaygain" };
+		lame.insert(lame.end(), c.lame.begin(), c.lame.end());
+		lame.push_back(dir / "a.wav");
+		lame.push_back(dir / "lame.mp3");
+		GogoOptions options;
+		options.program = "lame";
+		GogoResult theirs = RunGogo(lame, options);
+		ASSERT_NE(theirs.status, 127) << "lame is missing (tools/setup.sh installs it)";
+		ASSERT_EQ(theirs.status, 0) << theirs.err;
+
+		std::string mp3 = ReadFile(dir / "a.mp3");
+		EXPECT_GT(mp3.size(), 0u);
+		EXPECT_TRUE(mp3 == ReadFile(dir / "lame.mp3")) << "the two MP3s differ";
+	}
+}
+
+
 // The names: the last extension is replaced by .mp3, or .mp3 added where
 // there is none; libsndfile recognises the sound by its content.
 TEST(EncodeNames, OutputTakesTheInputsNameWithTheLastExtensionReplaced)
