@@ -1,10 +1,11 @@
 #pragma once
 
 // Turns 16-bit or float samples into MP3 frames with libmp3lame at a
-// constant bit rate. It picks the output sample rate (the input's own when MP3 has it,
-// else the nearest one MP3 has, which the library resamples to), maps the
-// channel mode, and keeps one output buffer large enough for the biggest
-// block the caller will hand it, so that encoding never allocates.
+// constant bit rate. It picks the output sample rate (the input's own
+// when MP3 has it, else the nearest one MP3 has, which the library
+// resamples to), maps the channel mode, and keeps one output buffer large
+// enough for the biggest block the caller will hand it, so that encoding
+// never allocates.
 //
 // It does not write anything: the caller takes Output() after each call.
 

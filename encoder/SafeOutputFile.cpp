@@ -297,8 +297,8 @@ SafeOutputFile::Commit(Failure* failure)
 
 
 // An older file of the final name is replaced the way a careful editor
-// saves: the new file keeps its permissions (all but the set-ID bits,
-// which are no one's intent for new content), its owner where this
+// saves: the new file keeps its permissions (not the set-ID and sticky
+// bits, which no one means for new content), its owner where this
 // process may give it away (as root), and its group where this process
 // may set it (one of the user's groups). Where the group cannot be kept,
 // the group's rights become everyone else's, so that the group the file
