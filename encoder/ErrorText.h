@@ -8,3 +8,9 @@
 #include <string>
 
 std::string CauseOf(int error);
+
+// text with its control characters written out ("\n", "\t", "\x1b"), so
+// that a file name holding a newline or a terminal's escape sequence
+// keeps the message on one line and the terminal as it was. Everything
+// else, backslashes and UTF-8 included, is left as it is.
+std::string Printable(const std::string& text);

@@ -105,7 +105,8 @@ Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_
 
 	// The library's bound for one call is 1.25 bytes per input sample plus
 	// 7200; where it resamples upwards, more frames come out than go in.
-	int64_t scale = (outputRate + inputRate - 1) / inputRate;
+	// Rounded up in 64 bits: the input rate can be anything up to INT_MAX.
+	int64_t scale = (int64_t{ outputRate } + inputRate - 1) / inputRate;
 	if (scale < 1)
 		scale = 1;
 	fOutput.resize(static_cast<size_t>(maxFrames * scale * 5 / 4 + 7200 + 16384));
@@ -131,6 +132,23 @@ int
 Mp3Encoder::OutputChannels() const
 {
 	return lame_get_mode(fLame) == MONO ? 1 : 2;
+}
+
+
+int
+Mp3Encoder::Encode(const short* interleaved, int frames)
+{
+	int size = static_cast<int>(fOutput.size());
+	int count;
+	if (fChannels == 2) {
+		// The interface asks for writable samples; the library does not
+		// write them, and the caller fills the block anew anyway.
+		count = lame_encode_buffer_interleaved(fLame, const_cast<short*>(interleaved), frames,
+			fOutput.data(), size);
+	} else {
+		count = lame_encode_buffer(fLame, interleaved, interleaved, frames, fOutput.data(), size);
+	}
+	return count < 0 ? -1 : count;
 }
 
 

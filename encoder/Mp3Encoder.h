@@ -1,10 +1,11 @@
 #pragma once
 
-// Turns float samples into MP3 frames with libmp3lame at a constant bit
-// rate. It picks the output sample rate (the input's own when MP3 has it,
-// else the nearest one MP3 has, which the library resamples to), maps the
-// channel mode, and keeps one output buffer large enough for the biggest
-// block the caller will hand it, so that encoding never allocates.
+// Turns 16-bit or float samples into MP3 frames with libmp3lame at a
+// constant bit rate. It picks the output sample rate (the input's own
+// when MP3 has it, else the nearest one MP3 has, which the library
+// resamples to), maps the channel mode, and keeps one output buffer large
+// enough for the biggest block the caller will hand it, so that encoding
+// never allocates.
 //
 // It does not write anything: the caller takes Output() after each call.
 
@@ -33,6 +34,7 @@ public:
 	int OutputChannels() const;
 
 	// Each returns the number of bytes now in Output(), or -1.
+	int Encode(const short* interleaved, int frames);
 	int Encode(const float* interleaved, int frames);
 	int Flush();
 	const unsigned char* Output() const { return fOutput.data(); }

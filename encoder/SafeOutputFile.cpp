@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ErrorText.h"
+#include "FolderSync.h"
 
 // The slot the signal handler reads: the folder and the name of the
 // temporary file while one exists. Written only with the signals below
@@ -106,7 +107,8 @@ SafeOutputFile::Prepare(const std::string& folder, const std::string& name,
 	else
 		fPath = folder + "/" + name;
 
-	fFolder = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	// Only written to: a folder that may be written to but not read serves.
+	fFolder = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 	if (fFolder < 0) {
 		int error = errno;
 		failure->file = folder;
@@ -249,6 +251,8 @@ SafeOutputFile::WriteAt(const void* data, size_t size, off_t offset, Failure* fa
 bool
 SafeOutputFile::Commit(Failure* failure)
 {
+	if (!_KeepReplacedAccess(failure))
+		return false;
 	if (fsync(fFile) != 0 && !SyncUnsupported(errno))
 		return _Fail(failure, errno);
 	// A link cannot replace an existing file, so the unnamed file first
@@ -262,6 +266,7 @@ SafeOutputFile::Commit(Failure* failure)
 			return false;
 		fUnnamed = false;
 	}
+	FolderSync folderSync(fFolder, fFile);
 	int fd = fFile;
 	fFile = -1;
 	// A failing close can be the first report of a failed write on some
@@ -280,12 +285,36 @@ SafeOutputFile::Commit(Failure* failure)
 		return _Fail(failure, error);
 	fTemporaryName.clear();
 
-	if (fsync(fFolder) != 0 && !SyncUnsupported(errno)) {
+	int syncError = folderSync.Sync();
+	if (syncError != 0 && !SyncUnsupported(syncError)) {
 		failure->file = fPath;
 		failure->cause = "written, but its folder could not be synced to disk ("
-			+ CauseOf(errno) + ")";
+			+ CauseOf(syncError) + ")";
 		return false;
 	}
+	return true;
+}
+
+
+// An older file of the final name is replaced the way a careful editor
+// saves: the new file keeps its permissions (not the set-ID and sticky
+// bits, which no one means for new content), its owner where this
+// process may give it away (as root), and its group where this process
+// may set it (one of the user's groups). Where the group cannot be kept,
+// the group's rights become everyone else's, so that the group the file
+// now has gains nothing by the change.
+bool
+SafeOutputFile::_KeepReplacedAccess(Failure* failure)
+{
+	struct stat replaced;
+	if (fstatat(fFolder, fName.c_str(), &replaced, 0) != 0 || !S_ISREG(replaced.st_mode))
+		return true;
+	mode_t mode = replaced.st_mode & 0777;
+	if (fchown(fFile, replaced.st_uid, replaced.st_gid) != 0
+		&& fchown(fFile, static_cast<uid_t>(-1), replaced.st_gid) != 0)
+		mode = (mode & 0707) | ((mode & 07) << 3);
+	if (fchmod(fFile, mode) != 0)
+		return _Fail(failure, errno);
 	return true;
 }
 

@@ -2,10 +2,11 @@
 
 // The output file, written so that the user's files are never left half
 // done: the MP3 goes to a file in the output folder that has no name yet
-// (created like any new file, 0666 less the umask), which is synced,
-// given a hidden temporary name (".NAME.mp3.XXXXXX") and renamed over the
-// final name only when it is complete; the folder is synced after the
-// rename. Until then an old file of the final name stays as it was, and
+// (created like any new file, 0666 less the umask; one that replaces an
+// older file takes that file's permissions, owner and group), which is
+// synced, given a hidden temporary name (".NAME.mp3.XXXXXX") and renamed
+// over the final name only when it is complete; the folder is synced
+// after the rename. Until then an old file of the final name stays as it was, and
 // a gogo that is killed, even with SIGKILL, leaves nothing behind. Where
 // the file system cannot make a file without a name, the hidden name is
 // given at the start; whatever ends gogo early — a failure, SIGINT,
@@ -57,6 +58,8 @@ private:
 	// Tries hidden names until make() creates one that did not exist;
 	// make() returns false with errno set when it could not.
 	bool _PlaceTemporary(const std::function<bool(const char* name)>& make, Failure* failure);
+	// Gives the file the access rights of the file it is to replace.
+	bool _KeepReplacedAccess(Failure* failure);
 	bool _Fail(Failure* failure, int error);
 	void _Discard();
 

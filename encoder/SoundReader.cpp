@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "DeclaredSound.h"
 #include "ErrorText.h"
 
 
@@ -62,6 +63,9 @@ SoundReader::Open(const char* path, Failure* failure)
 		return false;
 	}
 
+	DeclaredSound declared;
+	bool knowsItsLength = FindDeclaredSound(fd, &declared);
+
 	fFile = sf_open_fd(fd, SFM_READ, &fInfo, SF_TRUE);
 	if (fFile == nullptr) {
 		int error = sf_error(nullptr);
@@ -83,10 +87,24 @@ SoundReader::Open(const char* path, Failure* failure)
 		failure->cause = "damaged sound file (no channels or no sample rate)";
 		return false;
 	}
+	if (knowsItsLength && declared.end > fIdentity.st_size) {
+		off_t held = fIdentity.st_size > declared.begin ? fIdentity.st_size - declared.begin : 0;
+		fHeldPercent = static_cast<int>(held * 100 / (declared.end - declared.begin));
+		// With nothing to encode, an MP3 of silence would look like the
+		// sound that is missing.
+		if (fInfo.frames == 0) {
+			failure->cause = "cut short: it holds none of the sound its header announces;"
+				" nothing was encoded";
+			return false;
+		}
+	}
 	switch (fInfo.format & SF_FORMAT_SUBMASK) {
 		case SF_FORMAT_PCM_S8:
 		case SF_FORMAT_PCM_U8:
 		case SF_FORMAT_PCM_16:
+			fShortSamples = true;
+			fInRange = true;
+			break;
 		case SF_FORMAT_PCM_24:
 		case SF_FORMAT_PCM_32:
 			fInRange = true;
@@ -96,15 +114,32 @@ SoundReader::Open(const char* path, Failure* failure)
 }
 
 
+bool
+SoundReader::_ReadWell(sf_count_t count, sf_count_t frames, Failure* failure) const
+{
+	if (count < frames && sf_error(fFile) != SF_ERR_NO_ERROR) {
+		failure->file = fPath;
+		failure->cause = "cannot be read to its end (" + LibraryText(fFile) + ")";
+		return false;
+	}
+	return true;
+}
+
+
+sf_count_t
+SoundReader::Read(short* buffer, sf_count_t frames, Failure* failure)
+{
+	sf_count_t count = sf_readf_short(fFile, buffer, frames);
+	return _ReadWell(count, frames, failure) ? count : -1;
+}
+
+
 sf_count_t
 SoundReader::Read(float* buffer, sf_count_t frames, Failure* failure)
 {
 	sf_count_t count = sf_readf_float(fFile, buffer, frames);
-	if (count < frames && sf_error(fFile) != SF_ERR_NO_ERROR) {
-		failure->file = fPath;
-		failure->cause = "cannot be read to its end (" + LibraryText(fFile) + ")";
+	if (!_ReadWell(count, frames, failure))
 		return -1;
-	}
 	// Float files, and what lossy decoders give, may hold anything, NaN,
 	// infinities and peaks far past full scale included; the MP3
 	// library's float input is defined for -1 to 1 only and aborts on
@@ -123,4 +158,17 @@ SoundReader::Read(float* buffer, sf_count_t frames, Failure* failure)
 		buffer[i] = value;
 	}
 	return count;
+}
+
+
+bool
+SoundReader::Whole(Failure* failure) const
+{
+	if (fHeldPercent < 0)
+		return true;
+	failure->file = fPath;
+	std::string share = fHeldPercent > 0 ? std::to_string(fHeldPercent) + "%" : "less than 1%";
+	failure->cause = "cut short: it holds only " + share
+		+ " of the sound its header announces; that much was encoded";
+	return false;
 }

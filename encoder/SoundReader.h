@@ -1,9 +1,11 @@
 #pragma once
 
-// Reads the input sound as interleaved float samples, block by block, so
-// that memory does not grow with the file's length. libsndfile does the
-// decoding, which is what lets gogo take WAV of every sample width, AIFF,
-// FLAC and whatever else that library knows. The file is opened read-only
+// Reads the input sound as interleaved samples, block by block, so that
+// memory does not grow with the file's length: 16-bit samples where they
+// fit in 16 bits exactly (8- and 16-bit PCM), as the MP3 library takes
+// them best, floats otherwise. libsndfile does the decoding, which is
+// what lets gogo take WAV of every sample width, AIFF, FLAC and whatever
+// else that library knows. The file is opened read-only
 // and never changed.
 
 #include <sndfile.h>
@@ -28,19 +30,36 @@ public:
 	// so it only drives the progress line.
 	sf_count_t Frames() const { return fInfo.frames; }
 
+	// False, with the cause, when the file holds less sound than its
+	// header announces: it was cut short, and is read as far as it goes.
+	// (Open() refuses one that holds none.)
+	bool Whole(Failure* failure) const;
+
 	// What the file was when it was opened (device, inode, size, time of
 	// change), to find out later whether the name still refers to it.
 	const struct stat& Identity() const { return fIdentity; }
 
-	// Fills buffer with up to frames frames, each sample within -1 to 1
-	// (a NaN becomes silence); returns how many, 0 at the end, or -1
-	// (with failure filled in) when reading fails.
+	// Whether Read() is to be given 16-bit samples or floats.
+	bool HasShortSamples() const { return fShortSamples; }
+
+	// Each fills buffer with up to frames frames (floats within -1 to 1, a
+	// NaN made silence) and returns how many, 0 at the end, or -1 (with
+	// failure filled in) when reading fails.
+	sf_count_t Read(short* buffer, sf_count_t frames, Failure* failure);
 	sf_count_t Read(float* buffer, sf_count_t frames, Failure* failure);
 
 private:
+	// False, with failure filled in, when a read came short by an error.
+	bool _ReadWell(sf_count_t count, sf_count_t frames, Failure* failure) const;
+
 	SNDFILE* fFile = nullptr;
 	SF_INFO fInfo = {};
 	struct stat fIdentity = {};
 	const char* fPath = nullptr;
+	// libsndfile could give 16-bit samples as floats too, but it then reads
+	// the file in small pieces, and the MP3 differs from what the lame
+	// program makes (the scaling to floats and back is not exact).
+	bool fShortSamples = false;
 	bool fInRange = false;		// integer samples, which need no taming
+	int fHeldPercent = -1;		// of the sound announced, when cut short
 };

@@ -23,6 +23,7 @@
 #include "CommandLine.h"
 #include "ErrorText.h"
 #include "Failure.h"
+#include "FolderSync.h"
 #include "Mp3Encoder.h"
 #include "SafeOutputFile.h"
 #include "SoundReader.h"
@@ -57,7 +58,7 @@ class ProgressLine {
 public:
 	ProgressLine(const std::string& name, sf_count_t total)
 		:
-		fName(name),
+		fName(Printable(name)),
 		fTotal(total),
 		fShown(isatty(STDERR_FILENO) == 1)
 	{
@@ -134,19 +135,23 @@ Report(const Failure& failure, ProgressLine* progress = nullptr)
 {
 	if (progress != nullptr)
 		progress->End();
+	// Both may hold a file name, and a cause may quote an argument.
+	std::string cause = Printable(failure.cause);
 	if (failure.file.empty())
-		fprintf(stderr, "gogo: %s\n", failure.cause.c_str());
+		fprintf(stderr, "gogo: %s\n", cause.c_str());
 	else
-		fprintf(stderr, "gogo: %s: %s\n", failure.file.c_str(), failure.cause.c_str());
+		fprintf(stderr, "gogo: %s: %s\n", Printable(failure.file).c_str(), cause.c_str());
 	return EXIT_FAILED;
 }
 
 
+// Sample is short or float, as the reader wants.
+template<typename Sample>
 static bool
 Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile& output,
 	ProgressLine& progress, Failure* failure)
 {
-	std::unique_ptr<float[]> samples(new float[static_cast<size_t>(blockFrames) * reader.Channels()]);
+	std::unique_ptr<Sample[]> samples(new Sample[static_cast<size_t>(blockFrames) * reader.Channels()]);
 	sf_count_t done = 0;
 	for (;;) {
 		sf_count_t frames = reader.Read(samples.get(), blockFrames, failure);
@@ -188,15 +193,15 @@ Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile
 
 // Removes the input, but only if the name still refers to the file that
 // was read and that file did not change while it was encoded; then syncs
-// the folder so that the removal does not outlast a crash the output does
-// not.
+// the folder where it may be read, so that the removal lasts too. (The
+// output is on disk already, whatever becomes of the removal.)
 static bool
 DeleteInput(const std::string& path, const struct stat& identity, Failure* failure)
 {
 	failure->file = path;
 	std::string folder, leaf;
 	SplitPath(path, &folder, &leaf);
-	int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	int fd = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 	if (fd < 0) {
 		failure->cause = "encoded, but not removed: " + CauseOf(errno);
 		return false;
@@ -206,7 +211,11 @@ DeleteInput(const std::string& path, const struct stat& identity, Failure* failu
 		&& now.st_dev == identity.st_dev && now.st_ino == identity.st_ino
 		&& now.st_size == identity.st_size
 		&& now.st_mtim.tv_sec == identity.st_mtim.tv_sec
-		&& now.st_mtim.tv_nsec == identity.st_mtim.tv_nsec;
+		&& now.st_mtim.tv_nsec == identity.st_mtim.tv_nsec
+		// Anyone may set the modification time back after an edit; the
+		// change time only the system sets.
+		&& now.st_ctim.tv_sec == identity.st_ctim.tv_sec
+		&& now.st_ctim.tv_nsec == identity.st_ctim.tv_nsec;
 	if (!same) {
 		close(fd);
 		failure->cause = "encoded, but not removed: it changed while it was being encoded";
@@ -217,7 +226,7 @@ DeleteInput(const std::string& path, const struct stat& identity, Failure* failu
 		close(fd);
 		return false;
 	}
-	fsync(fd);
+	FolderSync(fd, -1).Sync();
 	close(fd);
 	return true;
 }
@@ -276,9 +285,16 @@ main(int argc, char** argv)
 
 	if (!output.Create(&failure))
 		return Report(failure);
-	if (!Encode(reader, encoder, blockFrames, output, progress, &failure))
+	bool encoded = reader.HasShortSamples()
+		? Encode<short>(reader, encoder, blockFrames, output, progress, &failure)
+		: Encode<float>(reader, encoder, blockFrames, output, progress, &failure);
+	if (!encoded)
 		return Report(failure, &progress);
 	if (!output.Commit(&failure))
+		return Report(failure);
+	// What a cut-short file holds is worth having, but it is not the
+	// whole: the user must hear of it, and keeps the input.
+	if (!reader.Whole(&failure))
 		return Report(failure);
 
 	if (arguments.DeleteInput() && !DeleteInput(input, reader.Identity(), &failure))

@@ -10,7 +10,8 @@
 #
 # For each program: the median and the best of the wall times, and the
 # median of the CPU (user) times, which a machine busy with other work
-# disturbs least; the ratios are gogo's over lame's.
+# disturbs least; the ratios are gogo's over lame's. Then the read calls
+# each made, and whether the two MP3s are the same bytes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${PENDREL_BENCH_BUILD:-$root/build/bench-encoder}
@@ -56,14 +57,22 @@ compare() {
 			$measure $a >> "$work/a.times"
 		fi
 	done
-	local wa wb ba bb ua ub
+	local wa wb ba bb ua ub ra rb
 	wa=$(median "$work/a.times" 1); wb=$(median "$work/b.times" 1)
 	ba=$(best "$work/a.times" 1); bb=$(best "$work/b.times" 1)
 	ua=$(median "$work/a.times" 2); ub=$(median "$work/b.times" 2)
+	ra=$(median "$work/a.times" 4); rb=$(median "$work/b.times" 4)
 	printf '%s\n' "$name"
 	printf '  wall, median   gogo %7.2f s  lame %7.2f s  ratio %s\n' "$wa" "$wb" "$(ratio "$wa" "$wb")"
 	printf '  wall, best     gogo %7.2f s  lame %7.2f s  ratio %s\n' "$ba" "$bb" "$(ratio "$ba" "$bb")"
 	printf '  cpu, median    gogo %7.2f s  lame %7.2f s  ratio %s\n' "$ua" "$ub" "$(ratio "$ua" "$ub")"
+	printf '  read calls     gogo %9d  lame %9d\n' "$ra" "$rb"
+	# At equal settings the two MP3s of a 16-bit file are the same bytes.
+	if cmp -s "$work/out/ten.mp3" "$work/out/lame.mp3"; then
+		printf '  the MP3s are byte for byte the same\n'
+	else
+		printf '  the MP3s differ\n'
+	fi
 }
 
 # The lame program also runs a ReplayGain analysis by default, which gogo
@@ -83,8 +92,8 @@ compare "128 joint against plain lame, which adds ReplayGain" \
 
 echo "== peak memory of gogo (resident, KiB)"
 for length in ten sixty; do
-	read -r wall user rss < <($measure "$gogo" -o "$work/out" "$work/$length.wav")
+	read -r wall user rss reads < <($measure "$gogo" -o "$work/out" "$work/$length.wav")
 	printf '%-6s minutes  %8d KiB  (%.1f s)\n' "$([[ $length == ten ]] && echo 10 || echo 60)" "$rss" "$wall"
 done
-read -r wall user rss < <($measure lame --quiet -b 128 -m j "$work/sixty.wav" "$work/out/lame.mp3")
+read -r wall user rss reads < <($measure lame --quiet -b 128 -m j "$work/sixty.wav" "$work/out/lame.mp3")
 printf 'lame, 60 minutes  %8d KiB  (%.1f s)\n' "$rss" "$wall"

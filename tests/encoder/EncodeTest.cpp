@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -110,6 +111,53 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncodeTest, testing::Values(
 	[](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
 
+// gogo is the lame program's encoder behind another command line: from a
+// 16-bit file, which both hand to the library as 16-bit samples, its MP3
+// is byte for byte the program's at equal settings (the program's
+// ReplayGain analysis off, which gogo does not ask for).
+TEST(EncodeLikeLame, SixteenBitInputGivesTheLameProgramsMp3)
+{
+	struct LameCase {
+		int channels;
+		int rate;
+		std::vector<std::string> gogo;
+		std::vector<std::string> lame;
+	};
+	const LameCase cases[] = {
+		{ 2, 44100, {}, { "-b", "128" } },
+		{ 2, 44100, { "-nopsy" }, { "-q", "9", "-b", "128" } },
+		{ 1, 22050, { "-b", "64" }, { "-b", "64" } },
+		{ 2, 48000, { "-b", "320", "-m", "s" }, { "-b", "320", "-m", "s" } },
+		{ 2, 32000, { "-nopsy", "-b", "96", "-m", "m" }, { "-q", "9", "-b", "96", "-m", "m" } },
+	};
+	for (const LameCase& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.rate << " Hz, "
+			<< testing::PrintToString(c.gogo));
+		TempDir dir;
+		ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels, c.rate,
+			c.rate * 3 / 2));
+		std::vector<std::string> gogo = c.gogo;
+		gogo.push_back(dir / "a.wav");
+		GogoResult ours = RunGogo(gogo);
+		ASSERT_EQ(ours.status, 0) << ours.err;
+
+		std::vector<std::string> lame = { "--quiet", "--noreplaygain" };
+		lame.insert(lame.end(), c.lame.begin(), c.lame.end());
+		lame.push_back(dir / "a.wav");
+		lame.push_back(dir / "lame.mp3");
+		GogoOptions options;
+		options.program = "lame";
+		GogoResult theirs = RunGogo(lame, options);
+		ASSERT_NE(theirs.status, 127) << "lame is missing (tools/setup.sh installs it)";
+		ASSERT_EQ(theirs.status, 0) << theirs.err;
+
+		std::string mp3 = ReadFile(dir / "a.mp3");
+		EXPECT_GT(mp3.size(), 0u);
+		EXPECT_TRUE(mp3 == ReadFile(dir / "lame.mp3")) << "the two MP3s differ";
+	}
+}
+
+
 // The names: the last extension is replaced by .mp3, or .mp3 added where
 // there is none; libsndfile recognises the sound by its content.
 TEST(EncodeNames, OutputTakesTheInputsNameWithTheLastExtensionReplaced)
@@ -158,21 +206,55 @@ TEST(EncodeLengths, EmptyAndOneSampleFilesGiveShortMp3s)
 }
 
 
-// A file cut short in its sound data (a copy that broke off) still holds
-// sound; what is there is encoded, and nothing is made up.
-TEST(EncodeLengths, FileCutInItsDataEncodesWhatIsThere)
+// A file cut short in its sound data (a copy that broke off, a download
+// that stopped) still holds sound: that is encoded, nothing is made up,
+// and the user hears that the file is not whole, with a failure that
+// keeps the input even with -delete. A stand-in for the length, which
+// writers that cannot go back to the header leave, is no cut.
+TEST(EncodeLengths, FileCutInItsDataEncodesWhatIsThereAndKeepsTheInput)
 {
-	TempDir dir;
-	ASSERT_TRUE(WriteTone(dir / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100));
-	std::string whole = ReadFile(dir / "whole.wav");
-	size_t header = whole.size() - 44100 * 4;
-	WriteFile(dir / "cut.wav", whole.substr(0, header + 22050 * 4));
+	struct CutCase {
+		const char* name;
+		int format;
+		int bytesPerFrame;
+	};
+	const CutCase cases[] = {
+		{ "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4 },
+		{ "wav float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8 },
+		{ "extensible wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 6 },
+		{ "rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 4 },
+		{ "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 4 },
+	};
+	for (const CutCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		TempDir dir;
+		ASSERT_TRUE(WriteTone(dir / "whole.wav", c.format, 2, 44100, 44100));
+		std::string whole = ReadFile(dir / "whole.wav");
+		size_t header = whole.size() - 44100 * c.bytesPerFrame;
+		std::string cut = whole.substr(0, header + 11025 * c.bytesPerFrame);
+		WriteFile(dir / "cut.wav", cut);
 
-	GogoResult result = RunGogo({ dir / "cut.wav" });
-	ASSERT_EQ(result.status, 0) << result.err;
-	Mp3Facts mp3 = InspectMp3(dir / "cut.mp3");
-	ASSERT_EQ(mp3.problem, "");
-	EXPECT_NEAR(double(mp3.decodedFrames), 22050.0, mp3.samplesPerFrame);
+		GogoResult result = RunGogo({ "-delete", dir / "cut.wav" });
+		EXPECT_EQ(result.status, 1);
+		EXPECT_EQ(result.err, "gogo: " + dir / "cut.wav"
+			+ ": cut short: it holds only 25% of the sound its header announces; that much was encoded\n");
+		EXPECT_TRUE(ReadFile(dir / "cut.wav") == cut) << "the input is gone or changed";
+		Mp3Facts mp3 = InspectMp3(dir / "cut.mp3");
+		ASSERT_EQ(mp3.problem, "");
+		EXPECT_NEAR(double(mp3.decodedFrames), 11025.0, mp3.samplesPerFrame);
+	}
+
+	// The length left for a writer that streamed the file to fill in.
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100));
+	std::string streamed = ReadFile(dir / "a.wav");
+	size_t data = streamed.find("data");
+	ASSERT_NE(data, std::string::npos);
+	streamed.replace(data + 4, 4, "\xff\xff\xff\xff");
+	WriteFile(dir / "a.wav", streamed);
+	GogoResult result = RunGogo({ "-delete", dir / "a.wav" });
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{ "a.mp3" });
 }
 
 
@@ -200,6 +282,21 @@ TEST(EncodeLengths, FloatFileWithNanAndHugePeaksEncodes)
 	EXPECT_NEAR(double(mp3.decodedFrames), double(rate), mp3.samplesPerFrame);
 	for (float value : mp3.first)
 		ASSERT_TRUE(std::isfinite(value));
+}
+
+
+// A header may give any sample rate up to INT_MAX; working out the room
+// that the resampled sound needs must not overflow on the way (which the
+// undefined-behaviour sanitizer reports, and ends gogo for).
+TEST(EncodeLengths, SampleRateNearTheLargestIntEncodes)
+{
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, INT_MAX, 1000));
+	GogoResult result = RunGogo({ dir / "fast.wav" });
+	ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+	EXPECT_EQ(InspectMp3(dir / "fast.mp3").problem, "");
 }
 
 

@@ -171,6 +171,14 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FailureTest, testing::Values(
 	BadInput("TruncatedHeader",
 		[](const std::string& path) { WriteFile(path, ToneBytes().substr(0, 30)); },
 		"sound file"),
+	// A copy that broke off before any of the sound: there is nothing to
+	// encode, and an MP3 of nothing would pass for the sound.
+	BadInput("HeaderAlone",
+		[](const std::string& path) {
+			std::string tone = ToneBytes();
+			WriteFile(path, tone.substr(0, tone.size() - 4410 * 4));
+		},
+		"cut short: it holds none of the sound its header announces"),
 	BadInput("RandomBytes",
 		[](const std::string& path) {
 			std::string noise;
@@ -265,6 +273,37 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailureTest, testing::Values(
 		},
 		"output would overwrite the input", 1 }),
 	[](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+
+// File names and arguments may hold control characters; the message stays
+// one line, with them written out, and sends the terminal nothing it would
+// act on.
+TEST(FailureMessage, ShowsControlCharactersEscaped)
+{
+	struct NameCase {
+		const char* name;
+		const char* shown;
+	};
+	const NameCase names[] = {
+		{ "two\nlines.wav", "two\\nlines.wav" },
+		{ "red\x1b[31m\ttab\r.wav", "red\\x1b[31m\\ttab\\r.wav" },
+		{ "csi\xc2\x9b" "2J del\x7f.wav", "csi\\xc2\\x9b2J del\\x7f.wav" },
+		{ "plain àè \\n.wav", "plain àè \\n.wav" },
+	};
+	for (const NameCase& c : names) {
+		SCOPED_TRACE(c.shown);
+		TempDir dir;
+		WriteFile(dir / c.name, "not a sound");
+		GogoResult result = RunGogo({ "-delete", dir / c.name });
+		EXPECT_EQ(result.status, 1);
+		EXPECT_EQ(result.err, "gogo: " + dir / c.shown + ": not a sound file\n");
+		EXPECT_EQ(ReadFile(dir / c.name), "not a sound");
+	}
+	GogoResult result = RunGogo({ "-b", "12\n8", "a.wav" });
+	EXPECT_EQ(result.status, 2);
+	EXPECT_EQ(result.err.rfind("gogo: a.wav: bit rate 12\\n8 is not one of", 0), 0u) << result.err;
+	EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
 
 
 // A write that fails half-way (here: past a file size limit) removes the

@@ -1,8 +1,10 @@
 #include "GogoProcess.h"
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -36,7 +38,7 @@ bool
 GogoProcess::Start(const std::vector<std::string>& arguments, const GogoOptions& options)
 {
 	std::vector<char*> argv;
-	std::string program = GOGO_PATH;
+	std::string program = options.program.empty() ? GOGO_PATH : options.program;
 	argv.push_back(program.data());
 	std::vector<std::string> copies = arguments;
 	for (std::string& word : copies)
@@ -67,14 +69,21 @@ GogoProcess::Start(const std::vector<std::string>& arguments, const GogoOptions&
 		// Opened before the rights go and run through the descriptor: the
 		// user dropped to need not reach the build tree, which may lie
 		// below a private folder (a clone in root's home or in mktemp -d).
-		int binary = open(argv[0], O_RDONLY | O_CLOEXEC);
-		if (binary < 0)
-			_exit(127);
+		// A program named without a folder (lame) is looked up on PATH.
+		int binary = -1;
+		if (strchr(argv[0], '/') != nullptr) {
+			binary = open(argv[0], O_RDONLY | O_CLOEXEC);
+			if (binary < 0)
+				_exit(127);
+		}
 		if (options.asNobody && getuid() == 0) {
 			if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
 				_exit(126);
 		}
-		fexecve(binary, argv.data(), environ);
+		if (binary >= 0)
+			fexecve(binary, argv.data(), environ);
+		else
+			execvp(argv[0], argv.data());
 		_exit(127);
 	}
 	return true;
@@ -138,4 +147,14 @@ CanDropRights()
 	int status = 0;
 	waitpid(child, &status, 0);
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+
+std::string
+CopyGogoInto(const std::string& folder)
+{
+	std::string copy = folder + "/gogo";
+	std::filesystem::copy_file(GOGO_PATH, copy, std::filesystem::copy_options::overwrite_existing);
+	chmod(copy.c_str(), 0755);
+	return copy;
 }

@@ -24,6 +24,9 @@ struct GogoOptions {
 	bool asNobody = false;		// drop root rights, so permissions apply
 	rlim_t fileSizeLimit = RLIM_INFINITY;	// bytes
 	mode_t umask = 022;
+	// What to run; the gogo that was built when empty. Found on the PATH
+	// when it has no slash.
+	std::string program;
 };
 
 class GogoProcess {
@@ -47,3 +50,8 @@ GogoResult RunGogo(const std::vector<std::string>& arguments, const GogoOptions&
 
 // True when this test can make a process that file permissions apply to.
 bool CanDropRights();
+
+// Copies the built gogo into folder and returns the copy's path: a process
+// without root rights may not reach the build tree, but can reach that
+// copy once folder is open to everyone.
+std::string CopyGogoInto(const std::string& folder);

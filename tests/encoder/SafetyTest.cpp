@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -144,6 +145,94 @@ TEST(DeleteAfterEncoding, RemovesTheInputOnceTheOutputIsInPlace)
 }
 
 
+// An input edited while it is encoded is not the sound the MP3 holds, and
+// stays: even an edit of the same size that sets the modification time
+// back as it was.
+TEST(DeleteAfterEncoding, InputEditedInPlaceWithItsTimeSetBackIsKept)
+{
+	TempDir dir;
+	std::string input = dir / "song.wav";
+	ASSERT_TRUE(WriteTone(input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100 * 60));
+	struct stat before;
+	ASSERT_EQ(stat(input.c_str(), &before), 0);
+
+	GogoProcess gogo;
+	ASSERT_TRUE(gogo.Start({ "-delete", input }));
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (!WritesInto(gogo.Pid(), dir.Path(), input)) {
+		ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "gogo never opened its output";
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	}
+	ASSERT_EQ(kill(gogo.Pid(), SIGSTOP), 0);
+	ASSERT_FALSE(Exists(dir / "song.mp3"))
+		<< "gogo finished before it could be stopped; the test needs a longer input";
+
+	// The clock that file times are taken from moves in steps of a few
+	// milliseconds; past one, the edit surely gets a change time of its own.
+	std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	int fd = open(input.c_str(), O_WRONLY);
+	ASSERT_GE(fd, 0);
+	const char edit[] = "an edit of the sound";
+	ASSERT_EQ(pwrite(fd, edit, sizeof(edit), before.st_size / 2), ssize_t(sizeof(edit)));
+	close(fd);
+	const struct timespec times[2] = { before.st_atim, before.st_mtim };
+	ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+	std::string edited = ReadFile(input);
+	struct stat after;
+	ASSERT_EQ(stat(input.c_str(), &after), 0);
+	ASSERT_EQ(after.st_size, before.st_size);
+	ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+	kill(gogo.Pid(), SIGCONT);
+	GogoResult result = gogo.Wait();
+	ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+	EXPECT_EQ(result.status, 1);
+	EXPECT_EQ(result.err,
+		"gogo: " + input + ": encoded, but not removed: it changed while it was being encoded\n");
+	EXPECT_TRUE(ReadFile(input) == edited) << "the edited input is gone or changed";
+	EXPECT_EQ(InspectMp3(dir / "song.mp3").problem, "");
+}
+
+
+// gogo only writes into the output folder and only removes from the
+// input's: a folder that may be written to but not read (a drop box,
+// mode 0333) does for both.
+TEST(DeleteAfterEncoding, WorksInFoldersThatMayBeWrittenButNotRead)
+{
+	if (!CanDropRights())
+		GTEST_SKIP() << "cannot run gogo without root rights here";
+	TempDir bin;
+	chmod(bin.Path().c_str(), 0755);
+	GogoOptions options;
+	options.asNobody = true;
+	options.program = CopyGogoInto(bin.Path());
+	for (bool besideTheInput : { true, false }) {
+		SCOPED_TRACE(besideTheInput ? "output beside the input" : "output with -o");
+		TempDir dir;
+		chmod(dir.Path().c_str(), 0777);
+		std::string drop = dir / "drop";
+		std::string input = (besideTheInput ? drop : dir.Path()) + "/a.wav";
+		ASSERT_EQ(mkdir(drop.c_str(), 0755), 0);
+		ASSERT_TRUE(WriteTone(input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+		ASSERT_EQ(chmod(drop.c_str(), 0333), 0);
+		// With -o, the input's folder may not be read either.
+		if (!besideTheInput) {
+			ASSERT_EQ(chmod(dir.Path().c_str(), 0733), 0);
+		}
+
+		std::vector<std::string> arguments = { "-delete", input };
+		if (!besideTheInput)
+			arguments.insert(arguments.begin(), { "-o", drop });
+		GogoResult result = RunGogo(arguments, options);
+		ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+		EXPECT_EQ(result.status, 0) << result.err;
+		EXPECT_EQ(result.err, "");
+		EXPECT_FALSE(Exists(input));
+		EXPECT_EQ(InspectMp3(drop + "/a.mp3").problem, "");
+	}
+}
+
+
 TEST(DeleteAfterEncoding, WithoutTheOptionTheInputStays)
 {
 	TempDir dir;
@@ -154,24 +243,74 @@ TEST(DeleteAfterEncoding, WithoutTheOptionTheInputStays)
 }
 
 
-// An existing output is replaced by a file made like any new one: its
-// permissions come from the umask, not from the temporary file's
-// private ones nor from the file it replaces.
-TEST(ReplaceOutput, ExistingOutputIsReplacedByAFileOfNormalPermissions)
+// An older output is replaced the way a careful editor saves: the new
+// file keeps the old one's permissions, whatever the umask (a private MP3
+// stays private), and its owner and group; a new output is made like any
+// new file.
+TEST(ReplaceOutput, KeepsTheReplacedFilesPermissionsOwnerAndGroup)
 {
+	const bool asRoot = getuid() == 0;
 	for (mode_t mask : { mode_t(022), mode_t(027), mode_t(077) }) {
-		SCOPED_TRACE(mask);
-		TempDir dir;
-		ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+		for (mode_t old : { mode_t(0), mode_t(0600), mode_t(0640), mode_t(0664), mode_t(0444) }) {
+			SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask << ", older file "
+				<< (old == 0 ? "none" : std::to_string(old & 0777)));
+			TempDir dir;
+			ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+			// Some owner and group other than this process's own.
+			const uid_t owner = asRoot ? 65534 : getuid();
+			const gid_t group = asRoot ? 12345 : getgid();
+			if (old != 0) {
+				WriteFile(dir / "a.mp3", "old");
+				ASSERT_EQ(chown((dir / "a.mp3").c_str(), owner, group), 0);
+				ASSERT_EQ(chmod((dir / "a.mp3").c_str(), old), 0);
+			}
+			GogoOptions options;
+			options.umask = mask;
+			GogoResult result = RunGogo({ dir / "a.wav" }, options);
+			ASSERT_EQ(result.status, 0) << result.err;
+			EXPECT_EQ(InspectMp3(dir / "a.mp3").problem, "");
+			struct stat st;
+			ASSERT_EQ(stat((dir / "a.mp3").c_str(), &st), 0);
+			EXPECT_EQ(st.st_mode & 07777, old != 0 ? old : 0666 & ~mask);
+			EXPECT_EQ(st.st_uid, old != 0 ? owner : getuid());
+			EXPECT_EQ(st.st_gid, old != 0 ? group : getgid());
+		}
+	}
+}
+
+
+// A user who may not give the new file the old one's group keeps what
+// the others may do and takes from the group what the others may not:
+// the group the file now has must not gain by the replacement.
+TEST(ReplaceOutput, GroupThatCannotBeKeptGetsNoMoreThanEveryone)
+{
+	if (getuid() != 0 || !CanDropRights())
+		GTEST_SKIP() << "needs root, to give the older file a group its user is not in";
+	TempDir bin;
+	chmod(bin.Path().c_str(), 0755);
+	TempDir dir;
+	chmod(dir.Path().c_str(), 0777);
+	ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+	struct Case {
+		mode_t old;
+		mode_t want;
+	};
+	GogoOptions options;
+	options.asNobody = true;
+	options.program = CopyGogoInto(bin.Path());
+	for (Case c : { Case{ 0660, 0600 }, Case{ 0674, 0644 }, Case{ 0750, 0700 } }) {
+		SCOPED_TRACE(testing::Message() << std::oct << c.old);
 		WriteFile(dir / "a.mp3", "old");
-		chmod((dir / "a.mp3").c_str(), 0600);
-		GogoOptions options;
-		options.umask = mask;
-		ASSERT_EQ(RunGogo({ dir / "a.wav" }, options).status, 0);
+		ASSERT_EQ(chown((dir / "a.mp3").c_str(), 65534, 12345), 0);
+		ASSERT_EQ(chmod((dir / "a.mp3").c_str(), c.old), 0);
+		GogoResult result = RunGogo({ dir / "a.wav" }, options);
+		ASSERT_EQ(result.status, 0) << result.err;
 		EXPECT_EQ(InspectMp3(dir / "a.mp3").problem, "");
 		struct stat st;
 		ASSERT_EQ(stat((dir / "a.mp3").c_str(), &st), 0);
-		EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+		EXPECT_EQ(st.st_mode & 07777, c.want);
+		EXPECT_EQ(st.st_uid, 65534u);
+		EXPECT_NE(st.st_gid, 12345u);
 	}
 }
 
