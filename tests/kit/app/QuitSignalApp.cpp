@@ -1,0 +1,83 @@
+// Started by the quit-signal tests as `quit_signal_app MODE SETTINGS`: an
+// application that stores its settings in QuitRequested(), as a BeOS
+// program does, and prints one line for each step so that the test knows
+// where it is.
+//
+//   agree        QuitRequested() stores "saved" in SETTINGS and agrees.
+//   refuse-once  the first QuitRequested() says no, and "listening" follows
+//                once that answer is handled; the second agrees as above.
+//   hang         QuitRequested() never returns (a program stuck on its way
+//                out); only a second signal ends it.
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <OS.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const uint32 kListening = 'TLIS';
+
+class SettingsApp : public BApplication {
+public:
+	SettingsApp(std::string mode, std::string settings)
+		:
+		BApplication("application/x-vnd.Pendrel-quit-signal"),
+		fMode(std::move(mode)),
+		fSettings(std::move(settings))
+	{
+	}
+
+	void ReadyToRun() override { printf("ready\n"); }
+
+	bool QuitRequested() override
+	{
+		fAsked++;
+		printf("asked %d\n", fAsked);
+		if (fMode == "hang") {
+			for (;;)
+				snooze(1000000);
+		}
+		if (fMode == "refuse-once" && fAsked == 1) {
+			// Handled once this answer is: the next signal asks again.
+			PostMessage(kListening);
+			return false;
+		}
+		std::ofstream(fSettings) << "saved\n";
+		return true;
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kListening) {
+			printf("listening\n");
+			return;
+		}
+		BApplication::MessageReceived(message);
+	}
+
+private:
+	std::string fMode;
+	std::string fSettings;
+	int fAsked = 0;
+};
+
+}  // namespace
+
+int
+main(int argc, char** argv)
+{
+	if (argc != 3)
+		return 2;
+	setvbuf(stdout, nullptr, _IOLBF, 0);
+	{
+		SettingsApp app(argv[1], argv[2]);
+		app.Run();
+	}
+	printf("ended\n");
+	return 0;
+}
