@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -80,6 +81,22 @@ public:
 	bool Started() const { return fPid > 0; }
 	pid_t Pid() const { return fPid; }
 
+	// Sends the signal once every thread of the child sleeps, as they do
+	// when the application waits for work. A person's signal comes at any
+	// time, but under ThreadSanitizer one that lands on a running thread
+	// waits for that thread's next blocking call, and an application
+	// whose loop then sleeps for good never sees it.
+	bool Signal(int signal)
+	{
+		auto deadline = std::chrono::steady_clock::now() + kPatience;
+		while (!Sleeping() || (usleep(20000), !Sleeping())) {
+			if (std::chrono::steady_clock::now() > deadline)
+				return false;
+			usleep(1000);
+		}
+		return kill(fPid, signal) == 0;
+	}
+
 	// Reads until the child has printed the line (true) or has ended, or
 	// patience runs out (false).
 	bool WaitForLine(const std::string& line)
@@ -110,6 +127,28 @@ public:
 	const std::string& Output() const { return fText; }
 
 private:
+	bool Sleeping() const
+	{
+		const std::string tasks = "/proc/" + std::to_string(fPid) + "/task";
+		DIR* folder = opendir(tasks.c_str());
+		if (folder == nullptr)
+			return false;
+		bool sleeping = true;
+		while (dirent* entry = readdir(folder)) {
+			if (entry->d_name[0] == '.')
+				continue;
+			std::ifstream file(tasks + "/" + entry->d_name + "/stat");
+			std::string line;
+			std::getline(file, line);
+			// "tid (name) S ...": the name may hold anything.
+			size_t close = line.rfind(')');
+			if (close == std::string::npos || line.compare(close, 3, ") S") != 0)
+				sleeping = false;
+		}
+		closedir(folder);
+		return sleeping;
+	}
+
 	bool HasLine(const std::string& line) const
 	{
 		return fText.compare(0, line.size() + 1, line + "\n") == 0
@@ -189,7 +228,7 @@ TEST(QuitSignals, EachOneAsksTheApplicationAndItStoresItsSettings)
 		SignalledApp app("agree", settings);
 		ASSERT_TRUE(app.Started());
 		ASSERT_TRUE(app.WaitForLine("ready")) << strsignal(signal) << ": " << app.Output();
-		ASSERT_EQ(kill(app.Pid(), signal), 0);
+		ASSERT_TRUE(app.Signal(signal));
 		int status = app.Wait();
 		EXPECT_TRUE(exited_normally(status)) << strsignal(signal) << ": status " << status;
 		EXPECT_EQ(app.Output(), "ready\nasked 1\nended\n") << strsignal(signal);
@@ -204,10 +243,10 @@ TEST(QuitSignals, AfterARefusalTheNextSignalAsksAgain)
 	SignalledApp app("refuse-once", settings);
 	ASSERT_TRUE(app.Started());
 	ASSERT_TRUE(app.WaitForLine("ready")) << app.Output();
-	ASSERT_EQ(kill(app.Pid(), SIGINT), 0);
+	ASSERT_TRUE(app.Signal(SIGINT));
 	ASSERT_TRUE(app.WaitForLine("listening")) << app.Output();
 	EXPECT_EQ(contents(settings), "");
-	ASSERT_EQ(kill(app.Pid(), SIGINT), 0);
+	ASSERT_TRUE(app.Signal(SIGINT));
 	int status = app.Wait();
 	EXPECT_TRUE(exited_normally(status)) << "status " << status;
 	EXPECT_EQ(app.Output(), "ready\nasked 1\nlistening\nasked 2\nended\n");
@@ -226,9 +265,9 @@ TEST(QuitSignals, ASecondOneWhileTheFirstIsInHandEndsTheProcessByIt)
 		SignalledApp app("hang", folder / "settings");
 		ASSERT_TRUE(app.Started());
 		ASSERT_TRUE(app.WaitForLine("ready")) << app.Output();
-		ASSERT_EQ(kill(app.Pid(), c.first), 0);
+		ASSERT_TRUE(app.Signal(c.first));
 		ASSERT_TRUE(app.WaitForLine("asked 1")) << strsignal(c.first) << ": " << app.Output();
-		ASSERT_EQ(kill(app.Pid(), c.second), 0);
+		ASSERT_TRUE(app.Signal(c.second));
 		int status = app.Wait();
 		EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.second)
 			<< strsignal(c.first) << ", then " << strsignal(c.second) << ": status " << status;
@@ -248,10 +287,10 @@ TEST(QuitSignals, ASignalIgnoredAtTheStartStaysIgnored)
 	EXPECT_TRUE(in_mask(app.Pid(), "SigIgn", SIGHUP));
 	EXPECT_FALSE(in_mask(app.Pid(), "SigIgn", SIGTERM));
 	EXPECT_TRUE(in_mask(app.Pid(), "SigCgt", SIGTERM));
-	ASSERT_EQ(kill(app.Pid(), SIGHUP), 0);
-	ASSERT_EQ(kill(app.Pid(), SIGTERM), 0);
+	ASSERT_TRUE(app.Signal(SIGHUP));
+	ASSERT_TRUE(app.Signal(SIGTERM));
 	ASSERT_TRUE(app.WaitForLine("listening")) << app.Output();
-	ASSERT_EQ(kill(app.Pid(), SIGTERM), 0);
+	ASSERT_TRUE(app.Signal(SIGTERM));
 	int status = app.Wait();
 	EXPECT_TRUE(exited_normally(status)) << "status " << status;
 	EXPECT_EQ(app.Output(), "ready\nasked 1\nlistening\nasked 2\nended\n");
