@@ -210,16 +210,19 @@ TEST(Controls, TheWindowTellsBothButtonsThroughTheirOwnMakeDefault)
 	}));
 	ASSERT_TRUE(robot.FindView("EncodeButton") != nullptr);
 	auto told = [&](TellingButton* button) { return Locked(button, [&] { return button->fTold; }); };
+	auto setDefault = [&](BButton* button) {
+		Locked(skip, [&] {
+			main->SetDefaultButton(button);
+			return true;
+		});
+	};
 	ASSERT_FALSE(told(encode).empty());
 	EXPECT_TRUE(told(encode).back());
 	EXPECT_TRUE(told(skip).empty());
 
 	// The window hands the part on: the old default hears false once, the
 	// new one true, and Enter presses the new one.
-	Locked(skip, [&] {
-		main->SetDefaultButton(skip);
-		return true;
-	});
+	setDefault(skip);
 	EXPECT_EQ(told(skip), std::vector<bool>{true});
 	std::vector<bool> encodeTold = told(encode);
 	EXPECT_EQ(std::count(encodeTold.begin(), encodeTold.end(), false), 1);
@@ -228,10 +231,7 @@ TEST(Controls, TheWindowTellsBothButtonsThroughTheirOwnMakeDefault)
 	ASSERT_TRUE(robot.WaitFor([&] { return main->Count(kOther) == 1; }));
 
 	// No default at all: the last one hears false and Enter presses none.
-	Locked(skip, [&] {
-		main->SetDefaultButton(nullptr);
-		return true;
-	});
+	setDefault(nullptr);
 	EXPECT_EQ(told(skip), (std::vector<bool>{true, false}));
 	EXPECT_FALSE(Locked(skip, [&] { return skip->IsDefault() || encode->IsDefault(); }));
 	ASSERT_TRUE(robot.KeyPress(B_ENTER, 0, main));
