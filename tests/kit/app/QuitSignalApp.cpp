@@ -8,10 +8,15 @@
 //                once that answer is handled; the second agrees as above.
 //   hang         QuitRequested() never returns (a program stuck on its way
 //                out); only a second signal ends it.
+//   launch       as agree, and first launches `sleep 60` through the
+//                roster, printing "child TEAM", as the program launches
+//                its encoder.
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <Entry.h>
 #include <OS.h>
+#include <Roster.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,7 +37,18 @@ public:
 	{
 	}
 
-	void ReadyToRun() override { printf("ready\n"); }
+	void ReadyToRun() override
+	{
+		if (fMode == "launch") {
+			entry_ref ref;
+			const char* arguments[] = {"60"};
+			team_id team = -1;
+			if (BEntry("/bin/sleep").GetRef(&ref) == B_OK)
+				be_roster->Launch(&ref, 1, arguments, &team);
+			printf("child %d\n", int(team));
+		}
+		printf("ready\n");
+	}
 
 	bool QuitRequested() override
 	{

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -218,6 +220,28 @@ in_mask(pid_t pid, const char* mask, int signal)
 	return false;
 }
 
+// How many pipes the process holds past stdin, stdout and stderr. (Files
+// come and go as a program starts: the C library reads its locale.)
+int
+pipes_from_3(pid_t pid)
+{
+	const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+	DIR* folder = opendir(fds.c_str());
+	if (folder == nullptr)
+		return -1;
+	int count = 0;
+	while (dirent* entry = readdir(folder)) {
+		if (entry->d_name[0] == '.' || atoi(entry->d_name) < 3)
+			continue;
+		char target[256];
+		ssize_t length = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof(target) - 1);
+		if (length > 0 && std::string(target, size_t(length)).rfind("pipe:", 0) == 0)
+			count++;
+	}
+	closedir(folder);
+	return count;
+}
+
 }  // namespace
 
 TEST(QuitSignals, EachOneAsksTheApplicationAndItStoresItsSettings)
@@ -295,4 +319,35 @@ TEST(QuitSignals, ASignalIgnoredAtTheStartStaysIgnored)
 	EXPECT_TRUE(exited_normally(status)) << "status " << status;
 	EXPECT_EQ(app.Output(), "ready\nasked 1\nlistening\nasked 2\nended\n");
 	EXPECT_EQ(contents(settings), "saved\n");
+}
+
+TEST(QuitSignals, WhatTheApplicationLaunchesKeepsEveryDefault)
+{
+	// The encoder that the program launches still ends on these signals
+	// and holds none of the relay's descriptors.
+	TempDir folder;
+	SignalledApp app("launch", folder / "settings");
+	ASSERT_TRUE(app.Started());
+	ASSERT_TRUE(app.WaitForLine("ready")) << app.Output();
+	pid_t child = -1;
+	sscanf(app.Output().c_str(), "child %d", &child);
+	ASSERT_GT(child, 0) << app.Output();
+	for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+		for (const char* mask : {"SigBlk", "SigIgn", "SigCgt"})
+			EXPECT_FALSE(in_mask(child, mask, signal)) << mask << " " << strsignal(signal);
+	}
+	EXPECT_EQ(pipes_from_3(child), 0);
+
+	// The roster reaps it once it has ended.
+	ASSERT_EQ(kill(child, SIGTERM), 0);
+	auto deadline = std::chrono::steady_clock::now() + kPatience;
+	while (access(("/proc/" + std::to_string(child)).c_str(), F_OK) == 0
+		&& std::chrono::steady_clock::now() < deadline)
+		usleep(10000);
+	EXPECT_NE(access(("/proc/" + std::to_string(child)).c_str(), F_OK), 0);
+
+	ASSERT_TRUE(app.Signal(SIGTERM));
+	int status = app.Wait();
+	EXPECT_TRUE(exited_normally(status)) << "status " << status;
+	EXPECT_EQ(app.Output(), "child " + std::to_string(child) + "\nready\nasked 1\nended\n");
 }
