@@ -26,6 +26,10 @@ std::atomic<bool> sRequestInHand{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 int sWakeRead = -1;
 int sWakeWrite = -1;
+// A child forked without exec keeps the handler and the pipe but not the
+// relay's thread: its signals are its own, never its parent's requests.
+std::atomic<pid_t> sRelayProcess{-1};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 struct Relay {
 	std::thread thread;
@@ -40,14 +44,15 @@ void
 on_quit_signal(int signal)
 {
 	const int savedErrno = errno;
-	if (!sRequestInHand.exchange(true)) {
+	if (getpid() == sRelayProcess.load() && !sRequestInHand.exchange(true)) {
 		const char byte = char(signal);
 		// The pipe has room: one byte at most is in it at a time, besides
 		// the stop byte.
 		(void)!write(sWakeWrite, &byte, 1);
 	} else {
-		// The signal stays blocked until this handler returns, and is then
-		// taken with its default action.
+		// A second request, or one in a forked child: the signal stays
+		// blocked until this handler returns, and is then taken with its
+		// default action.
 		struct sigaction fallback = {};
 		fallback.sa_handler = SIG_DFL;
 		sigemptyset(&fallback.sa_mask);
@@ -114,6 +119,7 @@ BPrivate::start_quit_signal_relay(const BMessenger& application)
 	while (read(sWakeRead, &stale, 1) > 0) {
 	}
 	sRequestInHand = false;
+	sRelayProcess = getpid();
 
 	auto relay = std::make_unique<Relay>();
 	try {

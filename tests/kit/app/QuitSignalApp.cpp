@@ -11,6 +11,8 @@
 //   launch       as agree, and first launches `sleep 60` through the
 //                roster, printing "child TEAM", as the program launches
 //                its encoder.
+//   fork         as agree, and first forks a child that only waits,
+//                printing "child PID".
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +49,13 @@ public:
 			if (BEntry("/bin/sleep").GetRef(&ref) == B_OK)
 				be_roster->Launch(&ref, 1, arguments, &team);
 			printf("child %d\n", int(team));
+		} else if (fMode == "fork") {
+			pid_t child = fork();
+			if (child == 0) {
+				for (;;)
+					pause();
+			}
+			printf("child %d\n", int(child));
 		}
 		printf("ready\n");
 	}

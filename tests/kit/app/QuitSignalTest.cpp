@@ -220,6 +220,17 @@ in_mask(pid_t pid, const char* mask, int signal)
 	return false;
 }
 
+// The state letter in /proc/PID/stat ('Z' for a zombie), or 0.
+char
+process_state(pid_t pid)
+{
+	std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+	std::string line;
+	std::getline(file, line);
+	size_t close = line.rfind(')');
+	return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
 // How many pipes the process holds past stdin, stdout and stderr. (Files
 // come and go as a program starts: the C library reads its locale.)
 int
@@ -345,6 +356,33 @@ TEST(QuitSignals, WhatTheApplicationLaunchesKeepsEveryDefault)
 		&& std::chrono::steady_clock::now() < deadline)
 		usleep(10000);
 	EXPECT_NE(access(("/proc/" + std::to_string(child)).c_str(), F_OK), 0);
+
+	ASSERT_TRUE(app.Signal(SIGTERM));
+	int status = app.Wait();
+	EXPECT_TRUE(exited_normally(status)) << "status " << status;
+	EXPECT_EQ(app.Output(), "child " + std::to_string(child) + "\nready\nasked 1\nended\n");
+}
+
+TEST(QuitSignals, AForkedChildsSignalsAreItsOwn)
+{
+	// A child forked without exec shares the relay's pipe, but a signal to
+	// it ends it, and never asks its parent.
+#if defined(__SANITIZE_THREAD__)
+	GTEST_SKIP() << "ThreadSanitizer runs no signal handler in a child forked from threads";
+#endif
+	TempDir folder;
+	SignalledApp app("fork", folder / "settings");
+	ASSERT_TRUE(app.Started());
+	ASSERT_TRUE(app.WaitForLine("ready")) << app.Output();
+	pid_t child = -1;
+	sscanf(app.Output().c_str(), "child %d", &child);
+	ASSERT_GT(child, 0) << app.Output();
+	ASSERT_EQ(kill(child, SIGTERM), 0);
+	auto deadline = std::chrono::steady_clock::now() + kPatience;
+	while (process_state(child) != 'Z' && std::chrono::steady_clock::now() < deadline)
+		usleep(10000);
+	EXPECT_EQ(process_state(child), 'Z');
+	kill(child, SIGKILL);  // holds the output open while it lives
 
 	ASSERT_TRUE(app.Signal(SIGTERM));
 	int status = app.Wait();
