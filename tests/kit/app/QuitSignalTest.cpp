@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -32,6 +33,17 @@ namespace {
 
 // Generous: the machine may be loaded. Waits end as soon as they can.
 constexpr std::chrono::seconds kPatience(30);
+
+// Waits until the condition holds or patience runs out; the condition's
+// last answer.
+bool
+wait_until(const std::function<bool()>& condition)
+{
+	auto deadline = std::chrono::steady_clock::now() + kPatience;
+	while (!condition() && std::chrono::steady_clock::now() < deadline)
+		usleep(10000);
+	return condition();
+}
 
 // quit_signal_app in a child process, its output read as it comes. The
 // child starts with the three signals at their default action, as a
@@ -90,13 +102,8 @@ public:
 	// whose loop then sleeps for good never sees it.
 	bool Signal(int signal)
 	{
-		auto deadline = std::chrono::steady_clock::now() + kPatience;
-		while (!Sleeping() || (usleep(20000), !Sleeping())) {
-			if (std::chrono::steady_clock::now() > deadline)
-				return false;
-			usleep(1000);
-		}
-		return kill(fPid, signal) == 0;
+		return wait_until([&] { return Sleeping() && (usleep(20000), Sleeping()); })
+			&& kill(fPid, signal) == 0;
 	}
 
 	// Reads until the child has printed the line (true) or has ended, or
@@ -127,6 +134,13 @@ public:
 	}
 
 	const std::string& Output() const { return fText; }
+
+	// The process the application reported as "child PID", or -1.
+	pid_t Child() const
+	{
+		int child = -1;
+		return sscanf(fText.c_str(), "child %d", &child) == 1 ? pid_t(child) : -1;
+	}
 
 private:
 	bool Sleeping() const
@@ -220,7 +234,8 @@ in_mask(pid_t pid, const char* mask, int signal)
 	return false;
 }
 
-// The state letter in /proc/PID/stat ('Z' for a zombie), or 0.
+// The state letter in /proc/PID/stat ('Z' for a zombie), or 0 when there
+// is no such process.
 char
 process_state(pid_t pid)
 {
@@ -340,8 +355,7 @@ TEST(QuitSignals, WhatTheApplicationLaunchesKeepsEveryDefault)
 	SignalledApp app("launch", folder / "settings");
 	ASSERT_TRUE(app.Started());
 	ASSERT_TRUE(app.WaitForLine("ready")) << app.Output();
-	pid_t child = -1;
-	sscanf(app.Output().c_str(), "child %d", &child);
+	const pid_t child = app.Child();
 	ASSERT_GT(child, 0) << app.Output();
 	for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
 		for (const char* mask : {"SigBlk", "SigIgn", "SigCgt"})
@@ -351,11 +365,7 @@ TEST(QuitSignals, WhatTheApplicationLaunchesKeepsEveryDefault)
 
 	// The roster reaps it once it has ended.
 	ASSERT_EQ(kill(child, SIGTERM), 0);
-	auto deadline = std::chrono::steady_clock::now() + kPatience;
-	while (access(("/proc/" + std::to_string(child)).c_str(), F_OK) == 0
-		&& std::chrono::steady_clock::now() < deadline)
-		usleep(10000);
-	EXPECT_NE(access(("/proc/" + std::to_string(child)).c_str(), F_OK), 0);
+	EXPECT_TRUE(wait_until([&] { return process_state(child) == 0; }));
 
 	ASSERT_TRUE(app.Signal(SIGTERM));
 	int status = app.Wait();
@@ -374,14 +384,10 @@ TEST(QuitSignals, AForkedChildsSignalsAreItsOwn)
 	SignalledApp app("fork", folder / "settings");
 	ASSERT_TRUE(app.Started());
 	ASSERT_TRUE(app.WaitForLine("ready")) << app.Output();
-	pid_t child = -1;
-	sscanf(app.Output().c_str(), "child %d", &child);
+	const pid_t child = app.Child();
 	ASSERT_GT(child, 0) << app.Output();
 	ASSERT_EQ(kill(child, SIGTERM), 0);
-	auto deadline = std::chrono::steady_clock::now() + kPatience;
-	while (process_state(child) != 'Z' && std::chrono::steady_clock::now() < deadline)
-		usleep(10000);
-	EXPECT_EQ(process_state(child), 'Z');
+	EXPECT_TRUE(wait_until([&] { return process_state(child) == 'Z'; }));
 	kill(child, SIGKILL);  // holds the output open while it lives
 
 	ASSERT_TRUE(app.Signal(SIGTERM));
