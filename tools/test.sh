@@ -24,7 +24,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== ThreadSanitizer: the kit's threading tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPENDREL_SANITIZE=thread -DPENDREL_WERROR=ON -DPENDREL_BENCH=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target kit_threads_tests kit_roster_tests
+cmake --build build/tsan -j "$jobs" --target kit_threads_tests kit_roster_tests kit_app_signal_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure --timeout 300 \
   | tee build/tsan/ctest.log

@@ -1,5 +1,7 @@
 #include <Application.h>
 
+#include "QuitSignalRelay.h"
+
 #include <AppDefs.h>
 #include <Entry.h>
 #include <Message.h>
@@ -104,6 +106,7 @@ BApplication::_Init(const char* signature, status_t* error)
 		be_app = this;
 		be_app_messenger = BMessenger(this);
 		BPrivate::set_application(_Token(), signature);
+		BPrivate::start_quit_signal_relay(be_app_messenger);
 	}
 	if (error != nullptr)
 		*error = fInitStatus;
@@ -112,6 +115,7 @@ BApplication::_Init(const char* signature, status_t* error)
 BApplication::~BApplication()
 {
 	if (be_app == this) {
+		BPrivate::stop_quit_signal_relay();
 		be_app = nullptr;
 		be_app_messenger = BMessenger();
 	}
@@ -243,6 +247,15 @@ BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		}
 		case B_PULSE:
 			Pulse();
+			break;
+		case BPrivate::kQuitRequestedBySignal:
+			// As the loop handles B_QUIT_REQUESTED; after a no, the next
+			// signal asks again.
+			message->what = B_QUIT_REQUESTED;
+			if (QuitRequested())
+				Quit();
+			else
+				BPrivate::quit_signal_refused();
 			break;
 		default:
 			BLooper::DispatchMessage(message, handler);

@@ -19,7 +19,11 @@
 // and agrees only when every window did, stopping at the first refusal.
 // A window whose thread has not started is asked on the application's
 // thread, with its lock held. When QuitRequested() agrees, Run() returns;
-// the program then deletes the application.
+// the program then deletes the application. While the application exists,
+// SIGTERM, SIGHUP and SIGINT arrive as B_QUIT_REQUESTED too (another
+// program's request to quit, on BeOS); one more of them while that request
+// is being handled ends the process as the signal would (see
+// QuitSignalRelay.h).
 
 #include <Looper.h>
 #include <Messenger.h>

@@ -44,6 +44,10 @@ class BWindow;
 // Resizing modes. Each of a view's four edges follows one edge of the
 // parent (or its centre) when the parent is resized; the four rules are
 // packed in 4-bit fields: top edge, left edge, bottom edge, right edge.
+// The modes and the flags below are uint32, as the parameters that take
+// them are: B_FOLLOW_LEFT | B_FOLLOW_TOP must not be an int, or a call that
+// passes it where an overload takes a bool (BMenuField's fixedSize) is
+// ambiguous.
 enum {
 	_VIEW_TOP_ = 1,
 	_VIEW_LEFT_ = 2,
@@ -57,7 +61,7 @@ constexpr uint32 _rule_(uint32 top, uint32 left, uint32 bottom, uint32 right)
 	return (top << 12) | (left << 8) | (bottom << 4) | right;
 }
 
-enum {
+enum : uint32 {
 	B_FOLLOW_NONE = 0,
 	B_FOLLOW_ALL_SIDES = _rule_(_VIEW_TOP_, _VIEW_LEFT_, _VIEW_BOTTOM_, _VIEW_RIGHT_),
 	B_FOLLOW_ALL = B_FOLLOW_ALL_SIDES,
@@ -74,7 +78,7 @@ enum {
 };
 
 // View flags. They live in the high bits, apart from the resizing mode.
-enum {
+enum : uint32 {
 	B_FULL_UPDATE_ON_RESIZE = 0x80000000UL,
 	_B_RESERVED1_ = 0x40000000UL,
 	B_WILL_DRAW = 0x20000000UL,

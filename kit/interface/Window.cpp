@@ -1169,19 +1169,21 @@ BWindow::SetWorkspaces(uint32 workspaces)
 void
 BWindow::SetDefaultButton(BButton* button)
 {
-	// BButton::MakeDefault() calls this, and this tells the old default
-	// button that it lost the part; the calls that come back from it are
-	// ignored.
+	// BButton::MakeDefault() calls this, and this tells both buttons
+	// through MakeDefault(), which a program's button may override; the
+	// calls that come back from them are ignored. IsDefault() answers from
+	// fDefaultButton, so it is asked before the new one is assigned.
 	if (button == fDefaultButton || fSettingDefault)
 		return;
 	fSettingDefault = true;
 	BButton* old = fDefaultButton;
+	const bool tellOld = old != nullptr && old->IsDefault();
+	const bool tellNew = button != nullptr && !button->IsDefault();
 	fDefaultButton = button;
-	if (old != nullptr && old->IsDefault())
+	if (tellOld)
 		old->MakeDefault(false);
-	if (button != nullptr && !button->IsDefault())
+	if (tellNew)
 		button->MakeDefault(true);
-	fDefaultButton = button;
 	if (old != nullptr)
 		old->Invalidate();
 	if (button != nullptr)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/limits.h>
 #include <string>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr size_t kTypeCodeSize = 4;
+// The largest value of an extended attribute that Linux accepts on any file
+// system; many take less, and say so when written.
+constexpr size_t kMaxValueSize = XATTR_SIZE_MAX;
 
 status_t
 last_error()
@@ -234,6 +238,13 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 		return status;
 	if (offset < 0 || (buffer == nullptr && length > 0) || length > size_t(SSIZE_MAX))
 		return B_BAD_VALUE;
+	// Refused before anything is read or allocated: a value that ends past
+	// the largest one Linux stores can never be written, and an offset far
+	// out would otherwise cost the zeroed buffer up to it, or end the
+	// process when that cannot be allocated.
+	if (uint64(offset) > kMaxValueSize - kTypeCodeSize
+		|| length > kMaxValueSize - kTypeCodeSize - size_t(offset))
+		return B_BUFFER_OVERFLOW;
 
 	std::vector<uint8> value;
 	if (offset > 0) {
@@ -245,8 +256,6 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 		if (value.size() < kTypeCodeSize)
 			value.resize(kTypeCodeSize);
 	}
-	if (uint64(offset) > SIZE_MAX - kTypeCodeSize - length)
-		return B_BAD_VALUE;
 	size_t end = kTypeCodeSize + size_t(offset) + length;
 	if (value.size() < end)
 		value.resize(end);

@@ -53,7 +53,9 @@ public:
 	status_t GetStat(struct stat* st) const;
 	status_t Sync();
 
-	// Returns the count of bytes written (length) or an error code.
+	// Returns the count of bytes written (length) or an error code;
+	// B_BUFFER_OVERFLOW when the value would end past the 64 KiB that
+	// Linux stores in one attribute.
 	ssize_t WriteAttr(const char* name, type_code type, off_t offset,
 		const void* buffer, size_t length);
 	// Copies at most length bytes of the attribute's data, starting at

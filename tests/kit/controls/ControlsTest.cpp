@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,6 +166,72 @@ TEST(Controls, SpaceAndEnterPressAFocusedButtonAndEnterTheDefaultOne)
 	ASSERT_TRUE(robot.WaitIdle());
 	EXPECT_EQ(main->Count(kOther), 1u);
 	EXPECT_EQ(main->Count(kEncode), 2u);
+}
+
+TEST(Controls, TheWindowTellsBothButtonsThroughTheirOwnMakeDefault)
+{
+	// A program's button that overrides MakeDefault(), to redraw itself or
+	// keep a flag of its own, hears of every change the window makes.
+	class TellingButton : public BButton {
+	public:
+		TellingButton(BRect frame, const char* name, uint32 what)
+			:
+			BButton(frame, name, name, new BMessage(what))
+		{
+		}
+		void MakeDefault(bool flag) override
+		{
+			fTold.push_back(flag);
+			BButton::MakeDefault(flag);
+		}
+		std::vector<bool> fTold;
+	};
+
+	TestRobot robot;
+	RecordingWindow* main = nullptr;
+	TellingButton* skip = nullptr;
+	TellingButton* encode = nullptr;
+	ASSERT_TRUE(robot.StartApp([&] {
+		return new TestApp([&] {
+			main = MakeWindow("Main");
+			skip = new TellingButton(BRect(10, 10, 84, 34), "SkipFile", kOther);
+			encode = new TellingButton(BRect(100, 10, 174, 34), "EncodeButton", kEncode);
+			Back(main)->AddChild(skip);
+			Back(main)->AddChild(encode);
+			encode->MakeDefault(true);
+			main->Show();
+		});
+	}));
+	ASSERT_TRUE(robot.FindView("EncodeButton") != nullptr);
+	auto told = [&](TellingButton* button) { return Locked(button, [&] { return button->fTold; }); };
+	auto setDefault = [&](BButton* button) {
+		Locked(skip, [&] {
+			main->SetDefaultButton(button);
+			return true;
+		});
+	};
+	ASSERT_FALSE(told(encode).empty());
+	EXPECT_TRUE(told(encode).back());
+	EXPECT_TRUE(told(skip).empty());
+
+	// The window hands the part on: the old default hears false once, the
+	// new one true, and Enter presses the new one.
+	setDefault(skip);
+	EXPECT_EQ(told(skip), std::vector<bool>{true});
+	std::vector<bool> encodeTold = told(encode);
+	EXPECT_EQ(std::count(encodeTold.begin(), encodeTold.end(), false), 1);
+	EXPECT_FALSE(encodeTold.back());
+	ASSERT_TRUE(robot.KeyPress(B_ENTER, 0, main));
+	ASSERT_TRUE(robot.WaitFor([&] { return main->Count(kOther) == 1; }));
+
+	// No default at all: the last one hears false and Enter presses none.
+	setDefault(nullptr);
+	EXPECT_EQ(told(skip), (std::vector<bool>{true, false}));
+	EXPECT_FALSE(Locked(skip, [&] { return skip->IsDefault() || encode->IsDefault(); }));
+	ASSERT_TRUE(robot.KeyPress(B_ENTER, 0, main));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(main->Count(kOther), 1u);
+	EXPECT_EQ(main->Count(kEncode), 0u);
 }
 
 TEST(Controls, ACheckBoxTogglesOnClickAndSpaceAndADisabledOneStaysPut)

@@ -3,7 +3,11 @@
 
 #include "InterfaceTestSupport.h"
 
+#include <MenuField.h>
+#include <PopUpMenu.h>
+
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -98,6 +102,35 @@ TEST(View, ChildrenFollowTheirResizingModeWhenTheParentGrows)
 	window->ResizeTo(349, 229);
 	EXPECT_EQ(BackOf(window)->Frame(), BRect(0, 0, 349, 229));
 	EXPECT_EQ(corner->Frame(), BRect(300, 200, 340, 220));
+	CloseWindow(window);
+}
+
+TEST(View, ModesAndFlagsAreUint32AsEveryConstructorTakesThem)
+{
+	// Or'ed together as programs write them, they stay uint32: as ints
+	// they made the call below ambiguous between BMenuField's constructor
+	// that takes the mode and the one that takes fixedSize first.
+	static_assert(std::is_same_v<decltype(B_FOLLOW_LEFT | B_FOLLOW_TOP), uint32>);
+	static_assert(std::is_same_v<decltype(B_FOLLOW_ALL_SIDES | B_FOLLOW_NONE), uint32>);
+	static_assert(std::is_same_v<decltype(B_WILL_DRAW | B_NAVIGABLE), uint32>);
+	static_assert(std::is_same_v<decltype(B_FULL_UPDATE_ON_RESIZE | B_FRAME_EVENTS), uint32>);
+
+	Robot robot;
+	BWindow* window = MakeWindow(BRect(0, 0, 299, 99));
+	BPopUpMenu* menu = new BPopUpMenu("128");
+	BMenuField* field = new BMenuField(BRect(10, 10, 200, 30), "BitRateField", "Bit rate:", menu,
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+	BMenuField* fixed = new BMenuField(BRect(10, 40, 200, 60), "ModeField", "Mode:",
+		new BPopUpMenu("joint"), true, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
+	BackOf(window)->AddChild(field);
+	BackOf(window)->AddChild(fixed);
+	EXPECT_EQ(field->ResizingMode(), B_FOLLOW_LEFT | B_FOLLOW_TOP);
+	EXPECT_NE(field->Flags() & B_NAVIGABLE, 0u);
+	EXPECT_EQ(field->Menu(), menu);
+	EXPECT_EQ(fixed->ResizingMode(), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	window->ResizeBy(40, 0);
+	EXPECT_EQ(field->Frame(), BRect(10, 10, 200, 30));
+	EXPECT_EQ(fixed->Frame(), BRect(10, 40, 240, 60));
 	CloseWindow(window);
 }
 

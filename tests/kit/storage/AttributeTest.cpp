@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -164,6 +165,42 @@ TEST(Attributes, WriteFromTheStartReplacesALongerValueWhole)
 	EXPECT_EQ(memcmp(buffer, "/bin\0\0\0\0zz", 10), 0);
 	ASSERT_EQ(node.GetAttrInfo("gogo_location", &info), B_OK);
 	EXPECT_EQ(info.type, uint32(B_RAW_TYPE));
+}
+
+TEST(Attributes, AValueThatCanNeverFitIsRefusedAndTheOldOneKept)
+{
+	// Linux stores at most 64 KiB in one attribute, the type code
+	// included: whatever would end past that is refused up front, however
+	// far out it starts, and the value already there stays as it was.
+	TempDir dir;
+	std::string path = dir / "file";
+	touch(path);
+	BNode node(path.c_str());
+	ASSERT_EQ(node.WriteAttr("x", B_STRING_TYPE, 0, "kept", 5), 5);
+	const std::vector<uint8> before = raw_xattr(path, "user.x");
+	const std::string big(65536, 'b');
+	struct Case {
+		off_t offset;
+		size_t length;
+	};
+	const Case cases[] = {
+		{off_t(1) << 40, 5},
+		{off_t(1) << 20, 5},
+		{std::numeric_limits<off_t>::max(), 5},
+		{65536 - 4 - 4, 5},
+		{1, 65536 - 4},
+		{0, 65536 - 3},
+		{0, big.size()},
+	};
+	for (const Case& c : cases) {
+		EXPECT_EQ(node.WriteAttr("x", B_RAW_TYPE, c.offset, big.data(), c.length), B_BUFFER_OVERFLOW)
+			<< "offset " << c.offset << ", length " << c.length;
+		EXPECT_EQ(raw_xattr(path, "user.x"), before) << "offset " << c.offset;
+	}
+	// Nor is a new attribute left behind.
+	EXPECT_EQ(node.WriteAttr("new", B_RAW_TYPE, off_t(1) << 40, "hello", 5), B_BUFFER_OVERFLOW);
+	attr_info info;
+	EXPECT_EQ(node.GetAttrInfo("new", &info), B_ENTRY_NOT_FOUND);
 }
 
 TEST(Attributes, NamesAreListedOnceEachAndRemovedOnes)

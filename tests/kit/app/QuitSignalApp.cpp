@@ -1,0 +1,109 @@
+// Started by the quit-signal tests as `quit_signal_app MODE SETTINGS`: an
+// application that stores its settings in QuitRequested(), as a BeOS
+// program does, and prints one line for each step so that the test knows
+// where it is.
+//
+//   agree        QuitRequested() stores "saved" in SETTINGS and agrees.
+//   refuse-once  the first QuitRequested() says no, and "listening" follows
+//                once that answer is handled; the second agrees as above.
+//   hang         QuitRequested() never returns (a program stuck on its way
+//                out); only a second signal ends it.
+//   launch       as agree, and first launches `sleep 60` through the
+//                roster, printing "child TEAM", as the program launches
+//                its encoder.
+//   fork         as agree, and first forks a child that only waits,
+//                printing "child PID".
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Entry.h>
+#include <OS.h>
+#include <Roster.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const uint32 kListening = 'TLIS';
+
+class SettingsApp : public BApplication {
+public:
+	SettingsApp(std::string mode, std::string settings)
+		:
+		BApplication("application/x-vnd.Pendrel-quit-signal"),
+		fMode(std::move(mode)),
+		fSettings(std::move(settings))
+	{
+	}
+
+	void ReadyToRun() override
+	{
+		if (fMode == "launch") {
+			entry_ref ref;
+			const char* arguments[] = {"60"};
+			team_id team = -1;
+			if (BEntry("/bin/sleep").GetRef(&ref) == B_OK)
+				be_roster->Launch(&ref, 1, arguments, &team);
+			printf("child %d\n", int(team));
+		} else if (fMode == "fork") {
+			pid_t child = fork();
+			if (child == 0) {
+				for (;;)
+					pause();
+			}
+			printf("child %d\n", int(child));
+		}
+		printf("ready\n");
+	}
+
+	bool QuitRequested() override
+	{
+		fAsked++;
+		printf("asked %d\n", fAsked);
+		if (fMode == "hang") {
+			for (;;)
+				snooze(1000000);
+		}
+		if (fMode == "refuse-once" && fAsked == 1) {
+			// Handled once this answer is: the next signal asks again.
+			PostMessage(kListening);
+			return false;
+		}
+		std::ofstream(fSettings) << "saved\n";
+		return true;
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kListening) {
+			printf("listening\n");
+			return;
+		}
+		BApplication::MessageReceived(message);
+	}
+
+private:
+	std::string fMode;
+	std::string fSettings;
+	int fAsked = 0;
+};
+
+}  // namespace
+
+int
+main(int argc, char** argv)
+{
+	if (argc != 3)
+		return 2;
+	setvbuf(stdout, nullptr, _IOLBF, 0);
+	{
+		SettingsApp app(argv[1], argv[2]);
+		app.Run();
+	}
+	printf("ended\n");
+	return 0;
+}
