@@ -1,12 +1,11 @@
 #include <Application.h>
 
-#include "QuitSignalRelay.h"
-
 #include <AppDefs.h>
 #include <Entry.h>
 #include <Message.h>
 #include <Roster.h>
 #include <private/app/MessagingPrivate.h>
+#include <private/app/QuitSignalRelay.h>
 #include <private/app/WindowList.h>
 
 #include <cstdio>

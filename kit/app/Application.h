@@ -23,7 +23,7 @@
 // SIGTERM, SIGHUP and SIGINT arrive as B_QUIT_REQUESTED too (another
 // program's request to quit, on BeOS); one more of them while that request
 // is being handled ends the process as the signal would (see
-// QuitSignalRelay.h).
+// private/app/QuitSignalRelay.h).
 
 #include <Looper.h>
 #include <Messenger.h>

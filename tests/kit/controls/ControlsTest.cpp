@@ -187,20 +187,18 @@ TEST(Controls, TheWindowTellsBothButtonsThroughTheirOwnMakeDefault)
 		std::vector<bool> fTold;
 	};
 
-	TestRobot robot;
+	Robot robot;
 	RecordingWindow* main = nullptr;
 	TellingButton* skip = nullptr;
 	TellingButton* encode = nullptr;
-	ASSERT_TRUE(robot.StartApp([&] {
-		return new TestApp([&] {
-			main = MakeWindow("Main");
-			skip = new TellingButton(BRect(10, 10, 84, 34), "SkipFile", kOther);
-			encode = new TellingButton(BRect(100, 10, 174, 34), "EncodeButton", kEncode);
-			Back(main)->AddChild(skip);
-			Back(main)->AddChild(encode);
-			encode->MakeDefault(true);
-			main->Show();
-		});
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		main = MakeWindow("Main");
+		skip = new TellingButton(BRect(10, 10, 84, 34), "SkipFile", kOther);
+		encode = new TellingButton(BRect(100, 10, 174, 34), "EncodeButton", kEncode);
+		Back(main)->AddChild(skip);
+		Back(main)->AddChild(encode);
+		encode->MakeDefault(true);
+		main->Show();
 	}));
 	ASSERT_TRUE(robot.FindView("EncodeButton") != nullptr);
 	auto told = [&](TellingButton* button) { return Locked(button, [&] { return button->fTold; }); };

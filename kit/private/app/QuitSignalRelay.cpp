@@ -1,4 +1,4 @@
-#include "QuitSignalRelay.h"
+#include <private/app/QuitSignalRelay.h>
 
 #include <atomic>
 #include <cerrno>
