@@ -1,0 +1,95 @@
+#include "app/PendrelApp.h"
+
+#include "app/DefaultLocations.h"
+#include "window/PendrelWindow.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+
+#include <cstring>
+
+PendrelApp::PendrelApp()
+	:
+	BApplication("application/x-vnd.Pendrel"),
+	fWindow(nullptr),
+	fHasStartRef(false),
+	// Allocated once; it lives as long as the process.
+	fGogoLocation(new char[kGogoLocationSize]),
+	fDontCloseOnAdd(false),
+	fDontClearOnOpen(false),
+	fSelfRegisterMIMEType(true)
+{
+	fGogoLocation[0] = '\0';
+}
+
+PendrelApp::~PendrelApp()
+{
+}
+
+void
+PendrelApp::ReadyToRun()
+{
+	ReadOptions();
+	fWindow = new PendrelWindow(fHasStartRef ? &fStartRef : nullptr);
+	fWindow->Show();
+}
+
+void
+PendrelApp::RefsReceived(BMessage* message)
+{
+	if (!IsLaunching()) {
+		if (fWindow != nullptr)
+			fWindow->RefsReceived(message);
+		return;
+	}
+	// While launching only the first ref counts: it is opened as a list.
+	entry_ref ref;
+	if (message->FindRef("refs", 0, &ref) == B_OK) {
+		fStartRef = ref;
+		fHasStartRef = true;
+	}
+}
+
+void
+PendrelApp::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case B_SOME_APP_QUIT:
+			if (fWindow != nullptr && fWindow->Lock()) {
+				fWindow->EncoderQuit(message);
+				fWindow->Unlock();
+			}
+			break;
+		// The file panels have no target of their own: their replies
+		// arrive here and are handed straight to the window.
+		case 'LOGP':
+		case 'OLPM':
+		case 'SLDP':
+		case 'SLPM':
+			if (fWindow != nullptr)
+				fWindow->MessageReceived(message);
+			break;
+		default:
+			BApplication::MessageReceived(message);
+			break;
+	}
+}
+
+void
+PendrelApp::ReadOptions()
+{
+	// Until the settings are stored on the executable, every start begins
+	// at the defaults.
+	std::string gogo = default_gogo_location();
+	if (gogo.size() >= size_t(kGogoLocationSize))
+		gogo.clear();
+	memcpy(fGogoLocation, gogo.c_str(), gogo.size() + 1);
+	fDontCloseOnAdd = false;
+	fDontClearOnOpen = false;
+	fSelfRegisterMIMEType = true;
+}
+
+void
+PendrelApp::WriteOptions()
+{
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The application object: lives for the whole run, holds the settings and
+// the file handed over at launch, makes the main window when it is ready
+// to run, and takes the messages aimed at the application rather than at
+// a window (refs, file panel replies, the encoder's quit notice).
+
+#include <Application.h>
+#include <Entry.h>
+
+class PendrelWindow;
+
+class PendrelApp : public BApplication {
+public:
+	// The encoder location holds at most this many bytes, its NUL included.
+	static constexpr int32 kGogoLocationSize = 1024;
+
+	PendrelApp();
+	~PendrelApp() override;
+
+	void MessageReceived(BMessage* message) override;
+	void ReadyToRun() override;
+	void RefsReceived(BMessage* message) override;
+
+	// The settings: read at start, written on every road out.
+	void ReadOptions();
+	void WriteOptions();
+
+	entry_ref fStartRef;
+	PendrelWindow* fWindow;
+	bool fHasStartRef;
+	char* fGogoLocation;
+	bool fDontCloseOnAdd;
+	bool fDontClearOnOpen;
+	bool fSelfRegisterMIMEType;
+};
+
+// The one application object, as every class of the program reaches it.
+inline PendrelApp*
+pendrel_app()
+{
+	return static_cast<PendrelApp*>(be_app);
+}
