@@ -1,12 +1,9 @@
 #include "app/PendrelApp.h"
 
-#include "app/DefaultLocations.h"
 #include "window/PendrelWindow.h"
 
 #include <AppDefs.h>
 #include <Message.h>
-
-#include <cstring>
 
 PendrelApp::PendrelApp()
 	:
@@ -73,23 +70,4 @@ PendrelApp::MessageReceived(BMessage* message)
 			BApplication::MessageReceived(message);
 			break;
 	}
-}
-
-void
-PendrelApp::ReadOptions()
-{
-	// Until the settings are stored on the executable, every start begins
-	// at the defaults.
-	std::string gogo = default_gogo_location();
-	if (gogo.size() >= size_t(kGogoLocationSize))
-		gogo.clear();
-	memcpy(fGogoLocation, gogo.c_str(), gogo.size() + 1);
-	fDontCloseOnAdd = false;
-	fDontClearOnOpen = false;
-	fSelfRegisterMIMEType = true;
-}
-
-void
-PendrelApp::WriteOptions()
-{
 }
