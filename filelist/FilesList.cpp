@@ -46,6 +46,8 @@ FilesList::FilesList(BRect frame, PendrelWindow* window)
 
 FilesList::~FilesList()
 {
+	// The page's buttons may be gone already.
+	fRemoveButton = nullptr;
 	for (int32 i = CountItems() - 1; i >= 0; i--)
 		delete RemoveItem(i);
 }
