@@ -3,6 +3,7 @@
 #include "window/PendrelWindow.h"
 
 #include <AppDefs.h>
+#include <FilePanel.h>
 #include <Message.h>
 
 PendrelApp::PendrelApp()
@@ -10,7 +11,6 @@ PendrelApp::PendrelApp()
 	BApplication("application/x-vnd.Pendrel"),
 	fWindow(nullptr),
 	fHasStartRef(false),
-	// Allocated once; it lives as long as the process.
 	fGogoLocation(new char[kGogoLocationSize]),
 	fDontCloseOnAdd(false),
 	fDontClearOnOpen(false),
@@ -21,6 +21,15 @@ PendrelApp::PendrelApp()
 
 PendrelApp::~PendrelApp()
 {
+	for (BFilePanel* panel : fPanels)
+		delete panel;
+	delete[] fGogoLocation;
+}
+
+void
+PendrelApp::AdoptPanel(BFilePanel* panel)
+{
+	fPanels.push_back(panel);
 }
 
 void

@@ -8,6 +8,10 @@
 #include <Application.h>
 #include <Entry.h>
 
+#include <vector>
+
+class BFilePanel;
+
 class PendrelWindow;
 
 class PendrelApp : public BApplication {
@@ -26,6 +30,11 @@ public:
 	void ReadOptions();
 	void WriteOptions();
 
+	// Takes a file panel made on this thread, to delete it when the
+	// application goes: a panel's window stays locked by the thread that
+	// made it until it first shows, so no other thread can delete it.
+	void AdoptPanel(BFilePanel* panel);
+
 	entry_ref fStartRef;
 	PendrelWindow* fWindow;
 	bool fHasStartRef;
@@ -33,6 +42,9 @@ public:
 	bool fDontCloseOnAdd;
 	bool fDontClearOnOpen;
 	bool fSelfRegisterMIMEType;
+
+private:
+	std::vector<BFilePanel*> fPanels;
 };
 
 // The one application object, as every class of the program reaches it.

@@ -1,5 +1,7 @@
 #include "encoding/OptionsView.h"
 
+#include "app/PendrelApp.h"
+
 #include <Button.h>
 #include <CheckBox.h>
 #include <FilePanel.h>
@@ -61,6 +63,7 @@ OptionsView::OptionsView(BRect frame)
 		fDirPanel->Window()->Unlock();
 	}
 	fDirPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Seleziona");
+	pendrel_app()->AdoptPanel(fDirPanel);
 
 	for (int32 i = 0; i < 14; i++)
 		fBitRates[i] = kBitRates[i];
@@ -130,7 +133,6 @@ OptionsView::OptionsView(BRect frame)
 
 OptionsView::~OptionsView()
 {
-	delete fDirPanel;
 }
 
 void

@@ -1,5 +1,6 @@
 #include "filelist/FilesList.h"
 
+#include "app/PendrelApp.h"
 #include "window/PendrelWindow.h"
 
 #include <AppDefs.h>
@@ -23,6 +24,7 @@ make_list_panel(file_panel_mode mode, uint32 code, const char* title)
 		panel->Window()->SetTitle(title);
 		panel->Window()->Unlock();
 	}
+	pendrel_app()->AdoptPanel(panel);
 	return panel;
 }
 
@@ -44,8 +46,8 @@ FilesList::FilesList(BRect frame, PendrelWindow* window)
 
 FilesList::~FilesList()
 {
-	delete fSavePanel;
-	delete fOpenPanel;
+	// The page's buttons may be gone already.
+	fRemoveButton = nullptr;
 	for (int32 i = CountItems() - 1; i >= 0; i--)
 		delete RemoveItem(i);
 }

@@ -44,6 +44,7 @@ FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window)
 		fAddPanel->Window()->Unlock();
 	}
 	fAddPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Aggiungi");
+	pendrel_app()->AdoptPanel(fAddPanel);
 
 	const float R = Bounds().right;
 	const float B = Bounds().bottom;
@@ -83,7 +84,6 @@ FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window)
 
 FilesView::~FilesView()
 {
-	delete fAddPanel;
 }
 
 void
