@@ -1,5 +1,6 @@
 #include "filelist/FilesView.h"
 
+#include "app/ListMimeType.h"
 #include "app/PendrelApp.h"
 #include "filelist/FilesList.h"
 #include "window/PendrelWindow.h"
@@ -105,9 +106,11 @@ PendrelWindow::RefsReceived(BMessage* message)
 		BFile file(&entry, B_READ_ONLY);
 		BNodeInfo info(&file);
 		bool isList = file.InitCheck() == B_OK && info.InitCheck() == B_OK
-			&& info.GetType(type) == B_OK && strcmp(type, "text/x-Pendrel-list") == 0;
+			&& info.GetType(type) == B_OK && strcmp(type, kListMimeType) == 0;
+		// A file that is gone, or a link whose target is, has nothing to
+		// encode: it is left out rather than listed by a stale path.
 		BPath path;
-		if (entry.GetPath(&path) != B_OK)
+		if (!entry.Exists() || entry.GetPath(&path) != B_OK)
 			continue;
 		// A list file among them is loaded instead, and ends the intake.
 		if (isList) {
