@@ -5,6 +5,7 @@
 #include "encoding/OptionsView.h"
 #include "filelist/FilesList.h"
 #include "filelist/FilesView.h"
+#include "window/ProgramView.h"
 #include "window/TabView.h"
 
 #include <AppDefs.h>
@@ -179,13 +180,20 @@ PendrelWindow::MessageReceived(BMessage* message)
 		case 'OLPM':
 			_OpenListChosen(message);
 			break;
-		// The program page's commands come with that page.
+		case 'LOCG':
+			fTabView->fProgramView->ShowLocationPanel();
+			break;
+		case 'LOGP':
+			fTabView->fProgramView->LocationChosen(message);
+			break;
+		case 'LOCM':
+			fTabView->fProgramView->LocationEdited();
+			break;
 		case 'DCOA':
 		case 'DCOO':
 		case 'SRMT':
-		case 'LOCG':
-		case 'LOCM':
-		case 'LOGP':
+			fTabView->fProgramView->SwitchChanged(message->what);
+			break;
 		case 'READ':
 		case 'RMTN':
 		case 'UMTN':
