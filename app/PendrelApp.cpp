@@ -36,6 +36,8 @@ void
 PendrelApp::ReadyToRun()
 {
 	ReadOptions();
+	if (fSelfRegisterMIMEType)
+		RegisterMIMEType(false);
 	fWindow = new PendrelWindow(fHasStartRef ? &fStartRef : nullptr);
 	fWindow->Show();
 }

@@ -26,9 +26,18 @@ public:
 	void ReadyToRun() override;
 	void RefsReceived(BMessage* message) override;
 
+	// The about box, on the application's thread (app/AboutBox.cpp).
+	void AboutRequested() override;
+
 	// The settings: read at start, written on every road out.
 	void ReadOptions();
 	void WriteOptions();
+
+	// The list type in the MIME database (app/ListMimeType.cpp). Install
+	// it when it is missing, telling the outcome when asked; remove it,
+	// always telling the outcome. The alerts wait on the calling thread.
+	void RegisterMIMEType(bool showOutcome);
+	void UnregisterMIMEType();
 
 	// Takes a file panel made on this thread, to delete it when the
 	// application goes: a panel's window stays locked by the thread that

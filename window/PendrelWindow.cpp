@@ -1,6 +1,7 @@
 #include "window/PendrelWindow.h"
 
 #include "app/PendrelApp.h"
+#include "app/Readme.h"
 #include "encoding/KelvProgressWindow.h"
 #include "encoding/OptionsView.h"
 #include "filelist/FilesList.h"
@@ -195,8 +196,13 @@ PendrelWindow::MessageReceived(BMessage* message)
 			fTabView->fProgramView->SwitchChanged(message->what);
 			break;
 		case 'READ':
+			open_readme();
+			break;
 		case 'RMTN':
+			pendrel_app()->RegisterMIMEType(true);
+			break;
 		case 'UMTN':
+			pendrel_app()->UnregisterMIMEType();
 			break;
 		default:
 			BWindow::MessageReceived(message);
