@@ -4,6 +4,11 @@
 #include "PendrelFixture.h"
 #include "PrivateExecutable.h"
 
+#include "window/ProgramView.h"
+#include "window/TabView.h"
+
+#include <CheckBox.h>
+#include <TextControl.h>
 #include <Node.h>
 #include <TypeConstants.h>
 
@@ -120,7 +125,7 @@ TEST_F(SettingsTest, AFirstStartTakesTheDefaultsAndQuittingStoresThemInTheirForm
 	}
 }
 
-// The four roads out of the program; each stores what the settings hold.
+// The four roads out of the program; each stores what the page changed.
 enum class Road { CloseBox, MenuEsci, ButtonEsci, FromOutside };
 
 class SettingsRoadTest : public SettingsTest, public ::testing::WithParamInterface<Road> {};
@@ -128,8 +133,11 @@ class SettingsRoadTest : public SettingsTest, public ::testing::WithParamInterfa
 TEST_P(SettingsRoadTest, EveryRoadOutStoresTheSettingsAndTheNextStartShowsThem)
 {
 	Start();
-	SetGogoLocation("/opt/encoders/gogo 2");
-	SetSwitches(true, true, false);
+	ClickTab(2);
+	TypeInto("GogoLocation", "/opt/encoders/gogo 2");
+	SetCheckBox("DontCloseOnAdd", true);
+	SetCheckBox("DontClearOnOpen", true);
+	SetCheckBox("SelfRegisterMIMEType", false);
 	switch (GetParam()) {
 		case Road::CloseBox:
 			ASSERT_TRUE(fRobot.CloseWindow(Window()));
@@ -152,6 +160,14 @@ TEST_P(SettingsRoadTest, EveryRoadOutStoresTheSettingsAndTheNextStartShowsThem)
 	EXPECT_TRUE(settings.dontCloseOnAdd);
 	EXPECT_TRUE(settings.dontClearOnOpen);
 	EXPECT_FALSE(settings.selfRegister);
+	// And the page shows them again.
+	ASSERT_TRUE(Window()->Lock());
+	ProgramView* page = Window()->fTabView->fProgramView;
+	EXPECT_STREQ(page->fGogoLocation->Text(), "/opt/encoders/gogo 2");
+	EXPECT_EQ(page->fDontCloseOnAdd->Value(), B_CONTROL_ON);
+	EXPECT_EQ(page->fDontClearOnOpen->Value(), B_CONTROL_ON);
+	EXPECT_EQ(page->fSelfRegisterMIMEType->Value(), B_CONTROL_OFF);
+	Window()->Unlock();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SettingsRoadTest,
