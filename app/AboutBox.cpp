@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kEmailAddress[] = "maintainers@users.noreply.c-seed-d9c46709.example";
+const char kEmailAddress[] = "pendrel@c-seed-d9c46709.example";
 const char kWebAddress[] = "https://c-seed-d9c46709.example/pendrel";
 
 // The moment of the build, as "Dec 22 2026 09:30:00". The compiler takes

@@ -23,7 +23,7 @@ namespace {
 const char kAboutStart[]
 	= "Pendrel 1.2 (Italiano)\n"
 	  "Per le istruzioni e la licenza vedi il file leggimi.\n\n"
-	  "E-Mail: maintainers@users.noreply.c-seed-d9c46709.example\n"
+	  "E-Mail: pendrel@c-seed-d9c46709.example\n"
 	  "Web: https://c-seed-d9c46709.example/pendrel\n\n"
 	  "Compilato il ";
 
