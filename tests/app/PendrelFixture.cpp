@@ -1,6 +1,7 @@
 #include "PendrelFixture.h"
 
 #include "filelist/FilesList.h"
+#include "window/TabView.h"
 
 #include <AppDefs.h>
 #include <Control.h>
@@ -8,6 +9,9 @@
 #include <ListItem.h>
 #include <Message.h>
 #include <StringView.h>
+#include <TabView.h>
+#include <TextControl.h>
+#include <TextView.h>
 #include <Window.h>
 
 #include "encoding/KelvProgressWindow.h"
@@ -93,6 +97,48 @@ PendrelFixture::ClickItem(int32 index, bool extend)
 	ASSERT_TRUE(fRobot.ClickAt(Window(), point, 1, B_PRIMARY_MOUSE_BUTTON,
 		extend ? B_COMMAND_KEY : 0));
 	ASSERT_TRUE(fRobot.WaitIdle());
+}
+
+void
+PendrelFixture::ClickTab(int32 index)
+{
+	BView* tabs = Window()->fTabView;
+	BRect frame;
+	ASSERT_TRUE(fRobot.ViewFrameInWindow(tabs, &frame));
+	ASSERT_TRUE(Window()->Lock());
+	BRect tab = Window()->fTabView->TabFrame(index);
+	Window()->Unlock();
+	BPoint point(frame.left + (tab.left + tab.right) / 2, frame.top + (tab.top + tab.bottom) / 2);
+	ASSERT_TRUE(fRobot.ClickAt(Window(), point));
+	ASSERT_TRUE(fRobot.WaitIdle());
+}
+
+void
+PendrelFixture::TypeInto(const char* controlName, const std::string& text)
+{
+	BTextControl* control = dynamic_cast<BTextControl*>(fRobot.FindView(controlName));
+	ASSERT_NE(control, nullptr);
+	ASSERT_TRUE(fRobot.Click(control->TextView(), 3));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	if (text.empty())
+		ASSERT_TRUE(fRobot.KeyPress(B_BACKSPACE));
+	else
+		ASSERT_TRUE(fRobot.Type(text.c_str()));
+	ASSERT_TRUE(fRobot.WaitIdle());
+}
+
+void
+PendrelFixture::SetCheckBox(const char* name, bool on)
+{
+	BControl* box = dynamic_cast<BControl*>(fRobot.FindView(name));
+	ASSERT_NE(box, nullptr);
+	ASSERT_TRUE(Window()->Lock());
+	bool now = box->Value() == B_CONTROL_ON;
+	Window()->Unlock();
+	if (now != on) {
+		ASSERT_TRUE(fRobot.Click(box));
+		ASSERT_TRUE(fRobot.WaitIdle());
+	}
 }
 
 bool

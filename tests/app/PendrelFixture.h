@@ -37,6 +37,13 @@ protected:
 	// the selection.
 	void ClickItem(int32 index, bool extend = false);
 	bool IsEnabled(const char* viewName);
+	// Clicks the tab of that index, bringing its page to the front.
+	void ClickTab(int32 index);
+	// Replaces the text of a text control as a person does: select it all
+	// with a triple click, then type over it.
+	void TypeInto(const char* controlName, const std::string& text);
+	// Ticks or clears a check box by clicking it when it differs.
+	void SetCheckBox(const char* name, bool on);
 	// Sets the encoder location, as the program page will.
 	void SetGogoLocation(const std::string& path);
 	void SetFakeMode(const char* mode);
