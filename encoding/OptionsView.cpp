@@ -87,14 +87,16 @@ OptionsView::OptionsView(BRect frame)
 
 	fBitRateField = new BMenuField(BRect(0, 0, right, 20), "BitRateField", "Bit rate:",
 		fBitRateMenu, B_FOLLOW_LEFT | B_FOLLOW_TOP, flags);
-	fBitRateField->ResizeToPreferred();
+	// The divider first: the preferred width counts from it, so the box
+	// that it moves right still holds its widest choice.
 	fBitRateField->SetDivider(117);
+	fBitRateField->ResizeToPreferred();
 	AddChild(fBitRateField);
 
 	fOutputModeField = new BMenuField(BRect(0, 25, right, 45), "OutputModeField", "Modalità:",
 		fOutputModeMenu, B_FOLLOW_LEFT | B_FOLLOW_TOP, flags);
-	fOutputModeField->ResizeToPreferred();
 	fOutputModeField->SetDivider(117);
+	fOutputModeField->ResizeToPreferred();
 	AddChild(fOutputModeField);
 
 	const float modeBottom = fOutputModeField->Frame().bottom;
