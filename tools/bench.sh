@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENDREL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_messaging bench_roster bench_windows bench_lists
+cmake --build "$build" -j "$(nproc)" --target bench_messaging bench_roster bench_windows bench_lists bench_app
 
-for bench in messaging roster lists; do
+for bench in messaging roster lists app; do
   echo "== $bench"
   "$build/bench/$bench/bench_$bench" --benchmark_min_time=0.5
 done

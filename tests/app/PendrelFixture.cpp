@@ -124,10 +124,11 @@ PendrelFixture::TypeInto(const char* controlName, const std::string& text)
 	ASSERT_NE(control, nullptr);
 	ASSERT_TRUE(fRobot.Click(control->TextView(), 3));
 	ASSERT_TRUE(fRobot.WaitIdle());
-	if (text.empty())
+	if (text.empty()) {
 		ASSERT_TRUE(fRobot.KeyPress(B_BACKSPACE));
-	else
+	} else {
 		ASSERT_TRUE(fRobot.Type(text.c_str()));
+	}
 	ASSERT_TRUE(fRobot.WaitIdle());
 }
 
