@@ -281,6 +281,27 @@ PendrelFixture::RunOnce()
 }
 
 void
+PendrelFixture::Leave(Road road)
+{
+	switch (road) {
+		case Road::CloseBox:
+			ASSERT_TRUE(fRobot.CloseWindow(Window()));
+			break;
+		case Road::MenuEsci:
+			ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Esci"}));
+			break;
+		case Road::ButtonEsci:
+			ASSERT_TRUE(fRobot.Click("CloseButton"));
+			break;
+		case Road::FromOutside:
+			break;
+	}
+	// A quit request from outside, as the desktop sends; after the other
+	// roads, only the wait for the application's thread.
+	ASSERT_TRUE(fRobot.StopApp());
+}
+
+void
 PendrelFixture::HandOver(const std::vector<std::string>& paths)
 {
 	BMessage refs(B_REFS_RECEIVED);

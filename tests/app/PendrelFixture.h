@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// The four roads out of the program; each passes the main window's
+// QuitRequested.
+enum class Road { CloseBox, MenuEsci, ButtonEsci, FromOutside };
+
 class PendrelFixture : public ::testing::Test {
 protected:
 	void SetUp() override;
@@ -64,6 +68,9 @@ protected:
 	// Runs the encoder on the list as it is, with the fake, and returns
 	// its arguments once the run is over.
 	std::vector<std::string> RunOnce();
+
+	// Leaves the program by that road and waits until it has ended.
+	void Leave(Road road);
 
 	// Hands files to the running program in one refs message, as the
 	// desktop does, and waits until it has taken them.

@@ -69,9 +69,6 @@ protected:
 		ASSERT_FALSE(private_folder().empty());
 	}
 
-	// Quits the program by the robot's quit request and waits for it.
-	void Quit() { ASSERT_TRUE(fRobot.StopApp()); }
-
 	struct Settings {
 		std::string location;
 		bool dontCloseOnAdd;
@@ -111,7 +108,7 @@ TEST_F(SettingsTest, AFirstStartTakesTheDefaultsAndQuittingStoresThemInTheirForm
 	EXPECT_TRUE(settings.selfRegister);
 	// Nothing is stored before the program quits.
 	EXPECT_FALSE(read_attribute("gogo_location").exists);
-	Quit();
+	Leave(Road::FromOutside);
 
 	Attribute location = read_attribute("gogo_location");
 	EXPECT_EQ(location.type, uint32(B_STRING_TYPE));
@@ -125,9 +122,7 @@ TEST_F(SettingsTest, AFirstStartTakesTheDefaultsAndQuittingStoresThemInTheirForm
 	}
 }
 
-// The four roads out of the program; each stores what the page changed.
-enum class Road { CloseBox, MenuEsci, ButtonEsci, FromOutside };
-
+// Every road out stores what the page changed.
 class SettingsRoadTest : public SettingsTest, public ::testing::WithParamInterface<Road> {};
 
 TEST_P(SettingsRoadTest, EveryRoadOutStoresTheSettingsAndTheNextStartShowsThem)
@@ -138,20 +133,7 @@ TEST_P(SettingsRoadTest, EveryRoadOutStoresTheSettingsAndTheNextStartShowsThem)
 	SetCheckBox("DontCloseOnAdd", true);
 	SetCheckBox("DontClearOnOpen", true);
 	SetCheckBox("SelfRegisterMIMEType", false);
-	switch (GetParam()) {
-		case Road::CloseBox:
-			ASSERT_TRUE(fRobot.CloseWindow(Window()));
-			break;
-		case Road::MenuEsci:
-			ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Esci"}));
-			break;
-		case Road::ButtonEsci:
-			ASSERT_TRUE(fRobot.Click("CloseButton"));
-			break;
-		case Road::FromOutside:
-			break;
-	}
-	Quit();
+	Leave(GetParam());
 	EXPECT_EQ(read_attribute("gogo_location").bytes, with_nul("/opt/encoders/gogo 2"));
 
 	Start();
@@ -195,7 +177,7 @@ TEST_F(SettingsTest, StoredLocationsAreReadAsOneTerminatedStringOfAtMost1023Char
 		write_attribute("gogo_location", B_STRING_TYPE, c.stored);
 		Start();
 		EXPECT_EQ(InMemory().location, c.read);
-		Quit();
+		Leave(Road::FromOutside);
 		// What is read is what the next quit stores, whole.
 		EXPECT_EQ(read_attribute("gogo_location").bytes, with_nul(c.read));
 	}
@@ -227,7 +209,7 @@ TEST_F(SettingsTest, EachSwitchIsReadOnItsOwnAndAMissingOneTakesItsDefault)
 		EXPECT_EQ(settings.dontCloseOnAdd, c.read.dontCloseOnAdd);
 		EXPECT_EQ(settings.dontClearOnOpen, c.read.dontClearOnOpen);
 		EXPECT_EQ(settings.selfRegister, c.read.selfRegister);
-		Quit();
+		Leave(Road::FromOutside);
 	}
 }
 
@@ -235,15 +217,14 @@ TEST_F(SettingsTest, AnExecutableThatCannotBeWrittenKeepsItsOldSettingsSilently)
 {
 	Start();
 	SetGogoLocation("/first/gogo");
-	Quit();
+	Leave(Road::FromOutside);
 	if (!make_private_executable_read_only())
 		GTEST_SKIP() << "no read-only bind mount here (needs root)";
 
 	Start();
 	SetGogoLocation("/second/gogo");
 	SetSwitches(true, true, false);
-	ASSERT_TRUE(fRobot.Click("CloseButton"));
-	Quit();
+	Leave(Road::ButtonEsci);
 	// No alert, and the next start sees the old values.
 	EXPECT_TRUE(fRobot.Windows().empty());
 	Start();
