@@ -74,6 +74,13 @@ protected:
 		bool dontCloseOnAdd;
 		bool dontClearOnOpen;
 		bool selfRegister;
+
+		bool operator==(const Settings&) const = default;
+		friend void PrintTo(const Settings& s, std::ostream* out)
+		{
+			*out << "{\"" << s.location << "\", " << s.dontCloseOnAdd << ", "
+				 << s.dontClearOnOpen << ", " << s.selfRegister << "}";
+		}
 	};
 
 	Settings InMemory()
@@ -100,12 +107,8 @@ TEST_F(SettingsTest, AFirstStartTakesTheDefaultsAndQuittingStoresThemInTheirForm
 {
 	ASSERT_FALSE(read_attribute("gogo_location").exists);
 	Start();
-	Settings settings = InMemory();
 	std::string gogo = (std::filesystem::path(own_executable()).parent_path() / "gogo").string();
-	EXPECT_EQ(settings.location, gogo);
-	EXPECT_FALSE(settings.dontCloseOnAdd);
-	EXPECT_FALSE(settings.dontClearOnOpen);
-	EXPECT_TRUE(settings.selfRegister);
+	EXPECT_EQ(InMemory(), (Settings{gogo, false, false, true}));
 	// Nothing is stored before the program quits.
 	EXPECT_FALSE(read_attribute("gogo_location").exists);
 	Leave(Road::FromOutside);
@@ -137,11 +140,7 @@ TEST_P(SettingsRoadTest, EveryRoadOutStoresTheSettingsAndTheNextStartShowsThem)
 	EXPECT_EQ(read_attribute("gogo_location").bytes, with_nul("/opt/encoders/gogo 2"));
 
 	Start();
-	Settings settings = InMemory();
-	EXPECT_EQ(settings.location, "/opt/encoders/gogo 2");
-	EXPECT_TRUE(settings.dontCloseOnAdd);
-	EXPECT_TRUE(settings.dontClearOnOpen);
-	EXPECT_FALSE(settings.selfRegister);
+	EXPECT_EQ(InMemory(), (Settings{"/opt/encoders/gogo 2", true, true, false}));
 	// And the page shows them again.
 	ASSERT_TRUE(Window()->Lock());
 	ProgramView* page = Window()->fTabView->fProgramView;
@@ -205,10 +204,10 @@ TEST_F(SettingsTest, EachSwitchIsReadOnItsOwnAndAMissingOneTakesItsDefault)
 			BNode(own_executable().c_str()).RemoveAttr(name);
 		write_attribute(c.name, B_BOOL_TYPE, c.byte);
 		Start();
+		// Only the switches count here.
 		Settings settings = InMemory();
-		EXPECT_EQ(settings.dontCloseOnAdd, c.read.dontCloseOnAdd);
-		EXPECT_EQ(settings.dontClearOnOpen, c.read.dontClearOnOpen);
-		EXPECT_EQ(settings.selfRegister, c.read.selfRegister);
+		settings.location.clear();
+		EXPECT_EQ(settings, c.read);
 		Leave(Road::FromOutside);
 	}
 }
@@ -228,11 +227,7 @@ TEST_F(SettingsTest, AnExecutableThatCannotBeWrittenKeepsItsOldSettingsSilently)
 	// No alert, and the next start sees the old values.
 	EXPECT_TRUE(fRobot.Windows().empty());
 	Start();
-	Settings settings = InMemory();
-	EXPECT_EQ(settings.location, "/first/gogo");
-	EXPECT_FALSE(settings.dontCloseOnAdd);
-	EXPECT_FALSE(settings.dontClearOnOpen);
-	EXPECT_TRUE(settings.selfRegister);
+	EXPECT_EQ(InMemory(), (Settings{"/first/gogo", false, false, true}));
 }
 
 } // namespace
