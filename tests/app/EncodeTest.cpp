@@ -203,17 +203,9 @@ TEST_F(EncodeTest, ALaunchThatFailsEndsTheRunAndTheNextStartsAtTheTop)
 	std::filesystem::remove(encoder);
 	Release(1);
 
-	BAlert* alert = fRobot.WaitForAlert();
-	ASSERT_NE(alert, nullptr);
-	Robot::AlertInfo info = fRobot.ReadAlert(alert);
-	EXPECT_EQ(info.title, "LaunchFailed");
-	EXPECT_EQ(info.text,
+	ExpectStopAlert("LaunchFailed",
 		"E' avvenuto un errore cercando di lanciare Gogo. Assicuratevi che Gogo si trovi dove "
 		"dovrebbe essere e non sia in uso e riprovate.");
-	EXPECT_EQ(info.buttons, (std::vector<std::string>{"OK"}));
-	EXPECT_EQ(info.type, B_STOP_ALERT);
-	ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
-	ASSERT_TRUE(fRobot.WaitAlertGone(alert));
 	EXPECT_TRUE(WaitProgressHidden());
 	EXPECT_FALSE(Encoding());
 
@@ -233,20 +225,11 @@ TEST_F(EncodeTest, AMissingEncoderOrADanglingLinkStopsTheRunBeforeItStarts)
 		SCOPED_TRACE(location);
 		SetGogoLocation(location);
 		ASSERT_TRUE(fRobot.Click("EncodeButton"));
-		BAlert* alert = fRobot.WaitForAlert();
-		ASSERT_NE(alert, nullptr);
-		Robot::AlertInfo info = fRobot.ReadAlert(alert);
-		EXPECT_EQ(info.title, "EncodeFailed");
-		EXPECT_EQ(info.text,
+		ExpectStopAlert("EncodeFailed",
 			location
 				+ " non trovato. Assicuratevi che il campo \"Posizioni di Gogo\" nel pannello "
 				  "\"Opzioni programma\" punti direttamente a Gogo o ad un suo symlink (non alla "
 				  "cartella in cui si trova).");
-		EXPECT_EQ(info.buttons, (std::vector<std::string>{"OK"}));
-		EXPECT_EQ(info.type, B_STOP_ALERT);
-		ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
-		ASSERT_TRUE(fRobot.WaitAlertGone(alert));
-		ASSERT_TRUE(fRobot.WaitIdle());
 		EXPECT_FALSE(ProgressShown());
 		EXPECT_FALSE(Encoding());
 	}

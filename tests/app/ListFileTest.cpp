@@ -65,21 +65,6 @@ protected:
 		return type;
 	}
 
-	// Reads the alert that comes, checks it, and closes it.
-	void ExpectAlert(const char* title, const std::string& text)
-	{
-		BAlert* alert = fRobot.WaitForAlert();
-		ASSERT_NE(alert, nullptr);
-		Robot::AlertInfo info = fRobot.ReadAlert(alert);
-		EXPECT_EQ(info.title, title);
-		EXPECT_EQ(info.text, text);
-		EXPECT_EQ(info.buttons, (std::vector<std::string>{"OK"}));
-		EXPECT_EQ(info.type, B_STOP_ALERT);
-		ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
-		ASSERT_TRUE(fRobot.WaitAlertGone(alert));
-		ASSERT_TRUE(fRobot.WaitIdle());
-	}
-
 	int32 SelectedTab()
 	{
 		EXPECT_TRUE(Window()->Lock());
@@ -181,7 +166,7 @@ TEST_F(ListFileTest, AListThatCannotBeOpenedChangesNothing)
 	ASSERT_EQ(get_ref_for_path((fTemp / "gone.list").c_str(), &ref), B_OK);
 	reply.AddRef("refs", &ref);
 	ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
-	ExpectAlert("OpenOpenError", "Impossibile aprire file. Assicuratevi di avere accesso al file.");
+	ExpectStopAlert("OpenOpenError", "Impossibile aprire file. Assicuratevi di avere accesso al file.");
 	EXPECT_EQ(Items(), (std::vector<std::string>{wave}));
 	EXPECT_EQ(SelectedTab(), 1);
 	EXPECT_TRUE(IsEnabled("EncodeButton"));
@@ -199,7 +184,7 @@ TEST_F(ListFileTest, AListThatCannotBeCreatedIsReported)
 	reply.AddRef("directory", &ref);
 	reply.AddString("name", "folder");
 	ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
-	ExpectAlert("SaveOpenError",
+	ExpectStopAlert("SaveOpenError",
 		"Impoosibile creare o aprire il file. Controllate che il file non sia su un disco a sola "
 		"lettura o che il file che volete sovrascrivere non sia usato da un'altra applicazione.");
 	EXPECT_EQ(Listing(fLists), (std::vector<std::string>{"folder"}));
@@ -221,7 +206,7 @@ TEST_F(ListFileTest, AFailedSaveLeavesTheOldListWhole)
 	Start();
 	Drop({MakeFile(std::string(60, 'n') + ".wav"), MakeFile(std::string(60, 'm') + ".wav")});
 	SaveThroughMenu("kept.list", true);
-	ExpectAlert("SaveWriteError", "Impossibile scrivere sul file. Probabilmente il disco è pieno.");
+	ExpectStopAlert("SaveWriteError", "Impossibile scrivere sul file. Probabilmente il disco è pieno.");
 
 	EXPECT_EQ(ReadFile(saved), old);
 	EXPECT_EQ(Listing(fLists), (std::vector<std::string>{"filler", "kept.list"}));

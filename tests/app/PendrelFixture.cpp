@@ -3,6 +3,7 @@
 #include "filelist/FilesList.h"
 #include "window/TabView.h"
 
+#include <Alert.h>
 #include <AppDefs.h>
 #include <Control.h>
 #include <Entry.h>
@@ -219,6 +220,21 @@ void
 PendrelFixture::Release(int n)
 {
 	std::ofstream(fRuns + "/release-" + std::to_string(n));
+}
+
+void
+PendrelFixture::ExpectStopAlert(const char* title, const std::string& text)
+{
+	BAlert* alert = fRobot.WaitForAlert();
+	ASSERT_NE(alert, nullptr);
+	Robot::AlertInfo info = fRobot.ReadAlert(alert);
+	EXPECT_EQ(info.title, title);
+	EXPECT_EQ(info.text, text);
+	EXPECT_EQ(info.buttons, (std::vector<std::string>{"OK"}));
+	EXPECT_EQ(info.type, B_STOP_ALERT);
+	ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
+	ASSERT_TRUE(fRobot.WaitAlertGone(alert));
+	ASSERT_TRUE(fRobot.WaitIdle());
 }
 
 bool

@@ -55,6 +55,10 @@ protected:
 	int RunPid(int n);
 	void Release(int n);
 
+	// Reads the alert that comes, checks that it is a stop alert with the
+	// button "OK", the title and the text, and closes it.
+	void ExpectStopAlert(const char* title, const std::string& text);
+
 	bool ProgressShown();
 	bool WaitProgressHidden();
 	std::string ProgressText(const char* viewName);
