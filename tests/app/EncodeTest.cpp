@@ -84,14 +84,25 @@ TEST_F(EncodeTest, TheArgumentsFollowTheOptionsPage)
 		cases.push_back({std::to_string(rate) + " kbps", "Default", "", false, false,
 			{"-b", std::to_string(rate), path}});
 
+	// Only what changes from one case to the next is touched.
+	std::string rate = "Default", mode = "Default", folder;
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.rate + ", " + c.mode + ", [" + c.folder + "]");
-		ASSERT_TRUE(fRobot.ChooseFromMenuField("BitRateField", c.rate.c_str()));
-		ASSERT_TRUE(fRobot.WaitMenusClosed());
-		ASSERT_TRUE(fRobot.ChooseFromMenuField("OutputModeField", c.mode.c_str()));
-		ASSERT_TRUE(fRobot.WaitMenusClosed());
+		if (c.rate != rate) {
+			ASSERT_TRUE(fRobot.ChooseFromMenuField("BitRateField", c.rate.c_str()));
+			ASSERT_TRUE(fRobot.WaitMenusClosed());
+			rate = c.rate;
+		}
+		if (c.mode != mode) {
+			ASSERT_TRUE(fRobot.ChooseFromMenuField("OutputModeField", c.mode.c_str()));
+			ASSERT_TRUE(fRobot.WaitMenusClosed());
+			mode = c.mode;
+		}
 		ASSERT_TRUE(fRobot.WaitIdle());
-		TypeInto("OutputDirText", c.folder);
+		if (c.folder != folder) {
+			TypeInto("OutputDirText", c.folder);
+			folder = c.folder;
+		}
 		SetCheckBox("DisablePsycho", c.psycho);
 		SetCheckBox("DeleteWave", c.wipe);
 		EXPECT_EQ(RunOnce(), c.expected);
