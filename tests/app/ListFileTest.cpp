@@ -15,10 +15,6 @@
 
 #include <filesystem>
 
-#include <cerrno>
-#include <cstring>
-#include <sched.h>
-#include <sys/mount.h>
 
 namespace {
 
@@ -192,16 +188,9 @@ TEST_F(ListFileTest, AListThatCannotBeCreatedIsReported)
 
 TEST_F(ListFileTest, AFailedSaveLeavesTheOldListWhole)
 {
-	// A disk that is full: a small tmpfs of two pages, in a mount
-	// namespace of this process's own, so nothing else sees it. It must
-	// be made while the process has a single thread.
-	ASSERT_EQ(unshare(CLONE_NEWNS), 0) << strerror(errno);
-	ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << strerror(errno);
-	ASSERT_EQ(mount("tmpfs", fLists.c_str(), "tmpfs", 0, "size=8k"), 0) << strerror(errno);
 	const std::string old = kHeader + "0;/old.wav\n";
 	std::string saved = fLists + "/kept.list";
-	WriteFile(saved, old);
-	WriteFile(fLists + "/filler", std::string(4096, 'f'));
+	MountFullDisk(fLists, {{"kept.list", old}});
 
 	Start();
 	Drop({MakeFile(std::string(60, 'n') + ".wav"), MakeFile(std::string(60, 'm') + ".wav")});
@@ -210,8 +199,6 @@ TEST_F(ListFileTest, AFailedSaveLeavesTheOldListWhole)
 
 	EXPECT_EQ(ReadFile(saved), old);
 	EXPECT_EQ(Listing(fLists), (std::vector<std::string>{"filler", "kept.list"}));
-	EXPECT_TRUE(fRobot.StopApp());
-	umount2(fLists.c_str(), MNT_DETACH);
 }
 
 TEST_F(ListFileTest, SavingOverALinkReplacesTheFileItNames)

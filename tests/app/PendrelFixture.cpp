@@ -21,8 +21,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 
 void
 PendrelFixture::SetUp()
@@ -43,6 +47,8 @@ PendrelFixture::TearDown()
 	if (fRobot.AppRunning()) {
 		EXPECT_TRUE(fRobot.StopApp());
 	}
+	if (!fMounted.empty())
+		umount2(fMounted.c_str(), MNT_DETACH);
 }
 
 void
@@ -220,6 +226,26 @@ void
 PendrelFixture::Release(int n)
 {
 	std::ofstream(fRuns + "/release-" + std::to_string(n));
+}
+
+void
+PendrelFixture::MountFullDisk(const std::string& folder,
+	const std::vector<std::pair<std::string, std::string>>& files)
+{
+	ASSERT_EQ(unshare(CLONE_NEWNS), 0) << strerror(errno);
+	ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << strerror(errno);
+	ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=8k"), 0) << strerror(errno);
+	for (const auto& [name, content] : files)
+		std::ofstream(folder + "/" + name, std::ios::binary) << content;
+	// Then fill what is left, page by page, until the disk refuses.
+	FILE* filler = fopen((folder + "/filler").c_str(), "wb");
+	ASSERT_NE(filler, nullptr);
+	setvbuf(filler, nullptr, _IONBF, 0);
+	std::string page(4096, 'f');
+	while (fwrite(page.data(), 1, page.size(), filler) == page.size()) {
+	}
+	fclose(filler);
+	fMounted = folder;
 }
 
 void
