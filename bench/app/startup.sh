@@ -8,6 +8,11 @@ build=${PENDREL_BENCH_BUILD:-build/bench}
 pendrel=$build/app/Pendrel
 bare=$build/bench/app/bench_bare_window
 runs=${RUNS:-5}
+# The program installs its list type in the user's MIME database at its
+# first start; give it a database of its own, not the user's.
+desktop=$(mktemp -d)
+trap 'rm -rf "$desktop"' EXIT
+export XDG_DATA_HOME=$desktop/data XDG_CONFIG_HOME=$desktop/config
 
 measure() { # title program
 	local title=$1 program=$2 total=0 rss=0
