@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   shared-mime-info xdg-utils libglib2.0-bin
+  libfile-mimeinfo-perl
   xvfb xauth x11-xkb-utils xdotool imagemagick
   lame hyperfine
 )

@@ -605,6 +605,20 @@ Robot::PressAlertButton(BAlert* alert, int32 index)
 }
 
 bool
+Robot::WaitAlertDrawn(BAlert* alert, bigtime_t timeout)
+{
+	uint64 serial = 0;
+	bool handed = Poll([&] {
+		if (alert->LockWithTimeout(100000) != B_OK)
+			return false;
+		serial = BPrivate::WindowAccess::LastFrameSerial(alert);
+		alert->Unlock();
+		return serial > 0;
+	}, timeout);
+	return handed && Server()->WaitPresented(ServerId(alert), serial, timeout);
+}
+
+bool
 Robot::WaitAlertGone(BAlert* alert, bigtime_t timeout)
 {
 	return Poll([&] {

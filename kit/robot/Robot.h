@@ -161,6 +161,9 @@ public:
 	bool PressAlertButton(BAlert* alert, int32 index);
 	// Waits until the alert has gone (its window quit).
 	bool WaitAlertGone(BAlert* alert, bigtime_t timeout = kDefaultTimeout);
+	// Waits until the alert's first frame is on the screen. The thread that
+	// raised it waits in Go(), so WaitDrawn, which waits for idle, cannot.
+	bool WaitAlertDrawn(BAlert* alert, bigtime_t timeout = kDefaultTimeout);
 
 	// Menus (RobotMenus.cpp), used as a person does: click a title of a
 	// menu bar, or a menu field's box (both found by the view's name),

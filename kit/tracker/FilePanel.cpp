@@ -44,6 +44,12 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
 	fMode(mode),
 	fNextSelected(0)
 {
+	// A new window stays locked by the thread that made it until it runs.
+	// Run the panel's window now, hidden, as BeOS did: that gives the lock
+	// back, so that a panel made on one thread can be shown and deleted
+	// from another, as a program's window shows the panels that were made
+	// while the application built it.
+	fWindow->Run();
 }
 
 BFilePanel::~BFilePanel()

@@ -1,0 +1,221 @@
+// The page "File" and every way files reach the running program through
+// it: the add panel, and files handed to the application (a list file
+// among them is opened instead).
+
+#include "PendrelFixture.h"
+
+#include "app/ListMimeType.h"
+#include "filelist/FilesList.h"
+#include "filelist/FilesView.h"
+#include "window/TabView.h"
+
+#include <AppDefs.h>
+#include <Button.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <ScrollView.h>
+#include <Window.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+class IntakeTest : public PendrelFixture {
+protected:
+	void SetDontCloseOnAdd(bool on)
+	{
+		ASSERT_TRUE(Window()->Lock());
+		App()->fDontCloseOnAdd = on;
+		Window()->Unlock();
+	}
+
+	BWindow* AddPanel() { return Window()->fTabView->fFilesView->fAddPanel->Window(); }
+
+	bool PanelShown()
+	{
+		BWindow* panel = AddPanel();
+		if (!panel->Lock())
+			return false;
+		bool shown = !panel->IsHidden();
+		panel->Unlock();
+		return shown;
+	}
+};
+
+TEST_F(IntakeTest, ThePageHoldsTheListInItsScrollViewAboveFourButtons)
+{
+	Start();
+	ASSERT_TRUE(Window()->Lock());
+	FilesView* page = Window()->fTabView->fFilesView;
+	EXPECT_STREQ(page->Name(), "File");
+	const float R = page->Bounds().right;
+	const float B = page->Bounds().bottom;
+
+	const std::vector<const char*> children
+		= {"RemoveFiles", "AddFiles", "MoveUp", "MoveDown", "FilesScroll"};
+	ASSERT_EQ(page->CountChildren(), int32(children.size()));
+	for (size_t i = 0; i < children.size(); i++)
+		EXPECT_STREQ(page->ChildAt(int32(i))->Name(), children[i]);
+
+	struct Row {
+		BButton* button;
+		const char* label;
+		uint32 code;
+		float left;
+		bool enabled;
+	};
+	const float upRight = page->fMoveUpButton->Frame().right;
+	const std::vector<Row> rows = {
+		{page->fRemoveButton, "Rimuovi", 'REMV', R - 74, false},
+		{page->fAddButton, "Aggiungi...", 'ADDF', R - 153, true},
+		{page->fMoveUpButton, "Sposta su", 'MVUP', -1, false},
+		{page->fMoveDownButton, "Sposta giù", 'MVDN', upRight + 5, false},
+	};
+	for (const Row& row : rows) {
+		SCOPED_TRACE(row.label);
+		EXPECT_STREQ(row.button->Label(), row.label);
+		EXPECT_EQ(row.button->Message()->what, row.code);
+		float width, height;
+		row.button->GetPreferredSize(&width, &height);
+		EXPECT_EQ(row.button->Frame(), BRect(row.left, B - 24, row.left + width, B - 24 + height));
+		EXPECT_EQ(row.button->IsEnabled(), row.enabled);
+		// No target of their own: the main window takes their messages.
+		EXPECT_EQ(row.button->Target(), Window());
+	}
+
+	// The list, inset by 2 and leaving room for the scroll bar and the
+	// buttons, inside its scroll view.
+	EXPECT_EQ(page->fFilesList->Parent(), page->fScrollView);
+	EXPECT_EQ(page->fFilesList, Window()->fFilesList);
+	EXPECT_NE(page->fScrollView->ScrollBar(B_VERTICAL), nullptr);
+	EXPECT_EQ(page->fScrollView->ScrollBar(B_HORIZONTAL), nullptr);
+	EXPECT_EQ(page->fScrollView->Frame().left, 0);
+	EXPECT_EQ(page->fScrollView->Frame().top, 0);
+	Window()->Unlock();
+}
+
+TEST_F(IntakeTest, TheAddPanelAddsSeveralFilesInOrderAndThenCloses)
+{
+	Start();
+	Paths chosen = {MakeFile("uno.wav"), MakeFile("due.wav"), MakeFile("tre.wav")};
+	ASSERT_TRUE(fRobot.Click("AddFiles"));
+	ASSERT_NE(fRobot.FindWindow("Aggiungi file"), nullptr);
+	EXPECT_EQ(PanelButtonLabel("Aggiungi file", "DefaultButton"), "Aggiungi");
+	EXPECT_EQ(PanelButtonLabel("Aggiungi file", "CancelButton"), "Annulla");
+	ASSERT_TRUE(fRobot.ChooseInPanel("Aggiungi file", chosen));
+	ASSERT_TRUE(fRobot.WaitFor([&] { return Items().size() == 3; }));
+	EXPECT_TRUE(fRobot.WaitFor([&] { return !PanelShown(); }));
+	EXPECT_TRUE(IsEnabled("EncodeButton"));
+	// The panel lists its folder's entries by name; the reply keeps that
+	// order.
+	EXPECT_EQ(Items(), (Paths{chosen[1], chosen[2], chosen[0]}));
+}
+
+TEST_F(IntakeTest, WithDontCloseOnAddThePanelStaysOpenAndItsCancelButtonSaysChiudi)
+{
+	Start();
+	Paths files = {MakeFile("a.wav"), MakeFile("b.wav")};
+	SetDontCloseOnAdd(true);
+	ASSERT_TRUE(fRobot.Click("AddFiles"));
+	ASSERT_NE(fRobot.FindWindow("Aggiungi file"), nullptr);
+	EXPECT_EQ(PanelButtonLabel("Aggiungi file", "CancelButton"), "Chiudi");
+	ASSERT_TRUE(fRobot.ChooseInPanel("Aggiungi file", {files[0]}));
+	ASSERT_TRUE(fRobot.WaitFor([&] { return Items().size() == 1; }));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_TRUE(PanelShown());
+	// More can be added from it; "Chiudi" closes it.
+	ASSERT_TRUE(fRobot.ChooseInPanel("Aggiungi file", {files[1]}));
+	ASSERT_TRUE(fRobot.WaitFor([&] { return Items().size() == 2; }));
+	ASSERT_TRUE(fRobot.PressPanelButton("Aggiungi file", B_CANCEL_BUTTON));
+	EXPECT_TRUE(fRobot.WaitFor([&] { return !PanelShown(); }));
+	EXPECT_EQ(Items(), files);
+
+	// A change of the setting counts from the next showing.
+	SetDontCloseOnAdd(false);
+	ASSERT_TRUE(fRobot.Click("AddFiles"));
+	ASSERT_NE(fRobot.FindWindow("Aggiungi file"), nullptr);
+	EXPECT_EQ(PanelButtonLabel("Aggiungi file", "CancelButton"), "Annulla");
+	ASSERT_TRUE(fRobot.ChooseInPanel("Aggiungi file", {files[0]}));
+	EXPECT_TRUE(fRobot.WaitFor([&] { return !PanelShown(); }));
+	EXPECT_EQ(Items().size(), 3u);
+}
+
+TEST_F(IntakeTest, AHandedListFileIsLoadedInsteadAndTheRestOfItsMessageIsLeftAlone)
+{
+	Start();
+	std::string first = MakeFile("first.wav");
+	std::string second = MakeFile("second.wav");
+	std::string list = MakeList("songs.prl", {"/music/x.wav", "/music/y.wav"});
+	HandOver({MakeFile("before.wav")});
+	// The first file joins, the list then replaces the whole list, and the
+	// file after it is not looked at.
+	HandOver({first, list, second});
+	EXPECT_EQ(Items(), (Paths{"/music/x.wav", "/music/y.wav"}));
+
+	// Dropped on the list itself, the same list file is only an item.
+	ASSERT_TRUE(fRobot.DropFiles("FilesList", {list}));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(Items(), (Paths{"/music/x.wav", "/music/y.wav", list}));
+}
+
+TEST_F(IntakeTest, OnlyTheListTypeExactlyMakesAListFile)
+{
+	Start();
+	struct Case {
+		const char* type;
+		bool loaded;
+	};
+	const std::vector<Case> cases = {
+		{kListMimeType, true},
+		{"text/x-pendrel-list", false},
+		{"text/x-Pendrel-list2", false},
+		{"text/x-Pendrel-lis", false},
+		{"text/plain", false},
+		{nullptr, false},
+	};
+	int n = 0;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.type != nullptr ? c.type : "(no type)");
+		ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Nuova"}));
+		ASSERT_TRUE(fRobot.WaitIdle());
+		// The name and the extension play no part.
+		std::string name = "list" + std::to_string(n++) + ".prl";
+		std::string file = c.type != nullptr ? MakeList(name, {"/music/z.wav"}, c.type)
+											 : MakeFile(name, "0;/music/z.wav\n");
+		HandOver({file});
+		EXPECT_EQ(Items(), c.loaded ? Paths{"/music/z.wav"} : Paths{file});
+	}
+}
+
+TEST_F(IntakeTest, ALinkJoinsByItsTargetsPathAndAFileThatIsGoneIsLeftOut)
+{
+	Start();
+	std::string target = MakeFile("real.wav");
+	std::string link = fTemp / "link.wav";
+	ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+	std::string dangling = fTemp / "dangling.wav";
+	ASSERT_EQ(symlink((fTemp / "nothing.wav").c_str(), dangling.c_str()), 0);
+	std::string gone = MakeFile("gone.wav");
+	std::string folder = fTemp / "folder";
+	std::filesystem::create_directory(folder);
+
+	BMessage refs(B_REFS_RECEIVED);
+	for (const std::string& path : {link, dangling, gone, folder}) {
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+		refs.AddRef("refs", &ref);
+	}
+	std::filesystem::remove(gone);
+	ASSERT_EQ(BMessenger(be_app).SendMessage(&refs), B_OK);
+	ASSERT_TRUE(fRobot.WaitIdle());
+	// A folder from another sender joins by its path like any file.
+	EXPECT_EQ(Items(), (Paths{target, folder}));
+}
+
+} // namespace
