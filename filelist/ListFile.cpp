@@ -45,11 +45,10 @@ show_save_write_error()
 bool
 create_beside(const std::string& target, BFile* file, std::string* made)
 {
-	size_t slash = target.rfind('/');
-	std::string folder = target.substr(0, slash + 1);
-	std::string leaf = target.substr(slash + 1);
+	// A name of its own, short enough beside any name the target has.
+	std::string folder = target.substr(0, target.rfind('/') + 1);
 	for (int attempt = 0; attempt < 100; attempt++) {
-		*made = folder + "." + leaf + ".saving-" + std::to_string(current_team()) + "-"
+		*made = folder + ".pendrel-saving-" + std::to_string(current_team()) + "-"
 			+ std::to_string(system_time() % 1000000) + "-" + std::to_string(attempt);
 		if (file->SetTo(made->c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) == B_OK)
 			return true;

@@ -109,6 +109,23 @@ TEST_F(EncodeTest, TheArgumentsFollowTheOptionsPage)
 	}
 }
 
+TEST_F(EncodeTest, TheFolderChosenInThePanelReplacesWhatWasTypedAndIsPassedWhole)
+{
+	std::string folder = fTemp / "mp3 out";
+	std::filesystem::create_directory(folder);
+	std::filesystem::create_symlink(folder, fTemp / "link");
+	StartWith({"a.wav"});
+	ClickTab(1);
+	TypeInto("OutputDirText", "/typed/before");
+	ASSERT_TRUE(fRobot.Click("OutputDirButton"));
+	ASSERT_NE(fRobot.FindWindow("Seleziona cartella di destinazione"), nullptr);
+	// A link is followed to the folder it names.
+	ASSERT_TRUE(fRobot.ChooseInPanel("Seleziona cartella di destinazione", {fTemp / "link"}));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	std::string expected = std::filesystem::canonical(folder).string();
+	EXPECT_EQ(RunOnce(), (Arguments{"-o", expected, fPaths[0]}));
+}
+
 TEST_F(EncodeTest, EveryPathReachesTheEncoderWhole)
 {
 	StartWith({"with blanks.wav", "with \"quotes\".wav", "\" -delete \".wav", "-dash.wav"});

@@ -91,6 +91,11 @@ TEST_F(ListFileTest, SavingWritesTheFormatByteForByteAndTheType)
 	EXPECT_EQ(ReadFile(saved), kHeader);
 	EXPECT_EQ(TypeOf(saved), "text/x-Pendrel-list");
 	EXPECT_EQ(Listing(fLists), (std::vector<std::string>{"two.list"}));
+
+	// A name as long as a name may be saves too.
+	std::string longest(255, 'l');
+	SaveThroughMenu(longest);
+	EXPECT_EQ(ReadFile(fLists + "/" + longest), kHeader);
 }
 
 TEST_F(ListFileTest, OpeningFollowsTheReadingRules)
