@@ -6,6 +6,7 @@
 #include <View.h>
 #include <private/app/LooperList.h>
 #include <private/app/WindowList.h>
+#include <private/interface/WindowAccess.h>
 
 #include <Application.h>
 #include <Button.h>
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
+#include <unordered_set>
 #include <thread>
 #include <cctype>
 #include <cmath>
@@ -50,6 +53,25 @@
 // window has taken its own: shortcuts, Tab navigation and Enter for the
 // default button. Files dropped from the desktop come as B_SIMPLE_DATA
 // marked as dropped and go to the view under the drop point.
+
+namespace {
+
+// Every window of the process, for WindowAccess::WithLiveWindow. Never
+// destroyed: windows may still go while the process exits.
+std::mutex& sLiveWindowsLock = *new std::mutex;
+std::unordered_set<const BWindow*>& sLiveWindows = *new std::unordered_set<const BWindow*>;
+
+}  // namespace
+
+bool
+BPrivate::WindowAccess::WithLiveWindow(const BWindow* window, const std::function<void()>& use)
+{
+	std::lock_guard<std::mutex> guard(sLiveWindowsLock);
+	if (sLiveWindows.count(window) == 0)
+		return false;
+	use();
+	return true;
+}
 
 namespace {
 
@@ -268,6 +290,10 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	spec.flags = flags;
 	fServerWindow = std::make_unique<server::WindowPort>(spec,
 		[this](server::InputEvent& event) { _ServerInput(event); });
+	{
+		std::lock_guard<std::mutex> guard(sLiveWindowsLock);
+		sLiveWindows.insert(this);
+	}
 
 	fTopView = new BView(Bounds(), "_top_view_", B_FOLLOW_ALL_SIDES, 0);
 	fTopView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -279,6 +305,10 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 
 BWindow::~BWindow()
 {
+	{
+		std::lock_guard<std::mutex> guard(sLiveWindowsLock);
+		sLiveWindows.erase(this);
+	}
 	BPrivate::remove_window(this);
 	// The server first, so that no input is posted to a window going away;
 	// then the views, which see DetachedFromWindow() as on BeOS.

@@ -144,24 +144,14 @@ int32
 Robot::ServerId(BWindow* window)
 {
 	// A test may still hold a window that has gone meanwhile, such as a
-	// menu that closed on the click just given; only a window that is still
-	// a live looper is asked for its server window. Pointers are compared,
-	// never followed, until then.
-	if (window == nullptr)
-		return 0;
-	bool live = false;
-	for (const BMessenger& messenger : BPrivate::LooperList::Loopers()) {
-		BLooper* looper = nullptr;
-		messenger.Target(&looper);
-		if (looper == window) {
-			live = true;
-			break;
-		}
-	}
-	if (!live)
-		return 0;
-	server::WindowPort* port = BPrivate::WindowAccess::ServerWindow(window);
-	return port != nullptr ? port->Id() : 0;
+	// menu that closed on the click just given: the server window is read
+	// only while the window is known to be alive.
+	int32 id = 0;
+	BPrivate::WindowAccess::WithLiveWindow(window, [&] {
+		server::WindowPort* port = BPrivate::WindowAccess::ServerWindow(window);
+		id = port != nullptr ? port->Id() : 0;
+	});
+	return id;
 }
 
 // #pragma mark - The application
