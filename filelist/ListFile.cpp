@@ -11,6 +11,7 @@
 #include <Entry.h>
 #include <File.h>
 #include <ListItem.h>
+#include <Node.h>
 #include <NodeInfo.h>
 #include <OS.h>
 #include <Path.h>
@@ -112,6 +113,17 @@ FilesList::Save(const char* path)
 	if (!create_beside(targetPath.Path(), &file, &temporary)) {
 		show_save_open_error();
 		return;
+	}
+
+	// A list saved over an old one keeps the old one's permissions (and
+	// its group, where the user may keep it), as a careful editor's save
+	// does: a private list stays private.
+	BNode old(targetPath.Path());
+	mode_t permissions;
+	gid_t group;
+	if (old.GetPermissions(&permissions) == B_OK && old.GetGroup(&group) == B_OK) {
+		file.SetGroup(group);
+		file.SetPermissions(permissions);
 	}
 
 	std::string content = kListHeader;

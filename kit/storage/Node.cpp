@@ -219,6 +219,22 @@ BNode::GetStat(struct stat* st) const
 }
 
 status_t
+BNode::_SetMode(mode_t mode)
+{
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	return fchmod(fFd, mode) == 0 ? B_OK : last_error();
+}
+
+status_t
+BNode::_SetOwnership(uid_t owner, gid_t group)
+{
+	if (fFd < 0)
+		return B_FILE_ERROR;
+	return fchown(fFd, owner, group) == 0 ? B_OK : last_error();
+}
+
+status_t
 BNode::Sync()
 {
 	if (fFd < 0)

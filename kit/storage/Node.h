@@ -19,6 +19,7 @@
 // same node when the entry is renamed. Any thread may use a BNode, but one
 // object must not be used by two threads at once.
 
+#include <Statable.h>
 #include <SupportDefs.h>
 
 #include <sys/stat.h>
@@ -32,7 +33,7 @@ struct attr_info {
 	off_t size;
 };
 
-class BNode {
+class BNode : public BStatable {
 public:
 	BNode();
 	explicit BNode(const entry_ref* ref);
@@ -50,7 +51,7 @@ public:
 	status_t SetTo(const char* path);
 	void Unset();
 
-	status_t GetStat(struct stat* st) const;
+	status_t GetStat(struct stat* st) const override;
 	status_t Sync();
 
 	// Returns the count of bytes written (length) or an error code;
@@ -73,6 +74,9 @@ public:
 	status_t RewindAttrs();
 
 private:
+	status_t _SetMode(mode_t mode) override;
+	status_t _SetOwnership(uid_t owner, gid_t group) override;
+
 	friend class BFile;
 	friend class BNodeInfo;
 

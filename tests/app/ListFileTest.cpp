@@ -15,6 +15,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 
 namespace {
 
@@ -218,6 +220,26 @@ TEST_F(ListFileTest, SavingOverALinkReplacesTheFileItNames)
 	EXPECT_TRUE(std::filesystem::is_symlink(fLists + "/link.list"));
 	EXPECT_EQ(ReadFile(target), kHeader + "0;" + wave + "\n");
 	EXPECT_EQ(TypeOf(target), "text/x-Pendrel-list");
+}
+
+TEST_F(ListFileTest, SavingOverAListKeepsItsPermissions)
+{
+	namespace fs = std::filesystem;
+	std::string saved = fLists + "/private.list";
+	WriteFile(saved, kHeader + "0;/old.wav\n");
+	fs::permissions(saved, fs::perms::owner_read | fs::perms::owner_write);
+	Start();
+	std::string wave = MakeFile("a.wav");
+	Drop({wave});
+	SaveThroughMenu("private.list");
+	EXPECT_EQ(ReadFile(saved), kHeader + "0;" + wave + "\n");
+	EXPECT_EQ(fs::status(saved).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+	// A new list gets what the user's file-creation mask gives.
+	SaveThroughMenu("new.list");
+	mode_t mask = umask(0);
+	umask(mask);
+	EXPECT_EQ(fs::status(fLists + "/new.list").permissions(), fs::perms(0666 & ~mask));
 }
 
 }  // namespace

@@ -92,6 +92,38 @@ TEST(File, ReadSeekSizeAndRefusedWrites)
 	EXPECT_EQ(reader.InitCheck(), B_NO_INIT);
 }
 
+TEST(File, PermissionsOwnerAndGroupReadAndChangeTheNode)
+{
+	TempDir dir;
+	std::string path = dir / "f";
+	std::ofstream(path) << "x";
+
+	// Changed through a file open for reading only, as a node is.
+	BFile file(path.c_str(), B_READ_ONLY);
+	ASSERT_EQ(file.SetPermissions(0640 | S_IFDIR), B_OK) << "the type bits are not the caller's";
+	mode_t permissions = 0;
+	ASSERT_EQ(file.GetPermissions(&permissions), B_OK);
+	EXPECT_EQ(permissions, mode_t(0640));
+	struct stat st;
+	ASSERT_EQ(stat(path.c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode, mode_t(S_IFREG | 0640));
+	EXPECT_TRUE(file.IsFile());
+	EXPECT_FALSE(file.IsDirectory());
+
+	gid_t group = 0;
+	uid_t owner = 0;
+	ASSERT_EQ(file.GetGroup(&group), B_OK);
+	ASSERT_EQ(file.GetOwner(&owner), B_OK);
+	EXPECT_EQ(group, st.st_gid);
+	EXPECT_EQ(owner, st.st_uid);
+	EXPECT_EQ(file.SetGroup(group), B_OK);
+
+	file.Unset();
+	EXPECT_EQ(file.GetPermissions(&permissions), B_FILE_ERROR);
+	EXPECT_EQ(file.SetPermissions(0600), B_FILE_ERROR);
+	EXPECT_EQ(file.GetPermissions(nullptr), B_BAD_VALUE);
+}
+
 TEST(MemoryIO, SeeksStayWithinWhatAnOffsetHolds)
 {
 	char bytes[8] = {};

@@ -1,0 +1,87 @@
+#include <Statable.h>
+
+BStatable::~BStatable() = default;
+
+namespace {
+
+template<typename Test>
+bool
+stat_says(const BStatable& node, Test test)
+{
+	struct stat st;
+	return node.GetStat(&st) == B_OK && test(st.st_mode);
+}
+
+}  // namespace
+
+bool
+BStatable::IsFile() const
+{
+	return stat_says(*this, [](mode_t mode) { return S_ISREG(mode); });
+}
+
+bool
+BStatable::IsDirectory() const
+{
+	return stat_says(*this, [](mode_t mode) { return S_ISDIR(mode); });
+}
+
+bool
+BStatable::IsSymLink() const
+{
+	return stat_says(*this, [](mode_t mode) { return S_ISLNK(mode); });
+}
+
+status_t
+BStatable::GetPermissions(mode_t* permissions) const
+{
+	if (permissions == nullptr)
+		return B_BAD_VALUE;
+	struct stat st;
+	status_t status = GetStat(&st);
+	if (status == B_OK)
+		*permissions = st.st_mode & ~S_IFMT;
+	return status;
+}
+
+status_t
+BStatable::SetPermissions(mode_t permissions)
+{
+	return _SetMode(permissions & ~S_IFMT);
+}
+
+status_t
+BStatable::GetOwner(uid_t* owner) const
+{
+	if (owner == nullptr)
+		return B_BAD_VALUE;
+	struct stat st;
+	status_t status = GetStat(&st);
+	if (status == B_OK)
+		*owner = st.st_uid;
+	return status;
+}
+
+status_t
+BStatable::SetOwner(uid_t owner)
+{
+	return _SetOwnership(owner, gid_t(-1));
+}
+
+status_t
+BStatable::GetGroup(gid_t* group) const
+{
+	if (group == nullptr)
+		return B_BAD_VALUE;
+	struct stat st;
+	status_t status = GetStat(&st);
+	if (status == B_OK)
+		*group = st.st_gid;
+	return status;
+}
+
+status_t
+BStatable::SetGroup(gid_t group)
+{
+	return _SetOwnership(uid_t(-1), group);
+}
