@@ -21,6 +21,7 @@
 
 #include <dirent.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -250,6 +251,12 @@ wait_for_thread(thread_id id, status_t* returnValue)
 		if (returnValue != nullptr)
 			*returnValue = thread->result;
 	}
+	// The system thread ends a moment after its function returns. On BeOS
+	// the thread was gone once this returned, so its id no longer answers;
+	// the same here, as far as a second allows.
+	bigtime_t deadline = system_time() + 1000000;
+	while (tgkill(current_team(), id, 0) == 0 && system_time() < deadline)
+		sched_yield();
 	std::lock_guard<std::mutex> guard(sThreadsLock);
 	sThreads.erase(id);
 	return B_OK;
@@ -362,7 +369,6 @@ fill_thread_info(thread_id id, thread_info* info)
 		case 'R': info->state = B_THREAD_RUNNING; break;
 		case 'T':
 		case 't': info->state = B_THREAD_SUSPENDED; break;
-		case 'D': info->state = B_THREAD_WAITING; break;
 		default: info->state = B_THREAD_ASLEEP; break;
 	}
 	info->priority = B_NORMAL_PRIORITY;
@@ -382,6 +388,10 @@ fill_thread_info(thread_id id, thread_info* info)
 			if (it != sThreads.end()) {
 				SpawnedThread& thread = *it->second;
 				std::lock_guard<std::mutex> threadGuard(thread.lock);
+				// Its function has returned: as good as gone, whatever the
+				// system thread's last moments.
+				if (thread.ended)
+					return B_BAD_THREAD_ID;
 				known = true;
 				name = thread.name;
 				info->priority = thread.priority;
