@@ -334,8 +334,11 @@ BTextView::_ForgetUndo()
 void
 BTextView::SetMaxBytes(int32 max)
 {
-	if (fBuffer->SetMaxBytes(max))
+	// A limit that cuts the text is the program's change too.
+	if (fBuffer->SetMaxBytes(max)) {
+		_ForgetUndo();
 		_Changed(kTextChanged);
+	}
 }
 
 int32
