@@ -532,6 +532,8 @@ set_thread_priority(thread_id id, int32 newPriority)
 	return old;
 }
 
+// #pragma mark - the debugger and atomic values
+
 void
 debugger(const char* message)
 {
