@@ -1172,6 +1172,36 @@ BMessage::FindData(const char* name, type_code type, int32 index, const void** d
 	return B_OK;
 }
 
+// #pragma mark - finding by value
+
+namespace {
+
+template<typename T>
+T
+found_or_zero(const BMessage& message, status_t (BMessage::*find)(const char*, int32, T*) const,
+	const char* name, int32 index)
+{
+	T value = T();
+	return (message.*find)(name, index, &value) == B_OK ? value : T();
+}
+
+}  // namespace
+
+BRect BMessage::FindRect(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindRect, name, index); }
+BPoint BMessage::FindPoint(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindPoint, name, index); }
+const char* BMessage::FindString(const char* name, int32 index) const { return found_or_zero<const char*>(*this, &BMessage::FindString, name, index); }
+int8 BMessage::FindInt8(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindInt8, name, index); }
+uint8 BMessage::FindUInt8(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindUInt8, name, index); }
+int16 BMessage::FindInt16(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindInt16, name, index); }
+uint16 BMessage::FindUInt16(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindUInt16, name, index); }
+int32 BMessage::FindInt32(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindInt32, name, index); }
+uint32 BMessage::FindUInt32(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindUInt32, name, index); }
+int64 BMessage::FindInt64(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindInt64, name, index); }
+uint64 BMessage::FindUInt64(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindUInt64, name, index); }
+bool BMessage::FindBool(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindBool, name, index); }
+float BMessage::FindFloat(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindFloat, name, index); }
+double BMessage::FindDouble(const char* name, int32 index) const { return found_or_zero(*this, &BMessage::FindDouble, name, index); }
+
 // #pragma mark - replacing
 
 status_t BMessage::ReplaceRect(const char* name, BRect rect) { return ReplaceRect(name, 0, rect); }

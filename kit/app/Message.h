@@ -185,6 +185,24 @@ public:
 	status_t FindData(const char* name, type_code type, int32 index,
 		const void** data, ssize_t* numBytes) const;
 
+	// Finding by value, as older BeOS code does: the item, or zero (false,
+	// NULL, BPoint(), BRect()) when there is none of that name, type and
+	// index, which the caller cannot tell from a stored zero.
+	BRect FindRect(const char* name, int32 index = 0) const;
+	BPoint FindPoint(const char* name, int32 index = 0) const;
+	const char* FindString(const char* name, int32 index = 0) const;
+	int8 FindInt8(const char* name, int32 index = 0) const;
+	uint8 FindUInt8(const char* name, int32 index = 0) const;
+	int16 FindInt16(const char* name, int32 index = 0) const;
+	uint16 FindUInt16(const char* name, int32 index = 0) const;
+	int32 FindInt32(const char* name, int32 index = 0) const;
+	uint32 FindUInt32(const char* name, int32 index = 0) const;
+	int64 FindInt64(const char* name, int32 index = 0) const;
+	uint64 FindUInt64(const char* name, int32 index = 0) const;
+	bool FindBool(const char* name, int32 index = 0) const;
+	float FindFloat(const char* name, int32 index = 0) const;
+	double FindDouble(const char* name, int32 index = 0) const;
+
 	// Replacing an item that exists; the same errors as Find*.
 	status_t ReplaceRect(const char* name, BRect rect);
 	status_t ReplaceRect(const char* name, int32 index, BRect rect);

@@ -41,7 +41,24 @@ enum color_space {
 	B_RGBA15 = 0x2010,
 	B_CMAP8 = 0x0004,   // one byte per pixel, an index into the system colour map
 	B_GRAY8 = 0x0002,
-	B_GRAY1 = 0x0001
+	B_GRAY1 = 0x0001,
+
+	// The big-endian layouts. BBitmap holds them but draws none.
+	B_RGB32_BIG = 0x1008,
+	B_RGBA32_BIG = 0x3008,
+	B_RGB24_BIG = 0x1003,
+	B_RGB16_BIG = 0x1005,
+	B_RGB15_BIG = 0x1010,
+	B_RGBA15_BIG = 0x3010,
+
+	// The names of BeOS's first releases, which programs still use.
+	B_MONOCHROME_1_BIT = B_GRAY1,
+	B_GRAYSCALE_8_BIT = B_GRAY8,
+	B_COLOR_8_BIT = B_CMAP8,
+	B_RGB_32_BIT = B_RGB32,
+	B_RGB_16_BIT = B_RGB15,
+	B_BIG_RGB_32_BIT = B_RGB32_BIG,
+	B_BIG_RGB_16_BIT = B_RGB15_BIG
 };
 
 // An 8×8 one-bit pattern: a set bit draws the high colour, a clear bit the

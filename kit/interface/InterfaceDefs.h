@@ -9,6 +9,16 @@
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>
 
+// Characters that a label wants and a keyboard seldom types, as UTF-8.
+#define B_UTF8_ELLIPSIS "\xE2\x80\xA6"
+#define B_UTF8_OPEN_QUOTE "\xE2\x80\x9C"
+#define B_UTF8_CLOSE_QUOTE "\xE2\x80\x9D"
+#define B_UTF8_COPYRIGHT "\xC2\xA9"
+#define B_UTF8_REGISTERED "\xC2\xAE"
+#define B_UTF8_TRADEMARK "\xE2\x84\xA2"
+#define B_UTF8_SMILING_FACE "\xE2\x98\xBB"
+#define B_UTF8_HIROSHI "\xE5\xBC\x98"
+
 // Key codes, as they arrive in the "byte" field of B_KEY_DOWN and as the
 // first byte of KeyDown()'s bytes. B_ENTER and B_RETURN are the same key.
 enum {

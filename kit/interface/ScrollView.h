@@ -17,9 +17,8 @@
 //
 // Threads: with the window locked; hooks on the window's thread.
 
+#include <ScrollBar.h>
 #include <View.h>
-
-class BScrollBar;
 
 class BScrollView : public BView {
 public:

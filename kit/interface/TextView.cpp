@@ -65,6 +65,13 @@ BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resiz
 	fTracking(false),
 	fFocusFromMouse(false),
 	fTextControl(nullptr),
+	fDoesUndo(false),
+	fInUserEdit(false),
+	fTypingOpen(false),
+	fUndoState(B_UNDO_UNAVAILABLE),
+	fUndoIsRedo(false),
+	fUndoStart(0),
+	fUndoEnd(0),
 	fLayoutValid(false),
 	fLayoutWidth(0)
 {
@@ -96,6 +103,7 @@ BTextView::SetText(const char* text, const text_run_array* runs)
 void
 BTextView::SetText(const char* text, int32 length, const text_run_array*)
 {
+	_ForgetUndo();
 	fBuffer->SetText(text, length);
 	fScrollX = 0;
 	_Changed(kTextChanged);
@@ -141,6 +149,8 @@ BTextView::Insert(const char* text, const text_run_array* runs)
 void
 BTextView::Insert(const char* text, int32 length, const text_run_array*)
 {
+	if (!fInUserEdit)
+		_ForgetUndo();
 	if (fBuffer->Insert(text, length))
 		_Changed(kTextChanged);
 }
@@ -155,6 +165,8 @@ BTextView::Insert(int32 offset, const char* text, int32 length, const text_run_a
 void
 BTextView::Delete()
 {
+	if (!fInUserEdit)
+		_ForgetUndo();
 	if (fBuffer->DeleteSelection())
 		_Changed(kTextChanged);
 }
@@ -191,7 +203,7 @@ BTextView::Cut(BClipboard* clipboard)
 	if (!fEditable || !fBuffer->HasSelection())
 		return;
 	Copy(clipboard);
-	Delete();
+	_UserEdit(B_UNDO_CUT, [this] { Delete(); });
 }
 
 void
@@ -224,20 +236,109 @@ BTextView::Paste(BClipboard* clipboard)
 		text.assign(static_cast<const char*>(data), size_t(size));
 	board->Unlock();
 	if (!text.empty())
-		_InsertTyped(text.data(), int32(text.size()));
+		_UserEdit(B_UNDO_PASTE, [&] { _InsertTyped(text.data(), int32(text.size())); });
 }
 
 void
 BTextView::Clear()
 {
-	Delete();
+	_UserEdit(B_UNDO_CLEAR, [this] { Delete(); });
+}
+
+// #pragma mark - Undo
+
+void
+BTextView::SetDoesUndo(bool undo)
+{
+	fDoesUndo = undo;
+	if (!undo)
+		_ForgetUndo();
+}
+
+bool
+BTextView::DoesUndo() const
+{
+	return fDoesUndo;
+}
+
+void
+BTextView::Undo(BClipboard*)
+{
+	if (!fEditable || fUndoState == B_UNDO_UNAVAILABLE)
+		return;
+	std::string text(Text(), size_t(TextLength()));
+	int32 start, end;
+	GetSelection(&start, &end);
+	fBuffer->SetText(fUndoText.data(), int32(fUndoText.size()));
+	fBuffer->Select(fUndoStart, fUndoEnd);
+	fUndoText = std::move(text);
+	fUndoStart = start;
+	fUndoEnd = end;
+	fUndoIsRedo = !fUndoIsRedo;
+	fTypingOpen = false;
+	_Changed(kTextChanged);
+}
+
+undo_state
+BTextView::UndoState(bool* isRedo) const
+{
+	if (isRedo != nullptr)
+		*isRedo = fUndoIsRedo;
+	return fUndoState;
+}
+
+// Runs an edit that the user makes, keeping what it changes as the step
+// that Undo() takes back. Typing that carries on the kept step joins it.
+template<typename Edit>
+void
+BTextView::_UserEdit(undo_state kind, Edit edit)
+{
+	if (!fDoesUndo) {
+		edit();
+		return;
+	}
+	if (kind == B_UNDO_TYPING && fTypingOpen) {
+		fInUserEdit = true;
+		edit();
+		fInUserEdit = false;
+		return;
+	}
+	std::string before(Text(), size_t(TextLength()));
+	int32 start, end;
+	GetSelection(&start, &end);
+	fInUserEdit = true;
+	edit();
+	fInUserEdit = false;
+	// An edit that changed nothing (Backspace at the start) keeps the
+	// step there was.
+	if (before.size() == size_t(TextLength()) && memcmp(before.data(), Text(), before.size()) == 0)
+		return;
+	fUndoState = kind;
+	fUndoIsRedo = false;
+	fUndoText = std::move(before);
+	fUndoStart = start;
+	fUndoEnd = end;
+	fTypingOpen = kind == B_UNDO_TYPING;
+}
+
+void
+BTextView::_ForgetUndo()
+{
+	fUndoState = B_UNDO_UNAVAILABLE;
+	fUndoIsRedo = false;
+	fTypingOpen = false;
+	fUndoText.clear();
+	fUndoText.shrink_to_fit();
 }
 
 void
 BTextView::SetMaxBytes(int32 max)
 {
-	if (fBuffer->SetMaxBytes(max))
+	// A limit that cuts the text is the program's change too.
+	if (fBuffer->SetMaxBytes(max)) {
+		_ForgetUndo();
 		_Changed(kTextChanged);
+	}
 }
 
 int32
@@ -600,6 +701,8 @@ BTextView::_Changed(Change change)
 {
 	if (change == kTextChanged)
 		fLayoutValid = false;
+	else if (!fInUserEdit)
+		fTypingOpen = false;
 	ScrollToSelection();
 	Invalidate();
 	if (change == kTextChanged && fTextControl != nullptr)
@@ -746,12 +849,20 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 				_Changed(kSelectionOnly);
 				return;
 			case B_BACKSPACE:
-				if (fEditable && fBuffer->Backspace())
-					_Changed(kTextChanged);
+				if (fEditable) {
+					_UserEdit(B_UNDO_TYPING, [this] {
+						if (fBuffer->Backspace())
+							_Changed(kTextChanged);
+					});
+				}
 				return;
 			case B_DELETE:
-				if (fEditable && fBuffer->DeleteForward())
-					_Changed(kTextChanged);
+				if (fEditable) {
+					_UserEdit(B_UNDO_TYPING, [this] {
+						if (fBuffer->DeleteForward())
+							_Changed(kTextChanged);
+					});
+				}
 				return;
 			case B_ENTER:
 				if (_IsSingleLine()) {
@@ -759,7 +870,7 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 					return;
 				}
 				if (fEditable)
-					Insert("\n", 1);
+					_UserEdit(B_UNDO_TYPING, [this] { Insert("\n", 1); });
 				return;
 			case B_TAB:
 			case B_ESCAPE:
@@ -787,7 +898,7 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 		return;
 	}
 	if (fEditable)
-		_InsertTyped(bytes, numBytes);
+		_UserEdit(B_UNDO_TYPING, [&] { _InsertTyped(bytes, numBytes); });
 }
 
 void
@@ -802,6 +913,9 @@ BTextView::MessageReceived(BMessage* message)
 			break;
 		case B_PASTE:
 			Paste(nullptr);
+			break;
+		case B_UNDO:
+			Undo(nullptr);
 			break;
 		case B_SELECT_ALL:
 			if (fSelectable)

@@ -7,10 +7,10 @@
 // arrows selects, a double click selects a word and a triple click all;
 // Home and End go to the ends of the text, Control (or Alt, BeOS's Command
 // key) with the arrows moves by words; Backspace and Delete remove the
-// selection or one whole character. Cut, Copy, Paste and Select All come
-// as B_CUT, B_COPY, B_PASTE and B_SELECT_ALL messages, which the window
-// sends for Control or Alt with X, C, V and A; they go through
-// be_clipboard, the desktop's. No edit ever cuts a UTF-8 character in
+// selection or one whole character. Cut, Copy, Paste, Select All and Undo
+// come as B_CUT, B_COPY, B_PASTE, B_SELECT_ALL and B_UNDO messages, which
+// the window sends for Control or Alt with X, C, V, A and Z; the clipboard
+// is be_clipboard, the desktop's. No edit ever cuts a UTF-8 character in
 // half, and SetMaxBytes() keeps only whole characters. Bytes that are not
 // UTF-8 (a Latin-1 file name) are kept as they are and shown as U+FFFD.
 //
@@ -24,14 +24,22 @@
 // is a steady black line, shown while the view has the focus in an active
 // window. The view does not blink its caret.
 //
+// Undo, once SetDoesUndo(true) turns it on, keeps one step as BeOS did:
+// the last cut, paste or clear, or the last run of typing (Backspace and
+// Delete included) that no caret move or other edit broke. Undo() takes
+// it back, and the next Undo() puts it again. Changes the program makes
+// (SetText, Insert, Delete) forget the step, so an undo never takes back
+// the program's text.
+//
 // What it does not do: styled text (text_run_array is accepted and
-// ignored), undo, vertical caret movement between lines, scroll bars.
+// ignored), vertical caret movement between lines, scroll bars.
 //
 // Threads: the window's lock holder, like any view.
 
 #include <View.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace BPrivate {
@@ -42,6 +50,15 @@ struct TextLine;
 class BClipboard;
 class BTextControl;
 struct text_run_array;
+
+enum undo_state {
+	B_UNDO_UNAVAILABLE,
+	B_UNDO_TYPING,
+	B_UNDO_CUT,
+	B_UNDO_PASTE,
+	B_UNDO_CLEAR,
+	B_UNDO_DROP
+};
 
 class BTextView : public BView {
 public:
@@ -90,6 +107,15 @@ public:
 	virtual void Paste(BClipboard* clipboard);
 	void Clear();
 
+	// Off by default; turning it off forgets the step kept.
+	void SetDoesUndo(bool undo);
+	bool DoesUndo() const;
+	// Takes back the kept step, or puts it again after an undo; the
+	// clipboard is not touched. Nothing happens when there is none.
+	virtual void Undo(BClipboard* clipboard);
+	// What Undo() would take back, and whether it would put it again.
+	undo_state UndoState(bool* isRedo) const;
+
 	void SetMaxBytes(int32 max);
 	int32 MaxBytes() const;
 
@@ -131,6 +157,9 @@ private:
 	void _SelectWordAt(int32 offset);
 	uint32 _Modifiers() const;
 	bool _IsSingleLine() const;
+	template<typename Edit>
+	void _UserEdit(undo_state kind, Edit edit);
+	void _ForgetUndo();
 
 	std::unique_ptr<BPrivate::TextBuffer> fBuffer;
 	// The text rectangle's distances from the bounds' edges.
@@ -144,6 +173,14 @@ private:
 	bool fTracking;
 	bool fFocusFromMouse;
 	BTextControl* fTextControl; // set by a text control that owns the view
+
+	bool fDoesUndo;
+	bool fInUserEdit;  // inside _UserEdit: the edit is the user's, not the program's
+	bool fTypingOpen;  // the kept step is typing that the next key carries on
+	undo_state fUndoState;
+	bool fUndoIsRedo;
+	std::string fUndoText; // the text before the step (after it, once undone)
+	int32 fUndoStart, fUndoEnd; // the selection that goes with fUndoText
 
 	mutable std::vector<BPrivate::TextLine> fLines;
 	mutable bool fLayoutValid;

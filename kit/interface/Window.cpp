@@ -713,6 +713,7 @@ BWindow::_HandleKeyDown(BMessage* message)
 			case 'c': command = B_COPY; break;
 			case 'v': command = B_PASTE; break;
 			case 'a': command = B_SELECT_ALL; break;
+			case 'z': command = B_UNDO; break;
 			case 'w':
 				if ((fFlags & B_NOT_CLOSABLE) == 0)
 					PostMessage(B_QUIT_REQUESTED);

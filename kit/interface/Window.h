@@ -19,8 +19,8 @@
 // Keyboard: Tab and Shift-Tab move the focus among the B_NAVIGABLE views,
 // in the order of adding (depth first); Enter goes to the default button
 // (SetDefaultButton(), which BButton::MakeDefault() calls) unless the
-// focus view is that button; Command (Alt) or Control with X, C, V or A
-// sends B_CUT, B_COPY, B_PASTE or B_SELECT_ALL to the focus view's
+// focus view is that button; Command (Alt) or Control with X, C, V, A or
+// Z sends B_CUT, B_COPY, B_PASTE, B_SELECT_ALL or B_UNDO to the focus view's
 // MessageReceived(), as BeOS did; AddShortcut() adds more. Every other key
 // goes to the focus view's KeyDown(); with no focus view, to the window's
 // MessageReceived().

@@ -8,6 +8,8 @@
 // whether the kit started it or not. Semaphores are counting semaphores
 // private to the process, named by a sem_id that is never reused, so that
 // a stale id fails with B_BAD_SEM_ID instead of reaching another one.
+//
+// C programs include this header too, as they could on BeOS.
 
 #include <SupportDefs.h>
 
@@ -21,6 +23,13 @@ typedef status_t (*thread_func)(void* data);
 #define B_INFINITE_TIMEOUT (9223372036854775807LL)
 
 #define B_OS_NAME_LENGTH 32
+
+// BeOS's page size, which is also the page size of the x86-64 Linux that
+// the kit runs on; sysconf(_SC_PAGESIZE) answers for other machines.
+#define B_PAGE_SIZE 4096
+
+// The only time base of snooze_until: system_time()'s clock.
+#define B_SYSTEM_TIMEBASE 0
 
 enum {
 	B_LOW_PRIORITY = 5,
@@ -41,18 +50,61 @@ enum {
 	B_DO_NOT_RESCHEDULE = 0x02
 };
 
+typedef enum {
+	B_THREAD_RUNNING = 1,
+	B_THREAD_READY,
+	B_THREAD_RECEIVING,
+	B_THREAD_ASLEEP,
+	B_THREAD_SUSPENDED,
+	B_THREAD_WAITING
+} thread_state;
+
+typedef struct {
+	thread_id thread;
+	team_id team;
+	char name[B_OS_NAME_LENGTH];
+	thread_state state;
+	int32 priority;
+	sem_id sem;            // the kit semaphore it waits on (B_THREAD_WAITING), else -1
+	bigtime_t user_time;   // microseconds
+	bigtime_t kernel_time; // microseconds
+	void* stack_base;      // the lowest address of its stack, NULL when unknown
+	void* stack_end;       // just past the highest
+} thread_info;
+
+typedef struct {
+	team_id team;
+	int32 thread_count;
+	int32 image_count; // files mapped executable: the program and its libraries
+	int32 area_count;  // memory mappings
+	thread_id debugger_nub_thread; // always -1
+	port_id debugger_nub_port;     // always -1
+	int32 argc;
+	char args[64];     // the command line, arguments separated by spaces
+	uid_t uid;
+	gid_t gid;
+} team_info;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // Microseconds on a monotonic clock; any thread.
-bigtime_t system_time();
+bigtime_t system_time(void);
 
 // Sleeps the calling thread for the given microseconds; any thread.
 status_t snooze(bigtime_t microseconds);
+
+// Sleeps until system_time() reaches the given time; timeBase must be
+// B_SYSTEM_TIMEBASE (B_BAD_VALUE otherwise). Any thread.
+status_t snooze_until(bigtime_t time, int timeBase);
 
 // The calling thread's id when name is NULL. Other threads are found by the
 // name given to spawn_thread(); B_NAME_NOT_FOUND when there is none.
 thread_id find_thread(const char* name);
 
 // The calling process's team.
-team_id current_team();
+team_id current_team(void);
 
 // Ends a team at once (SIGKILL). B_OK, or B_BAD_TEAM_ID when no such team
 // can be signalled. Any thread.
@@ -68,6 +120,40 @@ status_t resume_thread(thread_id thread);
 status_t wait_for_thread(thread_id thread, status_t* returnValue);
 status_t rename_thread(thread_id thread, const char* name);
 
+// What the system knows of any thread, the main thread and threads the
+// kit did not make included: the name given to spawn_thread() (else the
+// system's name of the thread, the program's name for the main thread),
+// its state (B_THREAD_SUSPENDED until resumed, B_THREAD_WAITING with sem
+// while it waits on a kit semaphore), its priority and times. Threads of
+// other teams are answered from what Linux shows of them. B_BAD_THREAD_ID
+// when no such thread runs. Any thread.
+status_t get_thread_info(thread_id thread, thread_info* info);
+// Walks the threads of a team (0: the calling team) in id order: start
+// with *cookie at 0; B_BAD_VALUE after the last, B_BAD_TEAM_ID when there
+// is no such team.
+status_t get_next_thread_info(team_id team, int32* cookie, thread_info* info);
+// team 0 is the calling team.
+status_t get_team_info(team_id team, team_info* info);
+// Gives a thread of the calling team a new priority (kept within 1 and
+// B_REAL_TIME_PRIORITY) and returns the old one, or B_BAD_THREAD_ID. The
+// priority is the kit's record, what get_thread_info reports; Linux's
+// scheduling is left alone, since an unprivileged process can lower its
+// threads' priority but never raise it back. B_NOT_ALLOWED for a thread of
+// another team.
+status_t set_thread_priority(thread_id thread, int32 newPriority);
+
+// Stops the program in the debugger with a message: the message goes to
+// standard error and the thread raises SIGTRAP, which a debugger catches
+// and which ends the program when none is attached. Returns if a debugger
+// lets the thread go on.
+void debugger(const char* message);
+
+// Atomic read-modify-write of a 32-bit value, visible to every thread;
+// each returns the value from before.
+int32 atomic_add(vint32* value, int32 addValue);
+int32 atomic_and(vint32* value, int32 andValue);
+int32 atomic_or(vint32* value, int32 orValue);
+
 // Semaphores; any thread. delete_sem wakes every waiter with B_BAD_SEM_ID.
 sem_id create_sem(int32 count, const char* name);
 status_t delete_sem(sem_id sem);
@@ -79,3 +165,7 @@ status_t acquire_sem_etc(sem_id sem, int32 count, uint32 flags, bigtime_t timeou
 status_t release_sem(sem_id sem);
 status_t release_sem_etc(sem_id sem, int32 count, uint32 flags);
 status_t get_sem_count(sem_id sem, int32* count);
+
+#ifdef __cplusplus
+}
+#endif

@@ -18,11 +18,11 @@
 // It reads and never writes; the resource compiler (tools/rescomp) writes
 // them. The file must outlive the object; one thread at a time.
 
+#include <File.h>
 #include <Mime.h>
 #include <NodeInfo.h>
 
 class BBitmap;
-class BFile;
 class BMessage;
 class BResources;
 

@@ -11,9 +11,9 @@
 // The BNodeInfo does not own its node, which must outlive it. The thread
 // rules are the node's.
 
+#include <File.h>
 #include <Mime.h>
 
-class BNode;
 
 class BNodeInfo {
 public:

@@ -12,11 +12,10 @@
 // Pointers and names handed out stay valid until the next SetTo or Unset,
 // or the object's end. One thread at a time.
 
+#include <File.h>
 #include <SupportDefs.h>
 
 #include <sys/types.h>
-
-class BFile;
 
 class BResources {
 public:

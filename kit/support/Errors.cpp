@@ -66,6 +66,10 @@ status_from_errno(int error)
 			return B_NOT_SUPPORTED;
 		case E2BIG:
 			return B_BUFFER_OVERFLOW;
+		case EFBIG:
+			return B_FILE_TOO_LARGE;
+		case ENODEV:
+			return B_DEVICE_NOT_FOUND;
 		case ESRCH:
 			return B_BAD_TEAM_ID;
 		case ENOEXEC:
@@ -99,6 +103,8 @@ strerror_status(int32_t status)
 		case B_DEVICE_FULL: return "no space left on device";
 		case B_READ_ONLY_DEVICE: return "read-only file system";
 		case B_NOT_SUPPORTED: return "operation not supported";
+		case B_FILE_TOO_LARGE: return "file too large";
+		case B_DEVICE_NOT_FOUND: return "no such device";
 		case B_LAUNCH_FAILED: return "launch failed";
 		case B_LAUNCH_FAILED_EXECUTABLE: return "not an executable";
 		case B_BAD_TEAM_ID: return "no such team";

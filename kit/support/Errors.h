@@ -2,10 +2,23 @@
 
 // Status codes. B_OK is zero, every failure negative; the values follow the
 // BeOS layout (a base per kit, counting up from it) so that codes stay
-// distinct across kits.
+// distinct across kits. C programs include this header too.
+//
+// The POSIX error names (ENOENT, EINTR, ...) come with this header, as on
+// BeOS, but with Linux's values: the C library sets errno to those, so a
+// program that compares errno with them must see the same numbers. They
+// are positive here, where BeOS's were negative status codes; the kit
+// itself turns errno into its own status codes (status_from_errno).
 
+#ifdef __cplusplus
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#else
+#include <errno.h>
+#include <limits.h>
+#include <stdint.h>
+#endif
 
 #define B_GENERAL_ERROR_BASE INT32_MIN
 #define B_OS_ERROR_BASE (B_GENERAL_ERROR_BASE + 0x1000)
@@ -97,8 +110,15 @@ enum {
 enum {
 	B_NOT_SUPPORTED = B_POSIX_ERROR_BASE + 0x100,
 	B_BUFFER_OVERFLOW,
-	B_RESULT_NOT_REPRESENTABLE
+	B_RESULT_NOT_REPRESENTABLE,
+	B_TOO_MANY_ARGS,
+	B_FILE_TOO_LARGE,
+	B_DEVICE_NOT_FOUND
 };
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // The one place where the C library's errno values become status codes;
 // every wrapper of a system call in the kit goes through it.
@@ -106,3 +126,7 @@ int32_t status_from_errno(int error);
 
 // A short English description of a status, for diagnostics.
 const char* strerror_status(int32_t status);
+
+#ifdef __cplusplus
+}
+#endif

@@ -336,6 +336,29 @@ BString::ToUpper()
 }
 
 BString&
+BString::Capitalize()
+{
+	ToLower();
+	if (!fData.empty())
+		fData[0] = char(toupper((unsigned char)fData[0]));
+	return *this;
+}
+
+BString&
+BString::CapitalizeEachWord()
+{
+	bool inWord = false;
+	for (char& c : fData) {
+		unsigned char byte = (unsigned char)c;
+		bool letter = isalpha(byte) || byte >= 0x80;
+		if (letter)
+			c = char(inWord ? tolower(byte) : toupper(byte));
+		inWord = letter;
+	}
+	return *this;
+}
+
+BString&
 BString::CopyInto(BString& into, int32 fromOffset, int32 length) const
 {
 	if (fromOffset < 0 || length < 0 || size_t(fromOffset) > fData.size()) {

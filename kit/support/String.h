@@ -8,6 +8,9 @@
 
 #include <SupportDefs.h>
 
+// As on BeOS, the C library's string functions come with BString.
+#include <string.h>
+
 #include <string>
 
 class BString {
@@ -71,6 +74,12 @@ public:
 
 	BString& ToLower();
 	BString& ToUpper();
+	// The first byte in upper case, the rest in lower.
+	BString& Capitalize();
+	// The first letter of each word in upper case, the rest in lower. A
+	// word is a run of letters; the bytes of UTF-8 characters count as
+	// letters and are left as they are, so "perché sì" stays one word each.
+	BString& CapitalizeEachWord();
 
 	BString& CopyInto(BString& into, int32 fromOffset, int32 length) const;
 	void CopyInto(char* into, int32 fromOffset, int32 length) const;

@@ -1,0 +1,5 @@
+#pragma once
+
+// The kernel kit, as BeOS's KernelKit.h brought it.
+
+#include <OS.h>

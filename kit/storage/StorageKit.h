@@ -1,0 +1,17 @@
+#pragma once
+
+// The storage kit whole, as BeOS's StorageKit.h brought it; the file panel
+// belonged to it there.
+
+#include <AppFileInfo.h>
+#include <DataIO.h>
+#include <Entry.h>
+#include <File.h>
+#include <FilePanel.h>
+#include <Mime.h>
+#include <MimeType.h>
+#include <Node.h>
+#include <NodeInfo.h>
+#include <Path.h>
+#include <Resources.h>
+#include <StorageDefs.h>

@@ -1,0 +1,11 @@
+#pragma once
+
+// The support kit whole, as BeOS's SupportKit.h brought it; BDataIO
+// belonged to it there.
+
+#include <DataIO.h>
+#include <Errors.h>
+#include <List.h>
+#include <String.h>
+#include <SupportDefs.h>
+#include <TypeConstants.h>
