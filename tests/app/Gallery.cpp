@@ -3,14 +3,12 @@
 #include <Alert.h>
 #include <Window.h>
 
-#include <filesystem>
+#include <GalleryPath.h>
 
 std::string
 GalleryFixture::Picture(const std::string& name)
 {
-	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
-	std::filesystem::create_directories(folder);
-	return (folder / ("pendrel-" + name + ".png")).string();
+	return GalleryPath("pendrel-" + name + ".png");
 }
 
 void

@@ -43,6 +43,22 @@ TEST_F(GalleryTest, TheMainWindowWithEachPageInFront)
 	SaveMain("main-program");
 }
 
+// The README's picture: a list as a person's would read, opened from a
+// list file (the paths need not exist), compared with the picture kept in
+// docs/ so that a change of the look shows there too.
+TEST_F(GalleryTest, TheReadmePicture)
+{
+	Start({MakeList("Vivaldi.list", {
+		"/home/utente/Musica/Vivaldi/La primavera.wav",
+		"/home/utente/Musica/Vivaldi/L'estate.wav",
+		"/home/utente/Musica/Vivaldi/L'autunno.wav",
+		"/home/utente/Musica/Vivaldi/L'inverno.wav"})});
+	ClickItem(1);
+	SaveMain("readme");
+	EXPECT_EQ(Robot::CompareWithReference(Picture("readme"),
+		std::string(PENDREL_SOURCE_DIR) + "/docs/pendrel.png"), "");
+}
+
 TEST_F(GalleryTest, TheOptionsPageWithAMenuFieldOpen)
 {
 	StartWithFiles();
