@@ -12,6 +12,20 @@ stat_says(const BStatable& node, Test test)
 	return node.GetStat(&st) == B_OK && test(st.st_mode);
 }
 
+// Copies one field of the node's stat record into *value.
+template<typename Value, typename Field>
+status_t
+stat_field(const BStatable& node, Value* value, Field field)
+{
+	if (value == nullptr)
+		return B_BAD_VALUE;
+	struct stat st;
+	status_t status = node.GetStat(&st);
+	if (status == B_OK)
+		*value = field(st);
+	return status;
+}
+
 }  // namespace
 
 bool
@@ -35,13 +49,7 @@ BStatable::IsSymLink() const
 status_t
 BStatable::GetPermissions(mode_t* permissions) const
 {
-	if (permissions == nullptr)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*permissions = st.st_mode & ~S_IFMT;
-	return status;
+	return stat_field(*this, permissions, [](const struct stat& st) { return st.st_mode & ~S_IFMT; });
 }
 
 status_t
@@ -53,13 +61,7 @@ BStatable::SetPermissions(mode_t permissions)
 status_t
 BStatable::GetOwner(uid_t* owner) const
 {
-	if (owner == nullptr)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*owner = st.st_uid;
-	return status;
+	return stat_field(*this, owner, [](const struct stat& st) { return st.st_uid; });
 }
 
 status_t
@@ -71,13 +73,7 @@ BStatable::SetOwner(uid_t owner)
 status_t
 BStatable::GetGroup(gid_t* group) const
 {
-	if (group == nullptr)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*group = st.st_gid;
-	return status;
+	return stat_field(*this, group, [](const struct stat& st) { return st.st_gid; });
 }
 
 status_t
