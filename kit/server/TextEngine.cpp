@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace server {
 namespace text {
@@ -22,6 +23,9 @@ namespace {
 
 // How many measured widths to keep before starting over.
 constexpr size_t kWidthCacheLimit = 8192;
+// How many fonts to keep the drawing twins of (DrawingFontOf) before
+// starting over: a program uses a handful.
+constexpr size_t kDrawingFontLimit = 64;
 
 // The faces the kit loads: regular, bold, italic and both of each family.
 constexpr int kWeights[] = {FC_WEIGHT_REGULAR, FC_WEIGHT_BOLD};
@@ -119,6 +123,7 @@ struct Engine {
 	std::unordered_map<std::string, PangoFontDescription*> descriptions;
 	std::unordered_map<std::string, font_height> heights;
 	std::unordered_map<std::string, float> widths;
+	std::unordered_map<cairo_scaled_font_t*, cairo_scaled_font_t*> drawingFonts;
 
 	Engine()
 	{
@@ -138,6 +143,15 @@ struct Engine {
 		cairo_font_options_destroy(options);
 		pango_cairo_context_set_resolution(context, 72);
 		pango_context_set_language(context, pango_language_from_string("it"));
+	}
+
+	void ForgetDrawingFonts()
+	{
+		for (auto& [measuring, drawing] : drawingFonts) {
+			cairo_scaled_font_destroy(drawing);
+			cairo_scaled_font_destroy(measuring);
+		}
+		drawingFonts.clear();
 	}
 };
 
@@ -232,6 +246,88 @@ LayoutOf(Engine& engine, PangoFontDescription* description, const char* text, in
 	pango_layout_set_attributes(layout, attributes);
 	pango_attr_list_unref(attributes);
 	return layout;
+}
+
+// The scaled font that draws the glyphs `font` measured: the same face,
+// size and hinting, with hinted metrics. Slight hinting moves a glyph's
+// outline to whole pixels, at times a little outside its unhinted box
+// (Liberation Sans's capitals at 10 px gain a row at the top). Cairo
+// bounds what it draws through a mask by the glyphs' boxes, and it draws
+// so when the glyphs of a call overlap, as a kerned pair's do ("Ta",
+// "Te"), or the clip cuts them: with unhinted boxes that row was lost from
+// every glyph of the string (a leading T without its crossbar). Hinted
+// boxes are whole pixels around the drawn outline; the glyphs stay where
+// the unhinted metrics put them. Null when cairo cannot make it.
+cairo_scaled_font_t*
+DrawingFontOf(Engine& engine, PangoFont* font)
+{
+	cairo_scaled_font_t* measuring = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+	if (measuring == nullptr)
+		return nullptr;
+	auto it = engine.drawingFonts.find(measuring);
+	if (it != engine.drawingFonts.end())
+		return it->second;
+	cairo_matrix_t fontMatrix;
+	cairo_matrix_t ctm;
+	cairo_scaled_font_get_font_matrix(measuring, &fontMatrix);
+	cairo_scaled_font_get_ctm(measuring, &ctm);
+	cairo_font_options_t* options = cairo_font_options_create();
+	cairo_scaled_font_get_font_options(measuring, options);
+	cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+	cairo_scaled_font_t* drawing = cairo_scaled_font_create(
+		cairo_scaled_font_get_font_face(measuring), &fontMatrix, &ctm, options);
+	cairo_font_options_destroy(options);
+	if (cairo_scaled_font_status(drawing) != CAIRO_STATUS_SUCCESS) {
+		cairo_scaled_font_destroy(drawing);
+		return nullptr;
+	}
+	if (engine.drawingFonts.size() >= kDrawingFontLimit)
+		engine.ForgetDrawingFonts();
+	// The measuring font is held so that its address names it alone.
+	engine.drawingFonts[cairo_scaled_font_reference(measuring)] = drawing;
+	return drawing;
+}
+
+// Draws the single line of the layout with its top left corner at (x, top).
+void
+ShowLine(Engine& engine, cairo_t* context, PangoLayout* layout, double x, double top)
+{
+	std::vector<cairo_glyph_t> glyphs;
+	PangoLayoutIter* iter = pango_layout_get_iter(layout);
+	do {
+		PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+		if (run == nullptr)
+			continue;
+		PangoRectangle logical;
+		pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+		double left = x + double(logical.x) / PANGO_SCALE;
+		double baseline = top + double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+		PangoGlyphString* shaped = run->glyphs;
+		cairo_scaled_font_t* drawing = DrawingFontOf(engine, run->item->analysis.font);
+		bool unknown = false;
+		for (int i = 0; i < shaped->num_glyphs; i++)
+			unknown = unknown || (shaped->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0;
+		if (drawing == nullptr || unknown) {
+			// Pango draws the boxes of characters no font has.
+			cairo_move_to(context, left, baseline);
+			pango_cairo_show_glyph_string(context, run->item->analysis.font, shaped);
+			continue;
+		}
+		glyphs.clear();
+		int pen = 0;
+		for (int i = 0; i < shaped->num_glyphs; i++) {
+			const PangoGlyphInfo& glyph = shaped->glyphs[i];
+			if (glyph.glyph != PANGO_GLYPH_EMPTY) {
+				glyphs.push_back({glyph.glyph,
+					left + double(pen + glyph.geometry.x_offset) / PANGO_SCALE,
+					baseline + double(glyph.geometry.y_offset) / PANGO_SCALE});
+			}
+			pen += glyph.geometry.width;
+		}
+		cairo_set_scaled_font(context, drawing);
+		cairo_show_glyphs(context, glyphs.data(), int(glyphs.size()));
+	} while (pango_layout_iter_next_run(iter));
+	pango_layout_iter_free(iter);
 }
 
 }
@@ -331,8 +427,7 @@ Draw(_cairo* context, const BFont& font, const char* text, int32 length, double 
 	cairo_save(context);
 	cairo_set_source_rgba(context, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
 		color.alpha / 255.0);
-	cairo_move_to(context, x, baseline - layoutBaseline);
-	pango_cairo_show_layout(context, layout);
+	ShowLine(engine, context, layout, x, baseline - layoutBaseline);
 	cairo_restore(context);
 	g_object_unref(layout);
 	return float(logical.width) / PANGO_SCALE;

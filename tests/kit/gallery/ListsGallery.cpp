@@ -75,7 +75,7 @@ TEST(Gallery, EachKindOfFilePanel)
 	TempDir temp;
 	std::string folder = std::filesystem::canonical(temp.Path()).string();
 	for (const char* name : {"Concerto.wav", "Intervista.wav", "lista dei brani.txt",
-			"Sinfonia n. 5.wav", "Note di copertina.txt"})
+			"Sinfonia n. 5.wav", "Note di copertina.txt", "Terzo.wav"})
 		std::ofstream(folder + "/" + name) << "x";
 	for (const char* name : {"Archivio", "Dal vivo", "mp3"})
 		std::filesystem::create_directory(folder + "/" + name);

@@ -284,6 +284,79 @@ TEST(Font, DejaVuSansDrawsWhatLiberationSansLacks)
 		be_plain_font->StringWidth("A") + dejaVu.StringWidth(check));
 }
 
+// A capital kerned with the letter after it ("Ta", "Te", "Yo") overlaps it;
+// it and the capitals before it still draw their top row, as the file
+// panel draws "Terzo.wav". Each string and its first letter alone are
+// drawn on the same baseline, and the rows above the small letters are
+// compared across that letter's advance.
+TEST_F(DrawingTest, AKernedCapitalKeepsItsTopRow)
+{
+	const char* const strings[] = {"Terzo.wav", "Tango.wav", "Yo", "HTa"};
+	Paint([&](BView* view) {
+		view->SetHighColor(kBlack);
+		view->SetLowColor(kWhite);
+		float baseline = 12;
+		for (const char* text : strings) {
+			view->DrawString(text, BPoint(4, baseline));
+			view->DrawString(text, 1, BPoint(64, baseline));
+			baseline += 14;
+		}
+	});
+	int baseline = 12;
+	for (const char* text : strings) {
+		SCOPED_TRACE(text);
+		int advance = int(be_plain_font->StringWidth(text, 1));
+		int inkedRows = 0;
+		// A small letter of Liberation Sans at 10 px is at most six rows
+		// tall, its capitals eight.
+		for (int y = baseline - 8; y <= baseline - 6; y++) {
+			int left = 1000, right = -1;
+			for (int x = 0; x < advance; x++) {
+				rgb_color alone = At(float(64 + x), float(y));
+				rgb_color inString = At(float(4 + x), float(y));
+				EXPECT_EQ(inString.red, alone.red) << "at (" << x << ", " << y << ")";
+				if (alone.red < 128) {
+					left = std::min(left, x);
+					right = std::max(right, x);
+				}
+			}
+			inkedRows += right >= 0 ? 1 : 0;
+			// The crossbar of a T, the arms of a Y, the stems of an H: ink
+			// left and right of the middle.
+			if (y == baseline - 7) {
+				EXPECT_LT(left, advance / 2 - 1);
+				EXPECT_GT(right, advance / 2 + 1);
+			}
+		}
+		EXPECT_GE(inkedRows, 2);
+		baseline += 14;
+	}
+}
+
+// A string whose lower rows fall outside the view, as the last row of a
+// list that is scrolled, draws the rows that show as it draws them whole.
+TEST_F(DrawingTest, AStringCutByTheViewsEdgeKeepsItsTopRows)
+{
+	const char* text = "Hanno";
+	Paint([&](BView* view) {
+		view->SetHighColor(kBlack);
+		view->DrawString(text, BPoint(4, 30));
+		// The painter's last row is 59: the baseline's row and four above
+		// it are cut off.
+		view->DrawString(text, BPoint(4, 64));
+	});
+	int width = int(be_plain_font->StringWidth(text));
+	int dark = 0;
+	for (int y = 55; y <= 59; y++) {
+		for (int x = 0; x < width + 2; x++) {
+			rgb_color whole = At(float(4 + x), float(y - 34));
+			EXPECT_EQ(At(float(4 + x), float(y)).red, whole.red) << "at (" << x << ", " << y << ")";
+			dark += whole.red < 128 ? 1 : 0;
+		}
+	}
+	EXPECT_GE(dark, 6);
+}
+
 TEST_F(DrawingTest, ACharacterTheFontLacksStillDraws)
 {
 	const char* check = "\xe2\x9c\x93";
