@@ -5,6 +5,8 @@
 #include <Message.h>
 #include <StringView.h>
 
+#include <algorithm>
+
 KelvProgressWindow::KelvProgressWindow(BWindow* target)
 	:
 	BWindow(BRect(0, 0, 1, 1), "Stato della codifica", B_FLOATING_WINDOW_LOOK,
@@ -47,7 +49,10 @@ KelvProgressWindow::KelvProgressWindow(BWindow* target)
 	fStopButton->SetTarget(target);
 	fBackView->AddChild(fStopButton);
 
+	// 3h + 28 + b held the buttons with R5's taller plain font; with a
+	// heading under 13 pixels it would cut off their bottom edge, so the
+	// window then reaches 5 pixels below them, the margin of its left side.
 	const float h = heading->Frame().Height();
 	const float b = fSkipButton->Frame().Height();
-	ResizeTo(340, 3 * h + 3 + 25 + b);
+	ResizeTo(340, std::max(3 * h + 3 + 25 + b, fSkipButton->Frame().bottom + 5));
 }

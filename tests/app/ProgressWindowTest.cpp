@@ -9,6 +9,7 @@
 #include <StringView.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,10 @@ TEST_F(ProgressWindowTest, ItIsMadeHiddenWithItsViewsLaidOutByTheFont)
 			 static_cast<BView*>(stop)})
 		EXPECT_EQ(view->Parent(), back) << view->Name();
 
+	// The height follows the font, and always holds the buttons whole.
 	const float b = skip->Frame().Height();
-	EXPECT_EQ(progress->Bounds(), BRect(0, 0, 340, 3 * h + 28 + b));
+	EXPECT_EQ(progress->Bounds(), BRect(0, 0, 340, std::max(3 * h + 28 + b, skip->Frame().bottom + 5)));
+	EXPECT_LT(skip->Frame().bottom, progress->Bounds().bottom);
 	progress->Unlock();
 }
 
