@@ -20,7 +20,7 @@ command -v lame >/dev/null || { echo "run.sh: lame is missing (tools/setup.sh in
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENDREL_TESTS=OFF >/dev/null
 cmake --build "$build" --target bench_encoder >/dev/null
-gogo=$build/encoder/gogo
+gogo=$build/app/gogo
 measure=$build/bench/encoder/bench_measure
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/gogo-bench-XXXXXX")

@@ -57,7 +57,9 @@ constexpr uint32 _rule_(uint32 top, uint32 left, uint32 bottom, uint32 right)
 	return (top << 12) | (left << 8) | (bottom << 4) | right;
 }
 
-enum {
+// Typed uint32, so that B_FOLLOW_LEFT | B_FOLLOW_TOP is a uint32 and picks
+// the resizing-mode parameter over a bool one in overloaded constructors.
+enum : uint32 {
 	B_FOLLOW_NONE = 0,
 	B_FOLLOW_ALL_SIDES = _rule_(_VIEW_TOP_, _VIEW_LEFT_, _VIEW_BOTTOM_, _VIEW_RIGHT_),
 	B_FOLLOW_ALL = B_FOLLOW_ALL_SIDES,

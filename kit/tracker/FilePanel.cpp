@@ -44,6 +44,11 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
 	fMode(mode),
 	fNextSelected(0)
 {
+	// A new window stays locked by the thread that made it until it runs.
+	// Run hidden from the start, the panel can be shown, hidden and
+	// deleted from any thread, as programs do: made with a view on one
+	// thread, shown by a command on its window's.
+	fWindow->Run();
 }
 
 BFilePanel::~BFilePanel()

@@ -1,0 +1,84 @@
+#include "app/PendrelApp.h"
+
+#include "window/PendrelWindow.h"
+
+#include <AppDefs.h>
+#include <FilePanel.h>
+#include <Message.h>
+
+PendrelApp::PendrelApp()
+	:
+	BApplication("application/x-vnd.Pendrel"),
+	fWindow(nullptr),
+	fHasStartRef(false),
+	fGogoLocation(new char[kGogoLocationSize]),
+	fDontCloseOnAdd(false),
+	fDontClearOnOpen(false),
+	fSelfRegisterMIMEType(true)
+{
+	fGogoLocation[0] = '\0';
+}
+
+PendrelApp::~PendrelApp()
+{
+	for (BFilePanel* panel : fPanels)
+		delete panel;
+	delete[] fGogoLocation;
+}
+
+void
+PendrelApp::AdoptPanel(BFilePanel* panel)
+{
+	fPanels.push_back(panel);
+}
+
+void
+PendrelApp::ReadyToRun()
+{
+	ReadOptions();
+	if (fSelfRegisterMIMEType)
+		RegisterMIMEType(false);
+	fWindow = new PendrelWindow(fHasStartRef ? &fStartRef : nullptr);
+	fWindow->Show();
+}
+
+void
+PendrelApp::RefsReceived(BMessage* message)
+{
+	if (!IsLaunching()) {
+		if (fWindow != nullptr)
+			fWindow->RefsReceived(message);
+		return;
+	}
+	// While launching only the first ref counts: it is opened as a list.
+	entry_ref ref;
+	if (message->FindRef("refs", 0, &ref) == B_OK) {
+		fStartRef = ref;
+		fHasStartRef = true;
+	}
+}
+
+void
+PendrelApp::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case B_SOME_APP_QUIT:
+			if (fWindow != nullptr && fWindow->Lock()) {
+				fWindow->EncoderQuit(message);
+				fWindow->Unlock();
+			}
+			break;
+		// The file panels have no target of their own: their replies
+		// arrive here and are handed straight to the window.
+		case 'LOGP':
+		case 'OLPM':
+		case 'SLDP':
+		case 'SLPM':
+			if (fWindow != nullptr)
+				fWindow->MessageReceived(message);
+			break;
+		default:
+			BApplication::MessageReceived(message);
+			break;
+	}
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The application object: lives for the whole run, holds the settings and
+// the file handed over at launch, makes the main window when it is ready
+// to run, and takes the messages aimed at the application rather than at
+// a window (refs, file panel replies, the encoder's quit notice).
+
+#include <Application.h>
+#include <Entry.h>
+
+#include <vector>
+
+class BFilePanel;
+
+class PendrelWindow;
+
+class PendrelApp : public BApplication {
+public:
+	// The encoder location holds at most this many bytes, its NUL included.
+	static constexpr int32 kGogoLocationSize = 1024;
+
+	PendrelApp();
+	~PendrelApp() override;
+
+	void MessageReceived(BMessage* message) override;
+	void ReadyToRun() override;
+	void RefsReceived(BMessage* message) override;
+
+	// The about box, on the application's thread (app/AboutBox.cpp).
+	void AboutRequested() override;
+
+	// The settings: read at start, written on every road out.
+	void ReadOptions();
+	void WriteOptions();
+
+	// The list type in the MIME database (app/ListMimeType.cpp). Install
+	// it when it is missing, telling the outcome when asked; remove it,
+	// always telling the outcome. The alerts wait on the calling thread.
+	void RegisterMIMEType(bool showOutcome);
+	void UnregisterMIMEType();
+
+	// Takes a file panel made on this thread, to delete it when the
+	// application goes: a panel's window stays locked by the thread that
+	// made it until it first shows, so no other thread can delete it.
+	void AdoptPanel(BFilePanel* panel);
+
+	entry_ref fStartRef;
+	PendrelWindow* fWindow;
+	bool fHasStartRef;
+	char* fGogoLocation;
+	bool fDontCloseOnAdd;
+	bool fDontClearOnOpen;
+	bool fSelfRegisterMIMEType;
+
+private:
+	std::vector<BFilePanel*> fPanels;
+};
+
+// The one application object, as every class of the program reaches it.
+inline PendrelApp*
+pendrel_app()
+{
+	return static_cast<PendrelApp*>(be_app);
+}

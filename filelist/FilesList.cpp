@@ -1,0 +1,174 @@
+#include "filelist/FilesList.h"
+
+#include "app/PendrelApp.h"
+#include "window/PendrelWindow.h"
+
+#include <AppDefs.h>
+#include <Button.h>
+#include <Entry.h>
+#include <FilePanel.h>
+#include <ListItem.h>
+#include <Message.h>
+#include <Path.h>
+#include <Window.h>
+
+namespace {
+
+BFilePanel*
+make_list_panel(file_panel_mode mode, uint32 code, const char* title)
+{
+	BMessage reply(code);
+	BFilePanel* panel = new BFilePanel(mode, nullptr, nullptr, B_FILE_NODE, false, &reply,
+		nullptr, true, true);
+	if (panel->Window()->Lock()) {
+		panel->Window()->SetTitle(title);
+		panel->Window()->Unlock();
+	}
+	pendrel_app()->AdoptPanel(panel);
+	return panel;
+}
+
+}  // namespace
+
+FilesList::FilesList(BRect frame, PendrelWindow* window)
+	:
+	BListView(frame, "FilesList", B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
+	fSavePanel(make_list_panel(B_SAVE_PANEL, 'SLPM', "Salva lista")),
+	fOpenPanel(make_list_panel(B_OPEN_PANEL, 'OLPM', "Apri lista")),
+	fWindow(window),
+	fEncodeButton(nullptr),
+	fRemoveButton(nullptr),
+	fMoveUpButton(nullptr),
+	fMoveDownButton(nullptr)
+{
+}
+
+FilesList::~FilesList()
+{
+	// The page's buttons may be gone already.
+	fRemoveButton = nullptr;
+	for (int32 i = CountItems() - 1; i >= 0; i--)
+		delete RemoveItem(i);
+}
+
+void
+FilesList::MessageReceived(BMessage* message)
+{
+	entry_ref ref;
+	if (message->what != B_SIMPLE_DATA || message->FindRef("refs", 0, &ref) != B_OK) {
+		BListView::MessageReceived(message);
+		return;
+	}
+	// Dropped files join the list as they are: a list file dropped here
+	// is an item like any other, not loaded.
+	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+		BEntry entry(&ref, true);
+		BPath path;
+		if (entry.GetPath(&path) != B_OK)
+			continue;
+		AddFile(path.Path());
+	}
+}
+
+bool
+FilesList::AddItem(BListItem* item)
+{
+	if (!BListView::AddItem(item))
+		return false;
+	fEncodeButton->SetEnabled(true);
+	SelectionChanged();
+	return true;
+}
+
+bool
+FilesList::AddItem(BListItem* item, int32 index)
+{
+	if (!BListView::AddItem(item, index))
+		return false;
+	fEncodeButton->SetEnabled(true);
+	SelectionChanged();
+	return true;
+}
+
+int32
+FilesList::_SingleSelection() const
+{
+	// Counting stops at two: the buttons only ask none, one or several.
+	int32 first = CurrentSelection(0);
+	if (first < 0 || CurrentSelection(1) >= 0)
+		return -1;
+	return first;
+}
+
+void
+FilesList::SelectionChanged()
+{
+	if (fRemoveButton == nullptr)
+		return;
+	int32 single = _SingleSelection();
+	fRemoveButton->SetEnabled(CurrentSelection(0) >= 0);
+	fMoveUpButton->SetEnabled(single > 0);
+	fMoveDownButton->SetEnabled(single >= 0 && single < CountItems() - 1);
+}
+
+void
+FilesList::AddFile(const char* path)
+{
+	if (fWindow->Lock()) {
+		AddItem(new BStringItem(path));
+		fWindow->Unlock();
+	}
+}
+
+void
+FilesList::RemoveFiles()
+{
+	// From the end, so the indices still to visit stay valid.
+	for (int32 i = CountItems() - 1; i >= 0; i--) {
+		if (IsItemSelected(i))
+			delete RemoveItem(i);
+	}
+	if (CountItems() == 0)
+		fEncodeButton->SetEnabled(false);
+	SelectionChanged();
+}
+
+void
+FilesList::Clear()
+{
+	for (int32 i = CountItems() - 1; i >= 0; i--)
+		delete RemoveItem(i);
+	fEncodeButton->SetEnabled(false);
+	SelectionChanged();
+}
+
+void
+FilesList::MoveUp()
+{
+	int32 single = _SingleSelection();
+	if (single > 0)
+		MoveItem(single, single - 1);
+	SelectionChanged();
+}
+
+void
+FilesList::MoveDown()
+{
+	int32 single = _SingleSelection();
+	if (single >= 0 && single < CountItems() - 1)
+		MoveItem(single, single + 1);
+	SelectionChanged();
+}
+
+void
+FilesList::ShowSave()
+{
+	fSavePanel->Show();
+}
+
+void
+FilesList::ShowOpen()
+{
+	fOpenPanel->Show();
+}

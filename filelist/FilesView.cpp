@@ -1,0 +1,122 @@
+#include "filelist/FilesView.h"
+
+#include "app/ListMimeType.h"
+#include "app/PendrelApp.h"
+#include "filelist/FilesList.h"
+#include "window/PendrelWindow.h"
+
+#include <Button.h>
+#include <Entry.h>
+#include <File.h>
+#include <FilePanel.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <Mime.h>
+#include <NodeInfo.h>
+#include <Path.h>
+#include <ScrollView.h>
+#include <Window.h>
+
+#include <cstring>
+
+namespace {
+
+BButton*
+make_button(BRect frame, const char* name, const char* label, uint32 code, uint32 resizingMode)
+{
+	BButton* button = new BButton(frame, name, label, new BMessage(code), resizingMode,
+		B_WILL_DRAW | B_NAVIGABLE);
+	button->ResizeToPreferred();
+	return button;
+}
+
+}  // namespace
+
+FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window)
+	:
+	BView(frame, "File", B_FOLLOW_NONE, 0)
+{
+	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+
+	fAddPanel = new BFilePanel(B_OPEN_PANEL, nullptr, nullptr, B_FILE_NODE, true, nullptr,
+		nullptr, true, true);
+	if (fAddPanel->Window()->Lock()) {
+		fAddPanel->Window()->SetTitle("Aggiungi file");
+		fAddPanel->Window()->Unlock();
+	}
+	fAddPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Aggiungi");
+	pendrel_app()->AdoptPanel(fAddPanel);
+
+	const float R = Bounds().right;
+	const float B = Bounds().bottom;
+	const uint32 rightBottom = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
+	const uint32 leftBottom = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
+
+	fRemoveButton = make_button(BRect(R - 74, B - 24, R, B), "RemoveFiles", "Rimuovi", 'REMV',
+		rightBottom);
+	fRemoveButton->SetEnabled(false);
+	AddChild(fRemoveButton);
+
+	fAddButton = make_button(BRect(R - 153, B - 24, R, B), "AddFiles", "Aggiungi...", 'ADDF',
+		rightBottom);
+	AddChild(fAddButton);
+
+	fMoveUpButton = make_button(BRect(-1, B - 24, R, B), "MoveUp", "Sposta su", 'MVUP',
+		leftBottom);
+	fMoveUpButton->SetEnabled(false);
+	AddChild(fMoveUpButton);
+
+	const float upRight = fMoveUpButton->Frame().right;
+	fMoveDownButton = make_button(BRect(upRight + 5, B - 24, R, B), "MoveDown", "Sposta giù",
+		'MVDN', leftBottom);
+	fMoveDownButton->SetEnabled(false);
+	AddChild(fMoveDownButton);
+
+	fFilesList = new FilesList(BRect(2, 2, R - 16, B - 31), window);
+	fFilesList->fEncodeButton = encodeButton;
+	fFilesList->fRemoveButton = fRemoveButton;
+	fFilesList->fMoveUpButton = fMoveUpButton;
+	fFilesList->fMoveDownButton = fMoveDownButton;
+
+	fScrollView = new BScrollView("FilesScroll", fFilesList, B_FOLLOW_ALL_SIDES, B_WILL_DRAW,
+		false, true, B_FANCY_BORDER);
+	AddChild(fScrollView);
+}
+
+FilesView::~FilesView()
+{
+}
+
+void
+FilesView::ShowAddPanel()
+{
+	bool stayOpen = pendrel_app()->fDontCloseOnAdd;
+	fAddPanel->SetHideWhenDone(!stayOpen);
+	fAddPanel->SetButtonLabel(B_CANCEL_BUTTON, stayOpen ? "Chiudi" : "Annulla");
+	fAddPanel->Show();
+}
+
+void
+PendrelWindow::RefsReceived(BMessage* message)
+{
+	entry_ref ref;
+	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+		BEntry entry(&ref, true);
+		char type[B_MIME_TYPE_LENGTH] = "";
+		BFile file(&entry, B_READ_ONLY);
+		BNodeInfo info(&file);
+		bool isList = file.InitCheck() == B_OK && info.InitCheck() == B_OK
+			&& info.GetType(type) == B_OK && strcmp(type, kListMimeType) == 0;
+		// A file that is gone, or a link whose target is, has nothing to
+		// encode: it is left out rather than listed by a stale path.
+		BPath path;
+		if (!entry.Exists() || entry.GetPath(&path) != B_OK)
+			continue;
+		// A list file among them is loaded instead, and ends the intake.
+		if (isList) {
+			fFilesList->Open(path.Path());
+			return;
+		}
+		fFilesList->AddFile(path.Path());
+	}
+}

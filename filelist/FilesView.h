@@ -1,0 +1,29 @@
+#pragma once
+
+// The page "File": the file list in its scroll view, the buttons below it,
+// and the panel through which files are added.
+
+#include <View.h>
+
+class BButton;
+class BFilePanel;
+class BScrollView;
+class FilesList;
+class PendrelWindow;
+
+class FilesView : public BView {
+public:
+	FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window);
+	~FilesView() override;
+
+	// Shows the add panel, set up from the settings of the moment.
+	void ShowAddPanel();
+
+	BButton* fAddButton;
+	BButton* fRemoveButton;
+	BButton* fMoveUpButton;
+	BButton* fMoveDownButton;
+	BScrollView* fScrollView;
+	FilesList* fFilesList;
+	BFilePanel* fAddPanel;
+};

@@ -1,0 +1,69 @@
+// A stand-in for the encoder, for the program's tests. It is built as
+// "gogo" beside the test programs, where the program looks for its encoder
+// by default.
+//
+// In the folder named by PENDREL_FAKE_GOGO_DIR each start takes the next
+// number N and records, in the file "run-N", its process id and then its
+// arguments (argv[1] on), each ended by a NUL. What it then does depends on
+// PENDREL_FAKE_GOGO_MODE: "wait" (the default) waits until a file
+// "release-N" appears, then exits 0; "exit" exits 0 at once; "fail" exits
+// 1 at once. Without the folder it exits 0 at once.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int
+main(int argc, char** argv)
+{
+	const char* folder = getenv("PENDREL_FAKE_GOGO_DIR");
+	if (folder == nullptr)
+		return 0;
+	const char* modeText = getenv("PENDREL_FAKE_GOGO_MODE");
+	std::string mode = modeText != nullptr ? modeText : "wait";
+
+	// Claim a number, then publish the record whole under its final name.
+	int number = 1;
+	std::string claim;
+	for (;; number++) {
+		claim = std::string(folder) + "/claim-" + std::to_string(number);
+		int fd = open(claim.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+		if (fd >= 0) {
+			close(fd);
+			break;
+		}
+		if (number > 100000)
+			return 2;
+	}
+	std::string record = std::to_string(getpid());
+	record.push_back('\0');
+	for (int i = 1; i < argc; i++) {
+		record += argv[i];
+		record.push_back('\0');
+	}
+	std::string run = std::string(folder) + "/run-" + std::to_string(number);
+	std::string partial = run + ".partial";
+	FILE* file = fopen(partial.c_str(), "wb");
+	if (file == nullptr)
+		return 2;
+	fwrite(record.data(), 1, record.size(), file);
+	fclose(file);
+	rename(partial.c_str(), run.c_str());
+
+	if (mode == "exit")
+		return 0;
+	if (mode == "fail")
+		return 1;
+	std::string release = std::string(folder) + "/release-" + std::to_string(number);
+	struct stat st;
+	while (stat(release.c_str(), &st) != 0)
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	return 0;
+}

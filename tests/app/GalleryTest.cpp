@@ -1,0 +1,132 @@
+// Pictures of the program for the eye, written to the build tree's
+// gallery folder: the main window with each page in front, a menu field
+// open, the progress window, and every alert of these pages.
+
+#include "PendrelFixture.h"
+
+#include "encoding/KelvProgressWindow.h"
+
+#include <Alert.h>
+#include <AppDefs.h>
+#include <Menu.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+std::string
+Picture(const std::string& name)
+{
+	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
+	std::filesystem::create_directories(folder);
+	return (folder / ("pendrel-" + name + ".png")).string();
+}
+
+class GalleryTest : public PendrelFixture {
+protected:
+	void StartWithFiles()
+	{
+		Start();
+		std::vector<std::string> files;
+		for (const char* name : {"Primo brano.wav", "Secondo brano.wav", "Terzo.wav"})
+			files.push_back(MakeFile(name));
+		ASSERT_TRUE(fRobot.DropFiles("FilesList", files));
+		ASSERT_TRUE(fRobot.WaitIdle());
+		ClickItem(1);
+	}
+
+	void SaveMain(const std::string& name)
+	{
+		ASSERT_TRUE(fRobot.WaitDrawn(Window()));
+		ASSERT_TRUE(fRobot.SaveDecoratedWindowPNG(Window(), Picture(name).c_str()));
+	}
+
+	// Raises an alert by the action, saves it and closes it.
+	void SaveAlert(const std::string& name, const std::function<void()>& raise)
+	{
+		raise();
+		BAlert* alert = fRobot.WaitForAlert();
+		ASSERT_NE(alert, nullptr);
+		// The thread that raised it waits in Go(), so nothing is idle:
+		// wait for the alert's first frame instead.
+		ASSERT_TRUE(fRobot.WaitFor([&] {
+			if (alert->LockWithTimeout(100000) != B_OK)
+				return false;
+			bool drawn = alert->_LastFrameSerial() > 0;
+			alert->Unlock();
+			return drawn;
+		}));
+		EXPECT_TRUE(fRobot.SaveDecoratedWindowPNG(alert, Picture("alert-" + name).c_str()));
+		ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
+		ASSERT_TRUE(fRobot.WaitAlertGone(alert));
+		ASSERT_TRUE(fRobot.WaitIdle());
+	}
+};
+
+TEST_F(GalleryTest, TheMainWindowWithEachPageInFront)
+{
+	StartWithFiles();
+	SaveMain("main-files");
+	ClickTab(1);
+	SaveMain("main-options");
+	ClickTab(2);
+	SaveMain("main-program");
+}
+
+TEST_F(GalleryTest, TheOptionsPageWithAMenuFieldOpen)
+{
+	StartWithFiles();
+	ClickTab(1);
+	ASSERT_TRUE(fRobot.OpenMenu("BitRateField"));
+	std::vector<BMenu*> menus = fRobot.OpenMenus();
+	ASSERT_FALSE(menus.empty());
+	BWindow* popUp = menus.back()->Window();
+	ASSERT_TRUE(fRobot.WaitDrawn(popUp));
+	EXPECT_TRUE(fRobot.SaveWindowPNG(popUp, Picture("bit-rate-menu").c_str()));
+	SaveMain("main-options-menu-open");
+}
+
+TEST_F(GalleryTest, TheProgressWindowDuringARun)
+{
+	StartWithFiles();
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(1));
+	ASSERT_TRUE(fRobot.WaitDrawn(Window()->fProgressWindow));
+	EXPECT_TRUE(fRobot.SaveDecoratedWindowPNG(Window()->fProgressWindow,
+		Picture("progress").c_str()));
+}
+
+TEST_F(GalleryTest, EveryAlert)
+{
+	StartWithFiles();
+	SaveAlert("encode-failed", [&] {
+		SetGogoLocation(fTemp / "missing/gogo");
+		ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	});
+	SaveAlert("launch-failed", [&] {
+		std::string folder = fTemp / "folder";
+		std::filesystem::create_directory(folder);
+		SetGogoLocation(folder);
+		ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	});
+	SaveAlert("open-open-error", [&] {
+		BMessage reply('OLPM');
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path((fTemp / "no-such.list").c_str(), &ref), B_OK);
+		reply.AddRef("refs", &ref);
+		ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+	});
+	SaveAlert("save-open-error", [&] {
+		BMessage reply('SLPM');
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path(fTemp.Path().c_str(), &ref), B_OK);
+		reply.AddRef("directory", &ref);
+		reply.AddString("name", "runs");
+		ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+	});
+}
+
+}  // namespace

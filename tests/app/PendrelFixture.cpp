@@ -1,0 +1,276 @@
+#include "PendrelFixture.h"
+
+#include "filelist/FilesList.h"
+#include "window/TabView.h"
+
+#include <AppDefs.h>
+#include <Control.h>
+#include <Entry.h>
+#include <ListItem.h>
+#include <Message.h>
+#include <StringView.h>
+#include <TabView.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <Window.h>
+
+#include "encoding/KelvProgressWindow.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <cstdlib>
+#include <cstring>
+
+void
+PendrelFixture::SetUp()
+{
+	ASSERT_FALSE(fTemp.Path().empty());
+	fRuns = fTemp / "runs";
+	std::filesystem::create_directory(fRuns);
+	setenv("PENDREL_FAKE_GOGO_DIR", fRuns.c_str(), 1);
+	setenv("PENDREL_FAKE_GOGO_MODE", "wait", 1);
+}
+
+void
+PendrelFixture::TearDown()
+{
+	// Let any fake encoder still waiting end.
+	for (int n = 1; RunExists(n); n++)
+		Release(n);
+	if (fRobot.AppRunning()) {
+		EXPECT_TRUE(fRobot.StopApp());
+	}
+}
+
+void
+PendrelFixture::Start(const std::vector<std::string>& startFiles)
+{
+	ASSERT_TRUE(fRobot.StartApp([startFiles] {
+		PendrelApp* app = new PendrelApp();
+		// What the platform hands over while the program launches.
+		if (!startFiles.empty()) {
+			BMessage refs(B_REFS_RECEIVED);
+			for (const std::string& path : startFiles) {
+				entry_ref ref;
+				if (get_ref_for_path(path.c_str(), &ref) == B_OK)
+					refs.AddRef("refs", &ref);
+			}
+			app->RefsReceived(&refs);
+		}
+		return app;
+	}));
+	ASSERT_NE(fRobot.FindWindow("Pendrel 1.2"), nullptr);
+}
+
+std::string
+PendrelFixture::MakeFile(const std::string& name, const std::string& content)
+{
+	std::string path = fTemp / name;
+	std::ofstream(path, std::ios::binary) << content;
+	return path;
+}
+
+std::vector<std::string>
+PendrelFixture::Items()
+{
+	std::vector<std::string> items;
+	if (!Window()->Lock())
+		return items;
+	FilesList* list = Window()->fFilesList;
+	for (int32 i = 0; i < list->CountItems(); i++)
+		items.push_back(static_cast<BStringItem*>(list->ItemAt(i))->Text());
+	Window()->Unlock();
+	return items;
+}
+
+void
+PendrelFixture::ClickItem(int32 index, bool extend)
+{
+	BRect listFrame;
+	ASSERT_TRUE(fRobot.ViewFrameInWindow(Window()->fFilesList, &listFrame));
+	ASSERT_TRUE(Window()->Lock());
+	BRect item = Window()->fFilesList->ItemFrame(index);
+	Window()->Unlock();
+	BPoint point(listFrame.left + 20, listFrame.top + (item.top + item.bottom) / 2);
+	ASSERT_TRUE(fRobot.ClickAt(Window(), point, 1, B_PRIMARY_MOUSE_BUTTON,
+		extend ? B_COMMAND_KEY : 0));
+	ASSERT_TRUE(fRobot.WaitIdle());
+}
+
+void
+PendrelFixture::ClickTab(int32 index)
+{
+	BView* tabs = Window()->fTabView;
+	BRect frame;
+	ASSERT_TRUE(fRobot.ViewFrameInWindow(tabs, &frame));
+	ASSERT_TRUE(Window()->Lock());
+	BRect tab = Window()->fTabView->TabFrame(index);
+	Window()->Unlock();
+	BPoint point(frame.left + (tab.left + tab.right) / 2, frame.top + (tab.top + tab.bottom) / 2);
+	ASSERT_TRUE(fRobot.ClickAt(Window(), point));
+	ASSERT_TRUE(fRobot.WaitIdle());
+}
+
+void
+PendrelFixture::TypeInto(const char* controlName, const std::string& text)
+{
+	BTextControl* control = dynamic_cast<BTextControl*>(fRobot.FindView(controlName));
+	ASSERT_NE(control, nullptr);
+	ASSERT_TRUE(fRobot.Click(control->TextView(), 3));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	if (text.empty())
+		ASSERT_TRUE(fRobot.KeyPress(B_BACKSPACE));
+	else
+		ASSERT_TRUE(fRobot.Type(text.c_str()));
+	ASSERT_TRUE(fRobot.WaitIdle());
+}
+
+void
+PendrelFixture::SetCheckBox(const char* name, bool on)
+{
+	BControl* box = dynamic_cast<BControl*>(fRobot.FindView(name));
+	ASSERT_NE(box, nullptr);
+	ASSERT_TRUE(Window()->Lock());
+	bool now = box->Value() == B_CONTROL_ON;
+	Window()->Unlock();
+	if (now != on) {
+		ASSERT_TRUE(fRobot.Click(box));
+		ASSERT_TRUE(fRobot.WaitIdle());
+	}
+}
+
+bool
+PendrelFixture::IsEnabled(const char* viewName)
+{
+	BControl* control = dynamic_cast<BControl*>(fRobot.FindView(viewName));
+	if (control == nullptr || !control->Window()->Lock())
+		return false;
+	bool enabled = control->IsEnabled();
+	control->Window()->Unlock();
+	return enabled;
+}
+
+void
+PendrelFixture::SetGogoLocation(const std::string& path)
+{
+	ASSERT_LT(path.size(), size_t(PendrelApp::kGogoLocationSize));
+	ASSERT_TRUE(Window()->Lock());
+	memcpy(App()->fGogoLocation, path.c_str(), path.size() + 1);
+	Window()->Unlock();
+}
+
+void
+PendrelFixture::SetFakeMode(const char* mode)
+{
+	setenv("PENDREL_FAKE_GOGO_MODE", mode, 1);
+}
+
+bool
+PendrelFixture::RunExists(int n)
+{
+	return std::filesystem::exists(fRuns + "/run-" + std::to_string(n));
+}
+
+bool
+PendrelFixture::WaitForRun(int n)
+{
+	return fRobot.WaitFor([&] { return RunExists(n); });
+}
+
+namespace {
+
+std::vector<std::string>
+read_record(const std::string& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	std::vector<std::string> fields;
+	size_t start = 0;
+	while (start < all.size()) {
+		size_t end = all.find('\0', start);
+		fields.push_back(all.substr(start, end - start));
+		start = end + 1;
+	}
+	return fields;
+}
+
+}  // namespace
+
+std::vector<std::string>
+PendrelFixture::RunArguments(int n)
+{
+	std::vector<std::string> fields = read_record(fRuns + "/run-" + std::to_string(n));
+	if (!fields.empty())
+		fields.erase(fields.begin());
+	return fields;
+}
+
+int
+PendrelFixture::RunPid(int n)
+{
+	std::vector<std::string> fields = read_record(fRuns + "/run-" + std::to_string(n));
+	return fields.empty() ? -1 : atoi(fields[0].c_str());
+}
+
+void
+PendrelFixture::Release(int n)
+{
+	std::ofstream(fRuns + "/release-" + std::to_string(n));
+}
+
+bool
+PendrelFixture::ProgressShown()
+{
+	KelvProgressWindow* progress = Window()->fProgressWindow;
+	if (!progress->Lock())
+		return false;
+	bool shown = !progress->IsHidden();
+	progress->Unlock();
+	return shown;
+}
+
+bool
+PendrelFixture::WaitProgressHidden()
+{
+	return fRobot.WaitFor([&] { return !ProgressShown(); }) && fRobot.WaitIdle();
+}
+
+std::string
+PendrelFixture::ProgressText(const char* viewName)
+{
+	KelvProgressWindow* progress = Window()->fProgressWindow;
+	std::string text;
+	if (!progress->Lock())
+		return text;
+	BStringView* view = dynamic_cast<BStringView*>(progress->FindView(viewName));
+	if (view != nullptr)
+		text = view->Text();
+	progress->Unlock();
+	return text;
+}
+
+bool
+PendrelFixture::Encoding()
+{
+	if (!Window()->Lock())
+		return false;
+	bool encoding = Window()->fEncoding;
+	Window()->Unlock();
+	return encoding;
+}
+
+std::vector<std::string>
+PendrelFixture::RunOnce()
+{
+	int n = 1;
+	while (RunExists(n))
+		n++;
+	EXPECT_TRUE(fRobot.Click("EncodeButton"));
+	EXPECT_TRUE(WaitForRun(n));
+	std::vector<std::string> arguments = RunArguments(n);
+	Release(n);
+	EXPECT_TRUE(WaitProgressHidden());
+	return arguments;
+}

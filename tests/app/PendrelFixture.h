@@ -1,0 +1,70 @@
+#pragma once
+
+// Starts the real program through the robot, with a temporary folder for
+// the test's files and the fake encoder's records, and reads back what a
+// person would see.
+
+#include "app/PendrelApp.h"
+#include "window/PendrelWindow.h"
+
+#include <robot/Robot.h>
+
+#include <TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class PendrelFixture : public ::testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	// Starts the program; startFiles are handed over while it launches,
+	// in one refs message.
+	void Start(const std::vector<std::string>& startFiles = {});
+
+	PendrelApp* App() { return pendrel_app(); }
+	PendrelWindow* Window() { return App()->fWindow; }
+
+	// Makes a file (empty unless given content) in the temporary folder
+	// and returns its path.
+	std::string MakeFile(const std::string& name, const std::string& content = "");
+	// The paths in the file list, in order.
+	std::vector<std::string> Items();
+	// Clicks item index of the list; with extend held the click adds it to
+	// the selection.
+	void ClickItem(int32 index, bool extend = false);
+	bool IsEnabled(const char* viewName);
+	// Clicks the tab of that index, bringing its page to the front.
+	void ClickTab(int32 index);
+	// Replaces the text of a text control as a person does: select it all
+	// with a triple click, then type over it.
+	void TypeInto(const char* controlName, const std::string& text);
+	// Ticks or clears a check box by clicking it when it differs.
+	void SetCheckBox(const char* name, bool on);
+	// Sets the encoder location, as the program page will.
+	void SetGogoLocation(const std::string& path);
+	void SetFakeMode(const char* mode);
+
+	// The fake encoder's records: run number n (from 1), waited for.
+	bool WaitForRun(int n);
+	bool RunExists(int n);
+	std::vector<std::string> RunArguments(int n);
+	int RunPid(int n);
+	void Release(int n);
+
+	bool ProgressShown();
+	bool WaitProgressHidden();
+	std::string ProgressText(const char* viewName);
+	bool Encoding();
+
+	// Runs the encoder on the list as it is, with the fake, and returns
+	// its arguments once the run is over.
+	std::vector<std::string> RunOnce();
+
+	TempDir fTemp;
+	std::string fRuns;
+	Robot fRobot;
+};

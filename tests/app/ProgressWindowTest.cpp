@@ -1,0 +1,159 @@
+// The progress window: how it is made, where it shows during a run, that
+// it keeps the main window from taking input, and its two buttons.
+
+#include "PendrelFixture.h"
+
+#include "encoding/KelvProgressWindow.h"
+
+#include <Button.h>
+#include <StringView.h>
+#include <Window.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ProgressWindowTest : public PendrelFixture {
+protected:
+	void StartWith(int files)
+	{
+		Start();
+		std::vector<std::string> paths;
+		for (int i = 1; i <= files; i++)
+			paths.push_back(MakeFile("file " + std::to_string(i) + ".wav"));
+		ASSERT_TRUE(fRobot.DropFiles("FilesList", paths));
+		ASSERT_TRUE(fRobot.WaitIdle());
+	}
+
+	KelvProgressWindow* Progress() { return Window()->fProgressWindow; }
+};
+
+TEST_F(ProgressWindowTest, ItIsMadeHiddenWithItsViewsLaidOutByTheFont)
+{
+	Start();
+	KelvProgressWindow* progress = Progress();
+	ASSERT_TRUE(progress->Lock());
+	EXPECT_TRUE(progress->IsHidden());
+	EXPECT_STREQ(progress->Title(), "Stato della codifica");
+	EXPECT_EQ(progress->Look(), B_FLOATING_WINDOW_LOOK);
+	EXPECT_EQ(progress->Feel(), B_MODAL_APP_WINDOW_FEEL);
+	EXPECT_EQ(progress->Flags(),
+		uint32(B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE
+			| B_ASYNCHRONOUS_CONTROLS));
+
+	BView* back = progress->FindView("BackView");
+	ASSERT_NE(back, nullptr);
+	EXPECT_EQ(back, progress->fBackView);
+	EXPECT_EQ(back->Frame(), progress->Bounds());
+
+	BStringView* heading = dynamic_cast<BStringView*>(progress->FindView("NowEncoding"));
+	ASSERT_NE(heading, nullptr);
+	EXPECT_STREQ(heading->Text(), "Codifica in corso del file:");
+	float width, height;
+	heading->GetPreferredSize(&width, &height);
+	EXPECT_EQ(heading->Frame(), BRect(5, 5, 5 + width, 5 + height));
+
+	// Each row below the one above, 6 pixels apart; the two texts keep a
+	// width of 330 and a height of 15 whatever they show.
+	const float h = heading->Frame().Height();
+	EXPECT_EQ(progress->fFileName->Frame(), BRect(5, 5 + h + 6, 335, 5 + h + 21));
+	EXPECT_STREQ(progress->fFileName->Text(), "#");
+	const float nameBottom = progress->fFileName->Frame().bottom;
+	EXPECT_EQ(progress->fFileNumber->Frame(), BRect(5, nameBottom + 6, 335, nameBottom + 21));
+	EXPECT_STREQ(progress->fFileNumber->Text(), "#");
+
+	const float buttonsTop = progress->fFileNumber->Frame().bottom + 6;
+	BButton* skip = progress->fSkipButton;
+	BButton* stop = progress->fStopButton;
+	EXPECT_STREQ(skip->Name(), "SkipFile");
+	EXPECT_STREQ(skip->Label(), "Salta file");
+	EXPECT_EQ(skip->Message()->what, uint32('SKIP'));
+	skip->GetPreferredSize(&width, &height);
+	EXPECT_EQ(skip->Frame(), BRect(5, buttonsTop, 5 + width, buttonsTop + height));
+	EXPECT_STREQ(stop->Name(), "StopEncoding");
+	EXPECT_STREQ(stop->Label(), "Ferma codifica");
+	EXPECT_EQ(stop->Message()->what, uint32('STOP'));
+	stop->GetPreferredSize(&width, &height);
+	const float stopLeft = skip->Frame().right + 5;
+	EXPECT_EQ(stop->Frame(), BRect(stopLeft, buttonsTop, stopLeft + width, buttonsTop + height));
+	// The buttons talk to the main window, not to this one.
+	EXPECT_EQ(skip->Target(), Window());
+	EXPECT_EQ(stop->Target(), Window());
+	for (BView* view : {static_cast<BView*>(heading), static_cast<BView*>(progress->fFileName),
+			 static_cast<BView*>(progress->fFileNumber), static_cast<BView*>(skip),
+			 static_cast<BView*>(stop)})
+		EXPECT_EQ(view->Parent(), back) << view->Name();
+
+	const float b = skip->Frame().Height();
+	EXPECT_EQ(progress->Bounds(), BRect(0, 0, 340, 3 * h + 28 + b));
+	progress->Unlock();
+}
+
+TEST_F(ProgressWindowTest, DuringARunItShowsBesideTheMainWindowWhichTakesNoInput)
+{
+	StartWith(1);
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(1));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	ASSERT_TRUE(ProgressShown());
+	BRect main, progress;
+	ASSERT_TRUE(fRobot.WindowFrame(Window(), &main));
+	ASSERT_TRUE(fRobot.WindowFrame(Progress(), &progress));
+	EXPECT_EQ(progress.LeftTop(), main.LeftTop() + BPoint(50, 50));
+
+	// Clicks, keys and the menus of the main window go nowhere: no second
+	// run, no panel, no menu.
+	EXPECT_FALSE(fRobot.Click("EncodeButton"));
+	EXPECT_FALSE(fRobot.Click("AddFiles"));
+	EXPECT_FALSE(fRobot.KeyPress(B_TAB, 0, Window()));
+	EXPECT_FALSE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Nuova"}));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(Items().size(), 1u);
+	EXPECT_FALSE(RunExists(2));
+
+	Release(1);
+	ASSERT_TRUE(WaitProgressHidden());
+	// Once it has gone, the main window takes input again.
+	EXPECT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Nuova"}));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_TRUE(Items().empty());
+}
+
+TEST_F(ProgressWindowTest, SkippingDisablesBothButtonsUntilTheNextLaunch)
+{
+	StartWith(2);
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(1));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(ProgressText("FileNumber"), "File 1 di 2");
+
+	// Hold the application's thread, where the encoder's quit moves the
+	// run on, to see the buttons between the skip and the next launch.
+	ASSERT_TRUE(App()->Lock());
+	ASSERT_TRUE(fRobot.Click("SkipFile"));
+	EXPECT_TRUE(fRobot.WaitFor([&] { return !IsEnabled("SkipFile"); }));
+	EXPECT_FALSE(IsEnabled("StopEncoding"));
+	// A second click on a disabled button does nothing.
+	fRobot.Click("SkipFile");
+	App()->Unlock();
+
+	ASSERT_TRUE(WaitForRun(2));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(ProgressText("FileNumber"), "File 2 di 2");
+	EXPECT_TRUE(IsEnabled("SkipFile"));
+	EXPECT_TRUE(IsEnabled("StopEncoding"));
+
+	// Skipping the last file ends the run; the next run's first launch
+	// enables them again.
+	ASSERT_TRUE(fRobot.Click("SkipFile"));
+	ASSERT_TRUE(WaitProgressHidden());
+	EXPECT_FALSE(IsEnabled("SkipFile"));
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(3));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_TRUE(IsEnabled("SkipFile"));
+	EXPECT_TRUE(IsEnabled("StopEncoding"));
+}
+
+} // namespace

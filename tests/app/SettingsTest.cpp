@@ -1,0 +1,257 @@
+// The settings as the program keeps them: attributes of its own executable,
+// read at start and written on every road out.
+
+#include "PendrelFixture.h"
+#include "PrivateExecutable.h"
+
+#include "window/ProgramView.h"
+#include "window/TabView.h"
+
+#include <CheckBox.h>
+#include <TextControl.h>
+#include <Node.h>
+#include <TypeConstants.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string
+own_executable()
+{
+	return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+struct Attribute {
+	bool exists = false;
+	uint32 type = 0;
+	std::string bytes;
+};
+
+Attribute
+read_attribute(const char* name)
+{
+	Attribute attribute;
+	BNode node(own_executable().c_str());
+	attr_info info;
+	if (node.GetAttrInfo(name, &info) != B_OK)
+		return attribute;
+	attribute.exists = true;
+	attribute.type = info.type;
+	attribute.bytes.resize(size_t(info.size));
+	ssize_t read = node.ReadAttr(name, info.type, 0, attribute.bytes.data(), size_t(info.size));
+	attribute.bytes.resize(read > 0 ? size_t(read) : 0);
+	return attribute;
+}
+
+void
+write_attribute(const char* name, uint32 type, const std::string& bytes)
+{
+	BNode node(own_executable().c_str());
+	ASSERT_EQ(node.WriteAttr(name, type, 0, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+}
+
+std::string
+with_nul(const std::string& text)
+{
+	return text + std::string(1, '\0');
+}
+
+class SettingsTest : public PendrelFixture {
+protected:
+	void SetUp() override
+	{
+		PendrelFixture::SetUp();
+		// Each test process runs from an executable of its own, so the
+		// attributes written here are this test's alone.
+		ASSERT_FALSE(private_folder().empty());
+	}
+
+	// Quits the program by the robot's quit request and waits for it.
+	void Quit() { ASSERT_TRUE(fRobot.StopApp()); }
+
+	struct Settings {
+		std::string location;
+		bool dontCloseOnAdd;
+		bool dontClearOnOpen;
+		bool selfRegister;
+	};
+
+	Settings InMemory()
+	{
+		Settings settings{};
+		EXPECT_TRUE(Window()->Lock());
+		settings = {App()->fGogoLocation, App()->fDontCloseOnAdd, App()->fDontClearOnOpen,
+			App()->fSelfRegisterMIMEType};
+		Window()->Unlock();
+		return settings;
+	}
+
+	void SetSwitches(bool dontCloseOnAdd, bool dontClearOnOpen, bool selfRegister)
+	{
+		ASSERT_TRUE(Window()->Lock());
+		App()->fDontCloseOnAdd = dontCloseOnAdd;
+		App()->fDontClearOnOpen = dontClearOnOpen;
+		App()->fSelfRegisterMIMEType = selfRegister;
+		Window()->Unlock();
+	}
+};
+
+TEST_F(SettingsTest, AFirstStartTakesTheDefaultsAndQuittingStoresThemInTheirForm)
+{
+	ASSERT_FALSE(read_attribute("gogo_location").exists);
+	Start();
+	Settings settings = InMemory();
+	std::string gogo = (std::filesystem::path(own_executable()).parent_path() / "gogo").string();
+	EXPECT_EQ(settings.location, gogo);
+	EXPECT_FALSE(settings.dontCloseOnAdd);
+	EXPECT_FALSE(settings.dontClearOnOpen);
+	EXPECT_TRUE(settings.selfRegister);
+	// Nothing is stored before the program quits.
+	EXPECT_FALSE(read_attribute("gogo_location").exists);
+	Quit();
+
+	Attribute location = read_attribute("gogo_location");
+	EXPECT_EQ(location.type, uint32(B_STRING_TYPE));
+	EXPECT_EQ(location.bytes, with_nul(gogo));
+	const std::vector<std::pair<const char*, char>> switches = {
+		{"dont_close_on_add", 0}, {"dont_clear_on_open", 0}, {"self_register_mime_type", 1}};
+	for (const auto& [name, byte] : switches) {
+		Attribute stored = read_attribute(name);
+		EXPECT_EQ(stored.type, uint32(B_BOOL_TYPE)) << name;
+		EXPECT_EQ(stored.bytes, std::string(1, byte)) << name;
+	}
+}
+
+// The four roads out of the program; each stores what the page changed.
+enum class Road { CloseBox, MenuEsci, ButtonEsci, FromOutside };
+
+class SettingsRoadTest : public SettingsTest, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(SettingsRoadTest, EveryRoadOutStoresTheSettingsAndTheNextStartShowsThem)
+{
+	Start();
+	ClickTab(2);
+	TypeInto("GogoLocation", "/opt/encoders/gogo 2");
+	SetCheckBox("DontCloseOnAdd", true);
+	SetCheckBox("DontClearOnOpen", true);
+	SetCheckBox("SelfRegisterMIMEType", false);
+	switch (GetParam()) {
+		case Road::CloseBox:
+			ASSERT_TRUE(fRobot.CloseWindow(Window()));
+			break;
+		case Road::MenuEsci:
+			ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Esci"}));
+			break;
+		case Road::ButtonEsci:
+			ASSERT_TRUE(fRobot.Click("CloseButton"));
+			break;
+		case Road::FromOutside:
+			break;
+	}
+	Quit();
+	EXPECT_EQ(read_attribute("gogo_location").bytes, with_nul("/opt/encoders/gogo 2"));
+
+	Start();
+	Settings settings = InMemory();
+	EXPECT_EQ(settings.location, "/opt/encoders/gogo 2");
+	EXPECT_TRUE(settings.dontCloseOnAdd);
+	EXPECT_TRUE(settings.dontClearOnOpen);
+	EXPECT_FALSE(settings.selfRegister);
+	// And the page shows them again.
+	ASSERT_TRUE(Window()->Lock());
+	ProgramView* page = Window()->fTabView->fProgramView;
+	EXPECT_STREQ(page->fGogoLocation->Text(), "/opt/encoders/gogo 2");
+	EXPECT_EQ(page->fDontCloseOnAdd->Value(), B_CONTROL_ON);
+	EXPECT_EQ(page->fDontClearOnOpen->Value(), B_CONTROL_ON);
+	EXPECT_EQ(page->fSelfRegisterMIMEType->Value(), B_CONTROL_OFF);
+	Window()->Unlock();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SettingsRoadTest,
+	::testing::Values(Road::CloseBox, Road::MenuEsci, Road::ButtonEsci, Road::FromOutside));
+
+TEST_F(SettingsTest, StoredLocationsAreReadAsOneTerminatedStringOfAtMost1023Characters)
+{
+	const std::string longest(1023, 'a');
+	struct Case {
+		std::string stored;
+		std::string read;
+	};
+	const std::vector<Case> cases = {
+		{with_nul("/usr/bin/gogo"), "/usr/bin/gogo"},
+		{with_nul(longest), longest},
+		// Written by another tool: no NUL, or far too long.
+		{"/usr/bin/gogo", "/usr/bin/gogo"},
+		{std::string(1024, 'b'), std::string(1023, 'b')},
+		{std::string(3000, 'c'), std::string(1023, 'c')},
+		{with_nul("/first") + "/second", "/first"},
+		{with_nul(""), ""},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.stored.substr(0, 20) + "... " + std::to_string(c.stored.size()));
+		write_attribute("gogo_location", B_STRING_TYPE, c.stored);
+		Start();
+		EXPECT_EQ(InMemory().location, c.read);
+		Quit();
+		// What is read is what the next quit stores, whole.
+		EXPECT_EQ(read_attribute("gogo_location").bytes, with_nul(c.read));
+	}
+}
+
+TEST_F(SettingsTest, EachSwitchIsReadOnItsOwnAndAMissingOneTakesItsDefault)
+{
+	struct Case {
+		const char* name;
+		std::string byte;
+		Settings read;
+	};
+	const std::vector<Case> cases = {
+		{"dont_close_on_add", std::string(1, 1), {"", true, false, true}},
+		{"dont_clear_on_open", std::string(1, 1), {"", false, true, true}},
+		{"self_register_mime_type", std::string(1, 0), {"", false, false, false}},
+		// Another tool's idea of true.
+		{"dont_clear_on_open", std::string(1, 2), {"", false, true, true}},
+		// An empty attribute holds no value.
+		{"self_register_mime_type", "", {"", false, false, true}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(c.name) + " = " + std::to_string(c.byte.size()));
+		for (const char* name : {"dont_close_on_add", "dont_clear_on_open", "self_register_mime_type"})
+			BNode(own_executable().c_str()).RemoveAttr(name);
+		write_attribute(c.name, B_BOOL_TYPE, c.byte);
+		Start();
+		Settings settings = InMemory();
+		EXPECT_EQ(settings.dontCloseOnAdd, c.read.dontCloseOnAdd);
+		EXPECT_EQ(settings.dontClearOnOpen, c.read.dontClearOnOpen);
+		EXPECT_EQ(settings.selfRegister, c.read.selfRegister);
+		Quit();
+	}
+}
+
+TEST_F(SettingsTest, AnExecutableThatCannotBeWrittenKeepsItsOldSettingsSilently)
+{
+	Start();
+	SetGogoLocation("/first/gogo");
+	Quit();
+	if (!make_private_executable_read_only())
+		GTEST_SKIP() << "no read-only bind mount here (needs root)";
+
+	Start();
+	SetGogoLocation("/second/gogo");
+	SetSwitches(true, true, false);
+	ASSERT_TRUE(fRobot.Click("CloseButton"));
+	Quit();
+	// No alert, and the next start sees the old values.
+	EXPECT_TRUE(fRobot.Windows().empty());
+	Start();
+	Settings settings = InMemory();
+	EXPECT_EQ(settings.location, "/first/gogo");
+	EXPECT_FALSE(settings.dontCloseOnAdd);
+	EXPECT_FALSE(settings.dontClearOnOpen);
+	EXPECT_TRUE(settings.selfRegister);
+}
+
+} // namespace

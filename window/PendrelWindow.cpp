@@ -1,0 +1,248 @@
+#include "window/PendrelWindow.h"
+
+#include "app/PendrelApp.h"
+#include "app/Readme.h"
+#include "encoding/KelvProgressWindow.h"
+#include "encoding/OptionsView.h"
+#include "filelist/FilesList.h"
+#include "filelist/FilesView.h"
+#include "window/ProgramView.h"
+#include "window/TabView.h"
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Button.h>
+#include <FilePanel.h>
+#include <InterfaceDefs.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <Path.h>
+#include <TextControl.h>
+
+#include <string>
+
+namespace {
+
+BMenuItem*
+make_item(const char* label, uint32 code)
+{
+	return new BMenuItem(label, new BMessage(code));
+}
+
+// The path of the first "refs" entry, links followed; false when the
+// message holds none or its path cannot be had.
+bool
+first_ref_path(BMessage* message, BPath* path)
+{
+	entry_ref ref;
+	if (message->FindRef("refs", 0, &ref) != B_OK)
+		return false;
+	BEntry entry(&ref, true);
+	return entry.GetPath(path) == B_OK;
+}
+
+}  // namespace
+
+PendrelWindow::PendrelWindow(const entry_ref* startFile)
+	:
+	BWindow(BRect(100, 100, 540, 380), "Pendrel 1.2", B_TITLED_WINDOW,
+		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
+	fCurrentFile(0),
+	fEncoderTeam(-1),
+	fEncoding(false)
+{
+	fProgressWindow = new KelvProgressWindow(this);
+	fProgressWindow->Run();
+
+	fMenuBar = new BMenuBar(BRect(0, 0, 10, 10), "MenuBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+		B_ITEMS_IN_ROW, true);
+
+	BMenu* list = new BMenu("Lista", B_ITEMS_IN_COLUMN);
+	list->AddItem(make_item("Nuova", 'NWLS'));
+	list->AddItem(make_item("Salva...", 'SVLS'));
+	list->AddItem(make_item("Apri...", 'OPLS'));
+	list->AddSeparatorItem();
+	list->AddItem(make_item("Esci", 'CLOS'));
+	fMenuBar->AddItem(list);
+
+	BMenu* help = new BMenu("?", B_ITEMS_IN_COLUMN);
+	help->AddItem(make_item("Leggimi", 'READ'));
+	help->AddSeparatorItem();
+	BMenuItem* about = make_item("Informazioni su...", B_ABOUT_REQUESTED);
+	about->SetTarget(be_app);
+	help->AddItem(about);
+	fMenuBar->AddItem(help);
+	AddChild(fMenuBar);
+
+	BRect backFrame = Bounds();
+	backFrame.top = fMenuBar->Frame().bottom + 1;
+	fBackView = new BView(backFrame, "BackView", B_FOLLOW_ALL_SIDES, 0);
+	fBackView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	AddChild(fBackView);
+
+	const float R = fBackView->Bounds().right;
+	const float B = fBackView->Bounds().bottom;
+	const uint32 follow = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
+	const uint32 flags = B_WILL_DRAW | B_NAVIGABLE;
+
+	BRect closeFrame(1, 1, 75, 25);
+	closeFrame.OffsetBy(R - 74 - 6, B - 24 - 6);
+	fCloseButton = new BButton(closeFrame, "CloseButton", "Esci", new BMessage('CLOS'), follow,
+		flags);
+	fCloseButton->ResizeToPreferred();
+	fBackView->AddChild(fCloseButton);
+
+	const float closeWidth = fCloseButton->Bounds().Width();
+	BRect encodeFrame(1, 1, 75, 25);
+	encodeFrame.OffsetBy(R - 74 - closeWidth - 10, B - 24 - 6);
+	fEncodeButton = new BButton(encodeFrame, "EncodeButton", "Codifica!", new BMessage('ENCD'),
+		follow, flags);
+	fEncodeButton->ResizeToPreferred();
+	fEncodeButton->SetEnabled(false);
+	fBackView->AddChild(fEncodeButton);
+
+	BRect tabFrame = fBackView->Bounds();
+	tabFrame.InsetBy(5, 5);
+	tabFrame.bottom -= 29;
+	fTabView = new TabView(tabFrame, fEncodeButton, this);
+	fBackView->AddChild(fTabView);
+	fTabView->SetTabWidth(B_WIDTH_FROM_WIDEST);
+
+	fFilesList = fTabView->fFilesView->fFilesList;
+
+	if (startFile != nullptr) {
+		BEntry entry(startFile, true);
+		BPath path;
+		if (entry.GetPath(&path) == B_OK)
+			fFilesList->Open(path.Path());
+	}
+}
+
+PendrelWindow::~PendrelWindow()
+{
+}
+
+bool
+PendrelWindow::QuitRequested()
+{
+	pendrel_app()->WriteOptions();
+	be_app->PostMessage(B_QUIT_REQUESTED);
+	return true;
+}
+
+void
+PendrelWindow::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case 'ADDF':
+			fTabView->fFilesView->ShowAddPanel();
+			break;
+		case 'CLOS':
+			be_app->PostMessage(B_QUIT_REQUESTED);
+			break;
+		case 'ENCD':
+			StartEncoding();
+			break;
+		case 'SKIP':
+			SkipFile();
+			break;
+		case 'STOP':
+			StopEncoding();
+			break;
+		case 'NWLS':
+			fFilesList->Clear();
+			break;
+		case 'SVLS':
+			fFilesList->ShowSave();
+			break;
+		case 'OPLS':
+			fFilesList->ShowOpen();
+			break;
+		case 'REMV':
+			fFilesList->RemoveFiles();
+			break;
+		case 'MVUP':
+			fFilesList->MoveUp();
+			break;
+		case 'MVDN':
+			fFilesList->MoveDown();
+			break;
+		case 'SLCT':
+			fTabView->fOptionsView->fDirPanel->Show();
+			break;
+		case 'SLDP':
+			_OutputFolderChosen(message);
+			break;
+		case 'SLPM':
+			_SaveListChosen(message);
+			break;
+		case 'OLPM':
+			_OpenListChosen(message);
+			break;
+		case 'LOCG':
+			fTabView->fProgramView->ShowLocationPanel();
+			break;
+		case 'LOGP':
+			fTabView->fProgramView->LocationChosen(message);
+			break;
+		case 'LOCM':
+			fTabView->fProgramView->LocationEdited();
+			break;
+		case 'DCOA':
+		case 'DCOO':
+		case 'SRMT':
+			fTabView->fProgramView->SwitchChanged(message->what);
+			break;
+		case 'READ':
+			open_readme();
+			break;
+		case 'RMTN':
+			pendrel_app()->RegisterMIMEType(true);
+			break;
+		case 'UMTN':
+			pendrel_app()->UnregisterMIMEType();
+			break;
+		default:
+			BWindow::MessageReceived(message);
+			break;
+	}
+}
+
+void
+PendrelWindow::_OutputFolderChosen(BMessage* message)
+{
+	BPath path;
+	if (!first_ref_path(message, &path))
+		return;
+	// The reply is handled on the application's thread.
+	if (Lock()) {
+		fTabView->fOptionsView->fOutputDir->SetText(path.Path());
+		Unlock();
+	}
+}
+
+void
+PendrelWindow::_SaveListChosen(BMessage* message)
+{
+	entry_ref directory;
+	const char* name;
+	if (message->FindRef("directory", &directory) != B_OK
+		|| message->FindString("name", &name) != B_OK)
+		return;
+	BEntry folder(&directory, true);
+	BPath path;
+	if (folder.GetPath(&path) != B_OK)
+		return;
+	std::string full = std::string(path.Path()) + "/" + name;
+	fFilesList->Save(full.c_str());
+}
+
+void
+PendrelWindow::_OpenListChosen(BMessage* message)
+{
+	BPath path;
+	if (first_ref_path(message, &path))
+		fFilesList->Open(path.Path());
+}

@@ -1,0 +1,27 @@
+#include "window/TabView.h"
+
+#include "encoding/OptionsView.h"
+#include "filelist/FilesView.h"
+#include "window/ProgramView.h"
+
+TabView::TabView(BRect frame, BButton* encodeButton, PendrelWindow* window)
+	:
+	BTabView(frame, "TabView", B_WIDTH_AS_USUAL, B_FOLLOW_ALL_SIDES,
+		B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE)
+{
+	BRect page = Bounds();
+	page.InsetBy(10, 10);
+	page.right -= 2;
+	page.bottom -= TabHeight() + 3;
+
+	fFilesView = new FilesView(page, encodeButton, window);
+	AddTab(fFilesView, new BTab());
+	fOptionsView = new OptionsView(page);
+	AddTab(fOptionsView, new BTab());
+	fProgramView = new ProgramView(page);
+	AddTab(fProgramView, new BTab());
+}
+
+TabView::~TabView()
+{
+}
