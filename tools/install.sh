@@ -11,7 +11,8 @@
 #                                 settings attributes on Pendrel stay writable
 #   PREFIX/bin/Pendrel            a link to lib/pendrel/Pendrel
 #   PREFIX/share/applications/    the desktop entry, named for the signature
-#   PREFIX/share/icons/hicolor/   the program's icon, 16 to 256 pixels
+#   PREFIX/share/icons/hicolor/   the program's icon, 16 to 256 pixels, and
+#                                 the list type's from 48 pixels up
 # Every path written goes into PREFIX/lib/pendrel/install-manifest, and
 # uninstall removes exactly those, then the folders install made that are
 # empty again. A reinstall keeps the settings stored on the old executable
@@ -32,6 +33,7 @@ root=$destdir$prefix
 # is this entry; the icon takes the same name.
 desktop_id=x-vnd.Pendrel.desktop
 icon_name=x-vnd.Pendrel
+list_icon_name=text-x-Pendrel-list
 app_dir=lib/pendrel
 manifest=$root/$app_dir/install-manifest
 
@@ -88,6 +90,22 @@ put_executable() {  # source target
   record file "$2"
 }
 
+# The desktop entry runs the program through the link by its full path:
+# desktops hide an entry whose program is not on their PATH, and a user's
+# ~/.local/bin joins PATH only at the login after it first exists. "%f"
+# hands each document to an instance of its own.
+exec_path() {
+  local path=$prefix/bin/Pendrel
+  case $path in
+    *[[:space:]\"\'\\\>\<~\|\&\;\$\*\?\#\(\)\`]*)
+      # Quoted as the desktop entry rules ask, then escaped as a value.
+      path=$(printf '%s' "$path" | sed -e 's/[\"`$\\]/\\&/g')
+      path="\"$path\""
+      path=$(printf '%s' "$path" | sed -e 's/\\/\\\\/g') ;;
+  esac
+  printf '%s' "${path//%/%%}"
+}
+
 desktop_entry() {
   cat <<EOF
 [Desktop Entry]
@@ -97,7 +115,7 @@ Name=Pendrel
 GenericName=Codificatore MP3
 Comment=Una semplice interfaccia per Gogo, il codificatore MP3
 Keywords=MP3;wave;wav;codifica;audio;
-Exec=Pendrel %f
+Exec=$(exec_path) %f
 Icon=$icon_name
 Terminal=false
 Categories=AudioVideo;Audio;
@@ -148,8 +166,15 @@ do_install() {
 
   for size in "${icon_sizes[@]}"; do
     local artwork=$source_dir/resources/$(icon_source "$size")
+    local theme=$root/share/icons/hicolor/${size}x${size}
     convert "$artwork" -filter point -resize "${size}x${size}" "PNG32:$temporary/$size.png"
-    put_file 644 "$temporary/$size.png" "$root/share/icons/hicolor/${size}x${size}/apps/$icon_name.png"
+    put_file 644 "$temporary/$size.png" "$theme/apps/$icon_name.png"
+    # Lists look like the program. The program installs their type with
+    # its 16 and 32 pixel icons; the larger ones, for a file manager's
+    # bigger views, come from here.
+    if (( size > 32 )); then
+      put_file 644 "$temporary/$size.png" "$theme/mimetypes/$list_icon_name.png"
+    fi
   done
 
   # Over an earlier install: the folders it made stay its own, and what it
@@ -175,7 +200,7 @@ do_install() {
   echo "install: Pendrel is in $root/$app_dir, started as $prefix/bin/Pendrel"
   case ":$PATH:" in
     *":$prefix/bin:"*) ;;
-    *) echo "install: $prefix/bin is not on PATH; the desktop entry runs \"Pendrel\" from PATH (add it, or log in again where your profile adds it)" ;;
+    *) echo "install: $prefix/bin is not on PATH yet, so a terminal does not find \"Pendrel\" by its name (the menu entry does; log in again where your profile adds the folder)" ;;
   esac
 }
 

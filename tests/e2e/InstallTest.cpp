@@ -89,7 +89,7 @@ TEST(Install, PutsTheApplicationFolderTheEntryAndTheIconsAndTakesExactlyThemAway
 	std::string entry = ReadFile(root + "/share/applications/" + id);
 	for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Pendrel\n",
 			"\nComment=Una semplice interfaccia per Gogo, il codificatore MP3\n",
-			"\nExec=Pendrel %f\n", "\nIcon=x-vnd.Pendrel\n", "\nMimeType=text/x-Pendrel-list;\n"})
+			"\nExec=/usr/bin/Pendrel %f\n", "\nIcon=x-vnd.Pendrel\n", "\nMimeType=text/x-Pendrel-list;\n"})
 		EXPECT_NE(entry.find(line), std::string::npos) << line << " missing from\n" << entry;
 	EXPECT_EQ(entry.find("NoDisplay"), std::string::npos);
 
@@ -113,6 +113,14 @@ TEST(Install, PutsTheApplicationFolderTheEntryAndTheIconsAndTakesExactlyThemAway
 		RunProgram({"convert", artwork, "-filter", "point", "-resize", size + "x" + size,
 			"PNG32:" + scaled});
 		EXPECT_EQ(pixels_differing(path, scaled), "0") << path << " is not the artwork, sharp";
+		// The list type's larger icons; the program installs the 16 and
+		// 32 pixel ones with the type, and would refuse to take over others.
+		std::string list = root + "/share/icons/hicolor/" + size + "x" + size
+			+ "/mimetypes/text-x-Pendrel-list.png";
+		if (icon.size > 32)
+			EXPECT_EQ(ReadFile(list), ReadFile(path)) << list;
+		else
+			EXPECT_FALSE(fs::exists(list)) << list;
 	}
 
 	// A second install over the first keeps the settings on the executable.
