@@ -39,9 +39,8 @@ public:
 	void RegisterMIMEType(bool showOutcome);
 	void UnregisterMIMEType();
 
-	// Takes a file panel made on this thread, to delete it when the
-	// application goes: a panel's window stays locked by the thread that
-	// made it until it first shows, so no other thread can delete it.
+	// Takes a file panel, to delete it when the application goes: panels
+	// live as long as the program, after every window of it.
 	void AdoptPanel(BFilePanel* panel);
 
 	entry_ref fStartRef;

@@ -11,9 +11,9 @@ build=build/bench
 # (a hidden desktop entry): in the build's folders, not the user's.
 export XDG_DATA_HOME="$PWD/$build/desktop/data" XDG_CONFIG_HOME="$PWD/$build/desktop/config"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENDREL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_messaging bench_roster bench_windows bench_lists
+cmake --build "$build" -j "$(nproc)" --target bench_messaging bench_roster bench_windows bench_lists bench_app
 
-for bench in messaging roster lists; do
+for bench in messaging roster lists app; do
   echo "== $bench"
   "$build/bench/$bench/bench_$bench" --benchmark_min_time=0.5
 done

@@ -46,8 +46,10 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
 {
 	// A new window stays locked by the thread that made it until it runs.
 	// Run hidden from the start, the panel can be shown, hidden and
-	// deleted from any thread, as programs do: made with a view on one
-	// thread, shown by a command on its window's.
+	// deleted from any thread, as a program's window shows the panels that
+	// were made while the application built it. Merely giving the lock
+	// back would leave the first Show() to start the thread, which gives
+	// up the lock of whichever thread is showing the panel, midway.
 	fWindow->Run();
 }
 

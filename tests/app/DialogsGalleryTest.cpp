@@ -2,7 +2,7 @@
 // add panel and the encoder-location panel, the about box, and every
 // alert of the list type and the readme.
 
-#include "PendrelFixture.h"
+#include "Gallery.h"
 
 #include <Alert.h>
 #include <Window.h>
@@ -14,42 +14,8 @@
 
 namespace {
 
-std::string
-picture(const std::string& name)
-{
-	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
-	std::filesystem::create_directories(folder);
-	return (folder / ("pendrel-" + name + ".png")).string();
-}
-
-class DialogsGalleryTest : public PendrelFixture {
+class DialogsGalleryTest : public GalleryFixture {
 protected:
-	void SaveWindow(BWindow* window, const std::string& name)
-	{
-		ASSERT_NE(window, nullptr);
-		ASSERT_TRUE(fRobot.WaitDrawn(window));
-		EXPECT_TRUE(fRobot.SaveDecoratedWindowPNG(window, picture(name).c_str()));
-	}
-
-	// Raises an alert by the action, saves it and closes it. The alert
-	// holds the thread that raised it, so the program never goes idle
-	// meanwhile: the alert is drawn once its stripe, darker than the
-	// panel, shows on the screen.
-	void SaveAlert(const std::string& name, const std::function<void()>& raise)
-	{
-		raise();
-		BAlert* alert = fRobot.WaitForAlert();
-		ASSERT_NE(alert, nullptr);
-		ASSERT_TRUE(fRobot.WaitFor([&] {
-			rgb_color stripe;
-			return fRobot.ReadPixel(alert, BPoint(4, 50), &stripe) && stripe.red < 200;
-		}));
-		EXPECT_TRUE(fRobot.SaveDecoratedWindowPNG(alert, picture("alert-" + name).c_str()));
-		ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
-		ASSERT_TRUE(fRobot.WaitAlertGone(alert));
-		ASSERT_TRUE(fRobot.WaitIdle());
-	}
-
 	// Opens the panel by the button, in the test's folder, with entries
 	// selected.
 	void SavePanel(const char* button, const char* title, const std::vector<std::string>& names,

@@ -2,7 +2,7 @@
 // gallery folder: the main window with each page in front, a menu field
 // open, the progress window, and every alert of these pages.
 
-#include "PendrelFixture.h"
+#include "Gallery.h"
 
 #include "encoding/KelvProgressWindow.h"
 
@@ -17,15 +17,7 @@
 
 namespace {
 
-std::string
-Picture(const std::string& name)
-{
-	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "gallery";
-	std::filesystem::create_directories(folder);
-	return (folder / ("pendrel-" + name + ".png")).string();
-}
-
-class GalleryTest : public PendrelFixture {
+class GalleryTest : public GalleryFixture {
 protected:
 	void StartWithFiles()
 	{
@@ -38,32 +30,7 @@ protected:
 		ClickItem(1);
 	}
 
-	void SaveMain(const std::string& name)
-	{
-		ASSERT_TRUE(fRobot.WaitDrawn(Window()));
-		ASSERT_TRUE(fRobot.SaveDecoratedWindowPNG(Window(), Picture(name).c_str()));
-	}
-
-	// Raises an alert by the action, saves it and closes it.
-	void SaveAlert(const std::string& name, const std::function<void()>& raise)
-	{
-		raise();
-		BAlert* alert = fRobot.WaitForAlert();
-		ASSERT_NE(alert, nullptr);
-		// The thread that raised it waits in Go(), so nothing is idle:
-		// wait for the alert's first frame instead.
-		ASSERT_TRUE(fRobot.WaitFor([&] {
-			if (alert->LockWithTimeout(100000) != B_OK)
-				return false;
-			bool drawn = alert->_LastFrameSerial() > 0;
-			alert->Unlock();
-			return drawn;
-		}));
-		EXPECT_TRUE(fRobot.SaveDecoratedWindowPNG(alert, Picture("alert-" + name).c_str()));
-		ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
-		ASSERT_TRUE(fRobot.WaitAlertGone(alert));
-		ASSERT_TRUE(fRobot.WaitIdle());
-	}
+	void SaveMain(const std::string& name) { SaveWindow(Window(), name); }
 };
 
 TEST_F(GalleryTest, TheMainWindowWithEachPageInFront)

@@ -59,30 +59,13 @@ TEST_F(LifecycleTest, AFileHandedOverAtLaunchOpensAsAListWhateverItsType)
 	EXPECT_TRUE(IsEnabled("EncodeButton"));
 }
 
-// The four roads out; each passes the window's QuitRequested and ends the
-// application's loop.
-enum class Road { CloseBox, MenuEsci, ButtonEsci, FromOutside };
-
 class QuitTest : public PendrelFixture, public ::testing::WithParamInterface<Road> {};
 
 TEST_P(QuitTest, EveryRoadEndsTheProgram)
 {
 	Start();
-	switch (GetParam()) {
-		case Road::CloseBox:
-			ASSERT_TRUE(fRobot.CloseWindow(Window()));
-			break;
-		case Road::MenuEsci:
-			ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Esci"}));
-			break;
-		case Road::ButtonEsci:
-			ASSERT_TRUE(fRobot.Click("CloseButton"));
-			break;
-		case Road::FromOutside:
-			ASSERT_TRUE(fRobot.StopApp());
-			break;
-	}
-	EXPECT_TRUE(fRobot.WaitFor([&] { return !fRobot.AppRunning(); }));
+	Leave(GetParam());
+	EXPECT_FALSE(fRobot.AppRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, QuitTest,

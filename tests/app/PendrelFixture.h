@@ -4,6 +4,7 @@
 // the test's files and the fake encoder's records, and reads back what a
 // person would see.
 
+#include "app/ListMimeType.h"
 #include "app/PendrelApp.h"
 #include "window/PendrelWindow.h"
 
@@ -15,6 +16,10 @@
 
 #include <string>
 #include <vector>
+
+// The four roads out of the program; each passes the main window's
+// QuitRequested.
+enum class Road { CloseBox, MenuEsci, ButtonEsci, FromOutside };
 
 class PendrelFixture : public ::testing::Test {
 protected:
@@ -63,6 +68,18 @@ protected:
 	// Runs the encoder on the list as it is, with the fake, and returns
 	// its arguments once the run is over.
 	std::vector<std::string> RunOnce();
+
+	// Leaves the program by that road and waits until it has ended.
+	void Leave(Road road);
+
+	// Hands files to the running program in one refs message, as the
+	// desktop does, and waits until it has taken them.
+	void HandOver(const std::vector<std::string>& paths);
+	// Makes a list file holding the paths, marked with the type given.
+	std::string MakeList(const std::string& name, const std::vector<std::string>& paths,
+		const char* type = kListMimeType);
+	// The label of a button of the file panel with that title.
+	std::string PanelButtonLabel(const char* panelTitle, const char* buttonName);
 
 	TempDir fTemp;
 	std::string fRuns;

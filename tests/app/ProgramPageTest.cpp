@@ -3,7 +3,6 @@
 
 #include "PendrelFixture.h"
 
-#include "app/ListMimeType.h"
 #include "filelist/FilesView.h"
 #include "window/ProgramView.h"
 #include "window/TabView.h"
@@ -11,11 +10,9 @@
 #include <AppDefs.h>
 #include <Button.h>
 #include <CheckBox.h>
-#include <File.h>
 #include <FilePanel.h>
 #include <Message.h>
 #include <Messenger.h>
-#include <NodeInfo.h>
 #include <TextControl.h>
 #include <TextView.h>
 #include <Window.h>
@@ -228,13 +225,8 @@ TEST_F(ProgramPageTest, TheLocationPanelTakesFilesAndLinksByTheirOwnPathButNoFol
 	StartOnPage();
 
 	ASSERT_TRUE(fRobot.Click("SetGogoLocation"));
-	BWindow* panel = fRobot.FindWindow("Posizione di Gogo");
-	ASSERT_NE(panel, nullptr);
-	ASSERT_TRUE(panel->Lock());
-	BButton* choose = dynamic_cast<BButton*>(panel->FindView("DefaultButton"));
-	ASSERT_NE(choose, nullptr);
-	EXPECT_STREQ(choose->Label(), "Seleziona");
-	panel->Unlock();
+	ASSERT_NE(fRobot.FindWindow("Posizione di Gogo"), nullptr);
+	EXPECT_EQ(PanelButtonLabel("Posizione di Gogo", "DefaultButton"), "Seleziona");
 
 	// A chosen link gives its own path, not its target's.
 	ASSERT_TRUE(fRobot.ChooseInPanel("Posizione di Gogo", {link}));
@@ -262,28 +254,14 @@ TEST_F(ProgramPageTest, TheSwitchesChangeTheAddPanelAndTheOpeningOfLists)
 {
 	StartOnPage();
 	std::string wave = MakeFile("a.wav");
-	std::string list = MakeFile("songs.prl", "0;/music/x.wav\n");
-	{
-		BFile file(list.c_str(), B_READ_WRITE);
-		ASSERT_EQ(BNodeInfo(&file).SetType(kListMimeType), B_OK);
-	}
-	auto handOver = [&](const Paths& paths) {
-		BMessage refs(B_REFS_RECEIVED);
-		for (const std::string& path : paths) {
-			entry_ref ref;
-			ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
-			refs.AddRef("refs", &ref);
-		}
-		ASSERT_EQ(BMessenger(be_app).SendMessage(&refs), B_OK);
-		ASSERT_TRUE(fRobot.WaitIdle());
-	};
+	std::string list = MakeList("songs.prl", {"/music/x.wav"});
 
 	// Off: an opened list replaces the list. On: it joins the list.
-	handOver({wave, list});
+	HandOver({wave, list});
 	EXPECT_EQ(Items(), (Paths{"/music/x.wav"}));
 	ClickTab(2);
 	SetCheckBox("DontClearOnOpen", true);
-	handOver({wave, list});
+	HandOver({wave, list});
 	EXPECT_EQ(Items(), (Paths{"/music/x.wav", wave, "/music/x.wav"}));
 
 	// On: the add panel stays open after adding, its cancel button
@@ -294,11 +272,7 @@ TEST_F(ProgramPageTest, TheSwitchesChangeTheAddPanelAndTheOpeningOfLists)
 	ASSERT_TRUE(fRobot.Click("AddFiles"));
 	BWindow* panel = fRobot.FindWindow("Aggiungi file");
 	ASSERT_NE(panel, nullptr);
-	ASSERT_TRUE(panel->Lock());
-	BButton* cancel = dynamic_cast<BButton*>(panel->FindView("CancelButton"));
-	ASSERT_NE(cancel, nullptr);
-	EXPECT_STREQ(cancel->Label(), "Chiudi");
-	panel->Unlock();
+	EXPECT_EQ(PanelButtonLabel("Aggiungi file", "CancelButton"), "Chiudi");
 	ASSERT_TRUE(fRobot.ChooseInPanel("Aggiungi file", {wave}));
 	ASSERT_TRUE(fRobot.WaitFor([&] { return Items().size() == 4; }));
 	ASSERT_TRUE(fRobot.WaitIdle());

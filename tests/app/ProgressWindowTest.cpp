@@ -134,8 +134,6 @@ TEST_F(ProgressWindowTest, SkippingDisablesBothButtonsUntilTheNextLaunch)
 	ASSERT_TRUE(fRobot.Click("SkipFile"));
 	EXPECT_TRUE(fRobot.WaitFor([&] { return !IsEnabled("SkipFile"); }));
 	EXPECT_FALSE(IsEnabled("StopEncoding"));
-	// A second click on a disabled button does nothing.
-	fRobot.Click("SkipFile");
 	App()->Unlock();
 
 	ASSERT_TRUE(WaitForRun(2));

@@ -69,14 +69,18 @@ protected:
 		ASSERT_FALSE(private_folder().empty());
 	}
 
-	// Quits the program by the robot's quit request and waits for it.
-	void Quit() { ASSERT_TRUE(fRobot.StopApp()); }
-
 	struct Settings {
 		std::string location;
 		bool dontCloseOnAdd;
 		bool dontClearOnOpen;
 		bool selfRegister;
+
+		bool operator==(const Settings&) const = default;
+		friend void PrintTo(const Settings& s, std::ostream* out)
+		{
+			*out << "{\"" << s.location << "\", " << s.dontCloseOnAdd << ", "
+				 << s.dontClearOnOpen << ", " << s.selfRegister << "}";
+		}
 	};
 
 	Settings InMemory()
@@ -103,15 +107,11 @@ TEST_F(SettingsTest, AFirstStartTakesTheDefaultsAndQuittingStoresThemInTheirForm
 {
 	ASSERT_FALSE(read_attribute("gogo_location").exists);
 	Start();
-	Settings settings = InMemory();
 	std::string gogo = (std::filesystem::path(own_executable()).parent_path() / "gogo").string();
-	EXPECT_EQ(settings.location, gogo);
-	EXPECT_FALSE(settings.dontCloseOnAdd);
-	EXPECT_FALSE(settings.dontClearOnOpen);
-	EXPECT_TRUE(settings.selfRegister);
+	EXPECT_EQ(InMemory(), (Settings{gogo, false, false, true}));
 	// Nothing is stored before the program quits.
 	EXPECT_FALSE(read_attribute("gogo_location").exists);
-	Quit();
+	Leave(Road::FromOutside);
 
 	Attribute location = read_attribute("gogo_location");
 	EXPECT_EQ(location.type, uint32(B_STRING_TYPE));
@@ -125,9 +125,7 @@ TEST_F(SettingsTest, AFirstStartTakesTheDefaultsAndQuittingStoresThemInTheirForm
 	}
 }
 
-// The four roads out of the program; each stores what the page changed.
-enum class Road { CloseBox, MenuEsci, ButtonEsci, FromOutside };
-
+// Every road out stores what the page changed.
 class SettingsRoadTest : public SettingsTest, public ::testing::WithParamInterface<Road> {};
 
 TEST_P(SettingsRoadTest, EveryRoadOutStoresTheSettingsAndTheNextStartShowsThem)
@@ -138,28 +136,11 @@ TEST_P(SettingsRoadTest, EveryRoadOutStoresTheSettingsAndTheNextStartShowsThem)
 	SetCheckBox("DontCloseOnAdd", true);
 	SetCheckBox("DontClearOnOpen", true);
 	SetCheckBox("SelfRegisterMIMEType", false);
-	switch (GetParam()) {
-		case Road::CloseBox:
-			ASSERT_TRUE(fRobot.CloseWindow(Window()));
-			break;
-		case Road::MenuEsci:
-			ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Esci"}));
-			break;
-		case Road::ButtonEsci:
-			ASSERT_TRUE(fRobot.Click("CloseButton"));
-			break;
-		case Road::FromOutside:
-			break;
-	}
-	Quit();
+	Leave(GetParam());
 	EXPECT_EQ(read_attribute("gogo_location").bytes, with_nul("/opt/encoders/gogo 2"));
 
 	Start();
-	Settings settings = InMemory();
-	EXPECT_EQ(settings.location, "/opt/encoders/gogo 2");
-	EXPECT_TRUE(settings.dontCloseOnAdd);
-	EXPECT_TRUE(settings.dontClearOnOpen);
-	EXPECT_FALSE(settings.selfRegister);
+	EXPECT_EQ(InMemory(), (Settings{"/opt/encoders/gogo 2", true, true, false}));
 	// And the page shows them again.
 	ASSERT_TRUE(Window()->Lock());
 	ProgramView* page = Window()->fTabView->fProgramView;
@@ -195,7 +176,7 @@ TEST_F(SettingsTest, StoredLocationsAreReadAsOneTerminatedStringOfAtMost1023Char
 		write_attribute("gogo_location", B_STRING_TYPE, c.stored);
 		Start();
 		EXPECT_EQ(InMemory().location, c.read);
-		Quit();
+		Leave(Road::FromOutside);
 		// What is read is what the next quit stores, whole.
 		EXPECT_EQ(read_attribute("gogo_location").bytes, with_nul(c.read));
 	}
@@ -223,11 +204,11 @@ TEST_F(SettingsTest, EachSwitchIsReadOnItsOwnAndAMissingOneTakesItsDefault)
 			BNode(own_executable().c_str()).RemoveAttr(name);
 		write_attribute(c.name, B_BOOL_TYPE, c.byte);
 		Start();
+		// Only the switches count here.
 		Settings settings = InMemory();
-		EXPECT_EQ(settings.dontCloseOnAdd, c.read.dontCloseOnAdd);
-		EXPECT_EQ(settings.dontClearOnOpen, c.read.dontClearOnOpen);
-		EXPECT_EQ(settings.selfRegister, c.read.selfRegister);
-		Quit();
+		settings.location.clear();
+		EXPECT_EQ(settings, c.read);
+		Leave(Road::FromOutside);
 	}
 }
 
@@ -235,23 +216,18 @@ TEST_F(SettingsTest, AnExecutableThatCannotBeWrittenKeepsItsOldSettingsSilently)
 {
 	Start();
 	SetGogoLocation("/first/gogo");
-	Quit();
+	Leave(Road::FromOutside);
 	if (!make_private_executable_read_only())
 		GTEST_SKIP() << "no read-only bind mount here (needs root)";
 
 	Start();
 	SetGogoLocation("/second/gogo");
 	SetSwitches(true, true, false);
-	ASSERT_TRUE(fRobot.Click("CloseButton"));
-	Quit();
+	Leave(Road::ButtonEsci);
 	// No alert, and the next start sees the old values.
 	EXPECT_TRUE(fRobot.Windows().empty());
 	Start();
-	Settings settings = InMemory();
-	EXPECT_EQ(settings.location, "/first/gogo");
-	EXPECT_FALSE(settings.dontCloseOnAdd);
-	EXPECT_FALSE(settings.dontClearOnOpen);
-	EXPECT_TRUE(settings.selfRegister);
+	EXPECT_EQ(InMemory(), (Settings{"/first/gogo", false, false, true}));
 }
 
 } // namespace
