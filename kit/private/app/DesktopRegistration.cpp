@@ -30,6 +30,19 @@ has_control_characters(const std::string& text)
 	return false;
 }
 
+// A plain string value: only the backslash is special.
+std::string
+escape_value(const std::string& value)
+{
+	std::string escaped;
+	for (char c : value) {
+		if (c == '\\')
+			escaped += '\\';
+		escaped += c;
+	}
+	return escaped;
+}
+
 // One argument of an Exec key: quoted where the desktop entry rules reserve
 // a character, '%' doubled, then escaped as any string value is.
 std::string
@@ -47,13 +60,7 @@ exec_argument(const std::string& argument)
 	}
 	if (needsQuotes)
 		quoted = "\"" + quoted + "\"";
-	std::string escaped;
-	for (char c : quoted) {
-		if (c == '\\')
-			escaped += '\\';
-		escaped += c;
-	}
-	return escaped;
+	return escape_value(quoted);
 }
 
 std::string
@@ -95,7 +102,7 @@ BPrivate::hidden_desktop_entry(const std::string& executable,
 	std::string name = executable.substr(executable.rfind('/') + 1);
 	std::string text = "[Desktop Entry]\n"
 		"Type=Application\n"
-		"Name=" + exec_argument(name) + "\n"
+		"Name=" + escape_value(name) + "\n"
 		"Exec=" + exec_argument(executable) + (multipleLaunch ? " %f" : " %F") + "\n"
 		"NoDisplay=true\n"
 		"Terminal=false\n";

@@ -320,6 +320,9 @@ TEST(Application, TheHiddenEntryQuotesWhatTheDesktopWouldSplit)
 			<< c.executable << "\n" << entry;
 		EXPECT_NE(entry.find("\nMimeType=text/x-list;\n"), std::string::npos) << entry;
 	}
+	// The name is a plain value: the leaf, as it stands.
+	EXPECT_NE(BPrivate::hidden_desktop_entry("/opt/My App", {}, true).find("\nName=My App\n"),
+		std::string::npos);
 	// One program for all documents unless many may run.
 	EXPECT_NE(BPrivate::hidden_desktop_entry("/opt/a", {}, false).find("Exec=/opt/a %F\n"),
 		std::string::npos);
