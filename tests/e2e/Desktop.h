@@ -92,6 +92,7 @@ struct Point {
 
 // The main window.
 constexpr Point kMenuLista{21, 10};
+constexpr Point kMenuHelp{43, 10};
 constexpr Point kTabFile{66, 36};
 constexpr Point kTabGogoOptions{200, 36};
 constexpr Point kFilesList{190, 90};
@@ -106,6 +107,8 @@ constexpr Point kDeleteWaveBox{25, 157};
 // The menu "Lista": "Nuova", "Salva...", "Apri...", a separator, "Esci".
 constexpr int kListaSave = 1;
 constexpr int kListaOpen = 2;
+// The menu "?": "Leggimi", a separator, "Informazioni su...".
+constexpr int kHelpReadme = 0;
 // A file panel: the folder field, the first entry of the list (entries are
 // 16 pixels apart), the default button; a save panel's name field.
 constexpr Point kPanelFolderField{250, 15};

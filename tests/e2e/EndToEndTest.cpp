@@ -395,6 +395,28 @@ TEST_F(EndToEnd, AListWithoutItsTypeOpensWithApri)
 	Quit();
 }
 
+// "Leggimi" of the program started through bin/Pendrel opens the readme
+// of its application folder with the desktop's application for text.
+TEST_F(EndToEnd, TheReadmeBesideTheInstalledProgramOpens)
+{
+	std::string opened = fDesktop->Path("aperto");
+	std::string reader = fDesktop->Path("lettore");
+	WriteFile(reader, "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + opened + ".new && mv " + opened
+		+ ".new " + opened + "\n");
+	std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+	WriteFile(fDesktop->DataHome() + "/applications/lettore.desktop",
+		"[Desktop Entry]\nType=Application\nName=Lettore\nExec=" + reader + " %f\n");
+	Outcome chosen = RunProgram({"xdg-mime", "default", "lettore.desktop", "text/plain"});
+	ASSERT_EQ(chosen.status, 0) << chosen.err;
+	StartProgram();
+
+	Click(kMenuHelp);
+	ASSERT_TRUE(fDesktop->ChooseFromMenu(kHelpReadme, 0));
+	ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(opened); })) << "no readme opened";
+	EXPECT_EQ(ReadFile(opened), fDesktop->Prefix() + "/lib/pendrel/leggimi\n");
+	Quit();
+}
+
 // A program never installed, run from its build folder.
 class FromTheBuildFolder : public EndToEnd {
 protected:
