@@ -27,6 +27,10 @@ prefix=${prefix%/}
 destdir=${DESTDIR:-}
 destdir=${destdir%/}
 root=$destdir$prefix
+if [[ $prefix != /* ]]; then
+  echo "install: PREFIX must be an absolute path, not \"$prefix\"" >&2
+  exit 2
+fi
 
 # The id the kit's BMimeType::GetDesktopFileId gives the signature
 # "application/x-vnd.Pendrel", so that the list type's preferred application
@@ -210,6 +214,13 @@ remove_recorded() {
   local kind path folders=()
   while read -r kind path; do
     [[ -n $kind ]] || continue
+    # Only what lies in the prefix: a manifest that says otherwise was
+    # not written here.
+    case $path in
+      */../*|*/..) continue ;;
+      "$prefix"|"$prefix"/*) ;;
+      *) continue ;;
+    esac
     case $kind in
       file|link) rm -f "$destdir$path" ;;
       folder) folders=("$destdir$path" "${folders[@]}") ;;
