@@ -254,6 +254,13 @@ TEST_F(EndToEnd, EncodesSavesAndOpensTheListAgainFromTheDesktop)
 	Outcome gio = RunProgram({"gio", "info", "-a", "standard::content-type,standard::icon", list});
 	EXPECT_NE(gio.out.find(std::string("standard::content-type: ") + kListType), std::string::npos)
 		<< gio.out << gio.err;
+	// Its icon is the program's, at a file manager's sizes too.
+	EXPECT_NE(gio.out.find("standard::icon: text-x-Pendrel-list,"), std::string::npos) << gio.out;
+	for (const char* size : {"16x16", "32x32", "48x48", "128x128"}) {
+		std::string icon = fDesktop->DataHome() + "/icons/hicolor/" + size
+			+ "/mimetypes/text-x-Pendrel-list.png";
+		EXPECT_TRUE(std::filesystem::exists(icon)) << icon;
+	}
 	fDesktop->Screenshot("3-saved");
 	Quit();
 
