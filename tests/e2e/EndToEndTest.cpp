@@ -15,12 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace {
@@ -30,6 +28,7 @@ using namespace layout;
 constexpr char kMainTitle[] = "Pendrel 1.2";
 constexpr char kAddPanel[] = "Aggiungi file";
 constexpr char kSavePanel[] = "Salva lista";
+constexpr char kOpenPanel[] = "Apri lista";
 constexpr char kFolderPanel[] = "Seleziona cartella di destinazione";
 constexpr char kProgressTitle[] = "Stato della codifica";
 constexpr char kListType[] = "text/x-Pendrel-list";
@@ -387,13 +386,13 @@ TEST_F(EndToEnd, AListWithoutItsTypeOpensWithApri)
 
 	Click(kMenuLista);
 	ASSERT_TRUE(fDesktop->ChooseFromMenu(kListaOpen, 0));
-	std::string panel = fDesktop->WaitForWindow("Apri lista");
+	std::string panel = fDesktop->WaitForWindow(kOpenPanel);
 	ASSERT_NE(panel, "");
 	fDesktop->GoToFolder(panel, lists);
 	fDesktop->Click(panel, kPanelFirstEntry.x, kPanelFirstEntry.y);
 	fDesktop->Screenshot("apri-panel");
 	fDesktop->Click(panel, kPanelDefaultButton.x, kPanelDefaultButton.y);
-	ASSERT_TRUE(fDesktop->WaitForNoWindow("Apri lista"));
+	ASSERT_TRUE(fDesktop->WaitForNoWindow(kOpenPanel));
 	fDesktop->Screenshot("apri-opened");
 
 	std::string mp3 = fWaves + "/dalla posta.mp3";
