@@ -97,7 +97,8 @@ put_executable() {  # source target
 # The desktop entry runs the program through the link by its full path:
 # desktops hide an entry whose program is not on their PATH, and a user's
 # ~/.local/bin joins PATH only at the login after it first exists. "%f"
-# hands each document to an instance of its own.
+# hands each document to an instance of its own. The windows' class is the
+# executable's name: a dock matches them to the entry by it.
 exec_path() {
   local path=$prefix/bin/Pendrel
   case $path in
@@ -121,6 +122,7 @@ Comment=Una semplice interfaccia per Gogo, il codificatore MP3
 Keywords=MP3;wave;wav;codifica;audio;
 Exec=$(exec_path) %f
 Icon=$icon_name
+StartupWMClass=Pendrel
 Terminal=false
 Categories=AudioVideo;Audio;
 MimeType=text/x-Pendrel-list;

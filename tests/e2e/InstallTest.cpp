@@ -89,7 +89,8 @@ TEST(Install, PutsTheApplicationFolderTheEntryAndTheIconsAndTakesExactlyThemAway
 	std::string entry = ReadFile(root + "/share/applications/" + id);
 	for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Pendrel\n",
 			"\nComment=Una semplice interfaccia per Gogo, il codificatore MP3\n",
-			"\nExec=/usr/bin/Pendrel %f\n", "\nIcon=x-vnd.Pendrel\n", "\nMimeType=text/x-Pendrel-list;\n"})
+			"\nExec=/usr/bin/Pendrel %f\n", "\nIcon=x-vnd.Pendrel\n", "\nStartupWMClass=Pendrel\n",
+			"\nMimeType=text/x-Pendrel-list;\n"})
 		EXPECT_NE(entry.find(line), std::string::npos) << line << " missing from\n" << entry;
 	EXPECT_EQ(entry.find("NoDisplay"), std::string::npos);
 

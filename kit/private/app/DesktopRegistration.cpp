@@ -104,6 +104,9 @@ BPrivate::hidden_desktop_entry(const std::string& executable,
 		"Type=Application\n"
 		"Name=" + escape_value(name) + "\n"
 		"Exec=" + exec_argument(executable) + (multipleLaunch ? " %f" : " %F") + "\n"
+		// The windows' class is the executable's name; docks match the
+		// windows to the entry by it.
+		"StartupWMClass=" + escape_value(name) + "\n"
 		"NoDisplay=true\n"
 		"Terminal=false\n";
 	std::string mimeTypes;
