@@ -40,12 +40,26 @@ PendrelWindow::StartEncoding()
 	fTabView->fOptionsView->Options(&fOptions);
 	fEncoding = true;
 
-	fProgressWindow->Show();
+	// The progress window is another thread's: it is shown, moved and
+	// hidden under its lock, taken after this window's.
 	BRect frame = Frame();
-	fProgressWindow->MoveTo(frame.left + 50, frame.top + 50);
+	if (fProgressWindow->Lock()) {
+		fProgressWindow->Show();
+		fProgressWindow->MoveTo(frame.left + 50, frame.top + 50);
+		fProgressWindow->Unlock();
+	}
 
 	be_roster->StartWatching(BMessenger(be_app), B_REQUEST_QUIT);
 	EncodeNext();
+}
+
+void
+PendrelWindow::_HideProgress()
+{
+	if (fProgressWindow->Lock()) {
+		fProgressWindow->Hide();
+		fProgressWindow->Unlock();
+	}
 }
 
 void
@@ -54,7 +68,7 @@ PendrelWindow::_EndRun()
 	be_roster->StopWatching(BMessenger(be_app));
 	fEncoding = false;
 	fCurrentFile = 0;
-	fProgressWindow->Hide();
+	_HideProgress();
 }
 
 void
@@ -131,5 +145,5 @@ PendrelWindow::StopEncoding()
 	kill_team(fEncoderTeam);
 	fEncoding = false;
 	fCurrentFile = 0;
-	fProgressWindow->Hide();
+	_HideProgress();
 }

@@ -1,6 +1,6 @@
 #include "encoding/OptionsView.h"
 
-#include "app/PendrelApp.h"
+#include "app/FilePanels.h"
 
 #include <Button.h>
 #include <CheckBox.h>
@@ -56,14 +56,9 @@ OptionsView::OptionsView(BRect frame)
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 
 	BMessage reply('SLDP');
-	fDirPanel = new BFilePanel(B_OPEN_PANEL, nullptr, nullptr, B_DIRECTORY_NODE, false, &reply,
-		nullptr, true, true);
-	if (fDirPanel->Window()->Lock()) {
-		fDirPanel->Window()->SetTitle("Seleziona cartella di destinazione");
-		fDirPanel->Window()->Unlock();
-	}
+	fDirPanel = make_file_panel(B_OPEN_PANEL, B_DIRECTORY_NODE, false, &reply,
+		"Seleziona cartella di destinazione");
 	fDirPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Seleziona");
-	pendrel_app()->AdoptPanel(fDirPanel);
 
 	for (int32 i = 0; i < 14; i++)
 		fBitRates[i] = kBitRates[i];

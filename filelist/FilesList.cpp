@@ -1,6 +1,6 @@
 #include "filelist/FilesList.h"
 
-#include "app/PendrelApp.h"
+#include "app/FilePanels.h"
 #include "window/PendrelWindow.h"
 
 #include <AppDefs.h>
@@ -18,14 +18,7 @@ BFilePanel*
 make_list_panel(file_panel_mode mode, uint32 code, const char* title)
 {
 	BMessage reply(code);
-	BFilePanel* panel = new BFilePanel(mode, nullptr, nullptr, B_FILE_NODE, false, &reply,
-		nullptr, true, true);
-	if (panel->Window()->Lock()) {
-		panel->Window()->SetTitle(title);
-		panel->Window()->Unlock();
-	}
-	pendrel_app()->AdoptPanel(panel);
-	return panel;
+	return make_file_panel(mode, B_FILE_NODE, false, &reply, title);
 }
 
 }  // namespace

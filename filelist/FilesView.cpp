@@ -1,5 +1,6 @@
 #include "filelist/FilesView.h"
 
+#include "app/FilePanels.h"
 #include "app/ListMimeType.h"
 #include "app/PendrelApp.h"
 #include "filelist/FilesList.h"
@@ -38,14 +39,8 @@ FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 
-	fAddPanel = new BFilePanel(B_OPEN_PANEL, nullptr, nullptr, B_FILE_NODE, true, nullptr,
-		nullptr, true, true);
-	if (fAddPanel->Window()->Lock()) {
-		fAddPanel->Window()->SetTitle("Aggiungi file");
-		fAddPanel->Window()->Unlock();
-	}
+	fAddPanel = make_file_panel(B_OPEN_PANEL, B_FILE_NODE, true, nullptr, "Aggiungi file");
 	fAddPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Aggiungi");
-	pendrel_app()->AdoptPanel(fAddPanel);
 
 	const float R = Bounds().right;
 	const float B = Bounds().bottom;

@@ -11,7 +11,7 @@ build=build/bench
 # (a hidden desktop entry): in the build's folders, not the user's.
 export XDG_DATA_HOME="$PWD/$build/desktop/data" XDG_CONFIG_HOME="$PWD/$build/desktop/config"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENDREL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_messaging bench_roster bench_windows bench_lists bench_app
+cmake --build "$build" -j "$(nproc)" --target bench_messaging bench_roster bench_windows bench_lists bench_app bench_bare_window Pendrel
 
 for bench in messaging roster lists app; do
   echo "== $bench"
@@ -23,3 +23,6 @@ PENDREL_BENCH_DISPLAY=sdl xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" 
   "$build/bench/windows/bench_windows" --benchmark_min_time=0.5
 echo "== encoder"
 PENDREL_BENCH_BUILD="$build" bash bench/encoder/run.sh
+echo "== program start"
+PENDREL_BENCH_BUILD="$build" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  bash bench/app/startup.sh

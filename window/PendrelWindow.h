@@ -57,6 +57,7 @@ public:
 
 private:
 	void _EndRun();
+	void _HideProgress();
 	void _OutputFolderChosen(BMessage* message);
 	void _SaveListChosen(BMessage* message);
 	void _OpenListChosen(BMessage* message);

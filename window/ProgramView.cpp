@@ -1,5 +1,6 @@
 #include "window/ProgramView.h"
 
+#include "app/FilePanels.h"
 #include "app/PendrelApp.h"
 
 #include <Button.h>
@@ -62,14 +63,9 @@ ProgramView::ProgramView(BRect frame)
 
 	// Files and links can be chosen, folders cannot.
 	BMessage reply('LOGP');
-	fLocationPanel = new BFilePanel(B_OPEN_PANEL, nullptr, nullptr,
-		B_FILE_NODE | B_SYMLINK_NODE, false, &reply, nullptr, true, true);
-	if (fLocationPanel->Window()->Lock()) {
-		fLocationPanel->Window()->SetTitle("Posizione di Gogo");
-		fLocationPanel->Window()->Unlock();
-	}
+	fLocationPanel = make_file_panel(B_OPEN_PANEL, B_FILE_NODE | B_SYMLINK_NODE, false, &reply,
+		"Posizione di Gogo");
 	fLocationPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Seleziona");
-	app->AdoptPanel(fLocationPanel);
 
 	const float R = Bounds().right;
 

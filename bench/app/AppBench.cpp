@@ -123,12 +123,14 @@ BM_RunOf1000Files(benchmark::State& state)
 	for (auto _ : state) {
 		auto start = Clock::now();
 		BMessenger(window).SendMessage('ENCD');
-		// Polling lightly: the run takes about a second.
+		// Polling rarely, since each look takes the window's lock that the
+		// queue needs too: the run takes seconds, a look costs at most 5 ms
+		// at its end.
 		do
-			std::this_thread::sleep_for(std::chrono::microseconds(200));
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
 		while (!Encoding(window) && Clock::now() - start < std::chrono::milliseconds(50));
 		while (Encoding(window))
-			std::this_thread::sleep_for(std::chrono::microseconds(200));
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
 		double run = std::chrono::duration<double>(Clock::now() - start).count();
 		state.SetIterationTime(run);
 		seconds += run;

@@ -45,11 +45,10 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
 	fNextSelected(0)
 {
 	// A new window stays locked by the thread that made it until it runs.
-	// Run hidden from the start, the panel can be shown, hidden and
-	// deleted from any thread, as a program's window shows the panels that
-	// were made while the application built it. Merely giving the lock
-	// back would leave the first Show() to start the thread, which gives
-	// up the lock of whichever thread is showing the panel, midway.
+	// Run the panel's window now, hidden, as BeOS did: that gives the lock
+	// back, so that a panel made on one thread can be shown and deleted
+	// from another, as a program's window shows the panels that were made
+	// while the application built it.
 	fWindow->Run();
 }
 

@@ -38,9 +38,9 @@
 // while it is shown.
 //
 // Threads: every method may be called from any thread; the panel locks its
-// window while it works on it. The panel's window runs its own thread from
-// its first Show(). Delete the panel from a thread that does not hold the
-// panel window's lock.
+// window while it works on it. The panel's window runs its own thread,
+// hidden, from the panel's construction. Delete the panel from a thread
+// that does not hold the panel window's lock.
 
 #include <Entry.h>
 #include <Messenger.h>

@@ -155,14 +155,7 @@ TEST_F(AboutTest, LeggimiOpensTheReadmeBesideTheExecutableAlsoThroughALink)
 			EXPECT_EQ(Opened(), (std::vector<std::string>{c.opened}));
 			continue;
 		}
-		BAlert* alert = fRobot.WaitForAlert();
-		ASSERT_NE(alert, nullptr);
-		Robot::AlertInfo info = fRobot.ReadAlert(alert);
-		EXPECT_EQ(info.title, "ReadmeDialog");
-		EXPECT_EQ(info.text, "File leggimi non trovato!");
-		EXPECT_EQ(info.type, B_STOP_ALERT);
-		EXPECT_EQ(info.buttons, (std::vector<std::string>{"OK"}));
-		Press(alert, 0);
+		ExpectStopAlert("ReadmeDialog", "File leggimi non trovato!");
 		EXPECT_TRUE(Opened().empty());
 	}
 }

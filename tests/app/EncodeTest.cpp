@@ -84,14 +84,25 @@ TEST_F(EncodeTest, TheArgumentsFollowTheOptionsPage)
 		cases.push_back({std::to_string(rate) + " kbps", "Default", "", false, false,
 			{"-b", std::to_string(rate), path}});
 
+	// Only what changes from one case to the next is touched.
+	std::string rate = "Default", mode = "Default", folder;
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.rate + ", " + c.mode + ", [" + c.folder + "]");
-		ASSERT_TRUE(fRobot.ChooseFromMenuField("BitRateField", c.rate.c_str()));
-		ASSERT_TRUE(fRobot.WaitMenusClosed());
-		ASSERT_TRUE(fRobot.ChooseFromMenuField("OutputModeField", c.mode.c_str()));
-		ASSERT_TRUE(fRobot.WaitMenusClosed());
+		if (c.rate != rate) {
+			ASSERT_TRUE(fRobot.ChooseFromMenuField("BitRateField", c.rate.c_str()));
+			ASSERT_TRUE(fRobot.WaitMenusClosed());
+			rate = c.rate;
+		}
+		if (c.mode != mode) {
+			ASSERT_TRUE(fRobot.ChooseFromMenuField("OutputModeField", c.mode.c_str()));
+			ASSERT_TRUE(fRobot.WaitMenusClosed());
+			mode = c.mode;
+		}
 		ASSERT_TRUE(fRobot.WaitIdle());
-		TypeInto("OutputDirText", c.folder);
+		if (c.folder != folder) {
+			TypeInto("OutputDirText", c.folder);
+			folder = c.folder;
+		}
 		SetCheckBox("DisablePsycho", c.psycho);
 		SetCheckBox("DeleteWave", c.wipe);
 		EXPECT_EQ(RunOnce(), c.expected);
@@ -203,17 +214,9 @@ TEST_F(EncodeTest, ALaunchThatFailsEndsTheRunAndTheNextStartsAtTheTop)
 	std::filesystem::remove(encoder);
 	Release(1);
 
-	BAlert* alert = fRobot.WaitForAlert();
-	ASSERT_NE(alert, nullptr);
-	Robot::AlertInfo info = fRobot.ReadAlert(alert);
-	EXPECT_EQ(info.title, "LaunchFailed");
-	EXPECT_EQ(info.text,
+	ExpectStopAlert("LaunchFailed",
 		"E' avvenuto un errore cercando di lanciare Gogo. Assicuratevi che Gogo si trovi dove "
 		"dovrebbe essere e non sia in uso e riprovate.");
-	EXPECT_EQ(info.buttons, (std::vector<std::string>{"OK"}));
-	EXPECT_EQ(info.type, B_STOP_ALERT);
-	ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
-	ASSERT_TRUE(fRobot.WaitAlertGone(alert));
 	EXPECT_TRUE(WaitProgressHidden());
 	EXPECT_FALSE(Encoding());
 
@@ -233,20 +236,11 @@ TEST_F(EncodeTest, AMissingEncoderOrADanglingLinkStopsTheRunBeforeItStarts)
 		SCOPED_TRACE(location);
 		SetGogoLocation(location);
 		ASSERT_TRUE(fRobot.Click("EncodeButton"));
-		BAlert* alert = fRobot.WaitForAlert();
-		ASSERT_NE(alert, nullptr);
-		Robot::AlertInfo info = fRobot.ReadAlert(alert);
-		EXPECT_EQ(info.title, "EncodeFailed");
-		EXPECT_EQ(info.text,
+		ExpectStopAlert("EncodeFailed",
 			location
 				+ " non trovato. Assicuratevi che il campo \"Posizioni di Gogo\" nel pannello "
 				  "\"Opzioni programma\" punti direttamente a Gogo o ad un suo symlink (non alla "
 				  "cartella in cui si trova).");
-		EXPECT_EQ(info.buttons, (std::vector<std::string>{"OK"}));
-		EXPECT_EQ(info.type, B_STOP_ALERT);
-		ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
-		ASSERT_TRUE(fRobot.WaitAlertGone(alert));
-		ASSERT_TRUE(fRobot.WaitIdle());
 		EXPECT_FALSE(ProgressShown());
 		EXPECT_FALSE(Encoding());
 	}

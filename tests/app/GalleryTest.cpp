@@ -96,4 +96,20 @@ TEST_F(GalleryTest, EveryAlert)
 	});
 }
 
+TEST_F(GalleryTest, TheAlertOfASaveOnAFullDisk)
+{
+	std::string full = fTemp / "full";
+	std::filesystem::create_directory(full);
+	MountFullDisk(full, {});
+	StartWithFiles();
+	SaveAlert("save-write-error", [&] {
+		BMessage reply('SLPM');
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path(full.c_str(), &ref), B_OK);
+		reply.AddRef("directory", &ref);
+		reply.AddString("name", "list");
+		ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+	});
+}
+
 }  // namespace

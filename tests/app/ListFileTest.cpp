@@ -15,10 +15,6 @@
 
 #include <filesystem>
 
-#include <cerrno>
-#include <cstring>
-#include <sched.h>
-#include <sys/mount.h>
 
 namespace {
 
@@ -63,21 +59,6 @@ protected:
 		char type[256] = "";
 		info.GetType(type);
 		return type;
-	}
-
-	// Reads the alert that comes, checks it, and closes it.
-	void ExpectAlert(const char* title, const std::string& text)
-	{
-		BAlert* alert = fRobot.WaitForAlert();
-		ASSERT_NE(alert, nullptr);
-		Robot::AlertInfo info = fRobot.ReadAlert(alert);
-		EXPECT_EQ(info.title, title);
-		EXPECT_EQ(info.text, text);
-		EXPECT_EQ(info.buttons, (std::vector<std::string>{"OK"}));
-		EXPECT_EQ(info.type, B_STOP_ALERT);
-		ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
-		ASSERT_TRUE(fRobot.WaitAlertGone(alert));
-		ASSERT_TRUE(fRobot.WaitIdle());
 	}
 
 	int32 SelectedTab()
@@ -181,7 +162,7 @@ TEST_F(ListFileTest, AListThatCannotBeOpenedChangesNothing)
 	ASSERT_EQ(get_ref_for_path((fTemp / "gone.list").c_str(), &ref), B_OK);
 	reply.AddRef("refs", &ref);
 	ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
-	ExpectAlert("OpenOpenError", "Impossibile aprire file. Assicuratevi di avere accesso al file.");
+	ExpectStopAlert("OpenOpenError", "Impossibile aprire file. Assicuratevi di avere accesso al file.");
 	EXPECT_EQ(Items(), (std::vector<std::string>{wave}));
 	EXPECT_EQ(SelectedTab(), 1);
 	EXPECT_TRUE(IsEnabled("EncodeButton"));
@@ -199,7 +180,7 @@ TEST_F(ListFileTest, AListThatCannotBeCreatedIsReported)
 	reply.AddRef("directory", &ref);
 	reply.AddString("name", "folder");
 	ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
-	ExpectAlert("SaveOpenError",
+	ExpectStopAlert("SaveOpenError",
 		"Impoosibile creare o aprire il file. Controllate che il file non sia su un disco a sola "
 		"lettura o che il file che volete sovrascrivere non sia usato da un'altra applicazione.");
 	EXPECT_EQ(Listing(fLists), (std::vector<std::string>{"folder"}));
@@ -207,26 +188,17 @@ TEST_F(ListFileTest, AListThatCannotBeCreatedIsReported)
 
 TEST_F(ListFileTest, AFailedSaveLeavesTheOldListWhole)
 {
-	// A disk that is full: a small tmpfs of two pages, in a mount
-	// namespace of this process's own, so nothing else sees it. It must
-	// be made while the process has a single thread.
-	ASSERT_EQ(unshare(CLONE_NEWNS), 0) << strerror(errno);
-	ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << strerror(errno);
-	ASSERT_EQ(mount("tmpfs", fLists.c_str(), "tmpfs", 0, "size=8k"), 0) << strerror(errno);
 	const std::string old = kHeader + "0;/old.wav\n";
 	std::string saved = fLists + "/kept.list";
-	WriteFile(saved, old);
-	WriteFile(fLists + "/filler", std::string(4096, 'f'));
+	MountFullDisk(fLists, {{"kept.list", old}});
 
 	Start();
 	Drop({MakeFile(std::string(60, 'n') + ".wav"), MakeFile(std::string(60, 'm') + ".wav")});
 	SaveThroughMenu("kept.list", true);
-	ExpectAlert("SaveWriteError", "Impossibile scrivere sul file. Probabilmente il disco è pieno.");
+	ExpectStopAlert("SaveWriteError", "Impossibile scrivere sul file. Probabilmente il disco è pieno.");
 
 	EXPECT_EQ(ReadFile(saved), old);
 	EXPECT_EQ(Listing(fLists), (std::vector<std::string>{"filler", "kept.list"}));
-	EXPECT_TRUE(fRobot.StopApp());
-	umount2(fLists.c_str(), MNT_DETACH);
 }
 
 TEST_F(ListFileTest, SavingOverALinkReplacesTheFileItNames)

@@ -3,6 +3,7 @@
 #include "filelist/FilesList.h"
 #include "window/TabView.h"
 
+#include <Alert.h>
 #include <AppDefs.h>
 #include <Button.h>
 #include <Control.h>
@@ -24,8 +25,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 
 void
 PendrelFixture::SetUp()
@@ -46,6 +51,8 @@ PendrelFixture::TearDown()
 	if (fRobot.AppRunning()) {
 		EXPECT_TRUE(fRobot.StopApp());
 	}
+	if (!fMounted.empty())
+		umount2(fMounted.c_str(), MNT_DETACH);
 }
 
 void
@@ -223,6 +230,41 @@ void
 PendrelFixture::Release(int n)
 {
 	std::ofstream(fRuns + "/release-" + std::to_string(n));
+}
+
+void
+PendrelFixture::MountFullDisk(const std::string& folder,
+	const std::vector<std::pair<std::string, std::string>>& files)
+{
+	ASSERT_EQ(unshare(CLONE_NEWNS), 0) << strerror(errno);
+	ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << strerror(errno);
+	ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=8k"), 0) << strerror(errno);
+	for (const auto& [name, content] : files)
+		std::ofstream(folder + "/" + name, std::ios::binary) << content;
+	// Then fill what is left, page by page, until the disk refuses.
+	FILE* filler = fopen((folder + "/filler").c_str(), "wb");
+	ASSERT_NE(filler, nullptr);
+	setvbuf(filler, nullptr, _IONBF, 0);
+	std::string page(4096, 'f');
+	while (fwrite(page.data(), 1, page.size(), filler) == page.size()) {
+	}
+	fclose(filler);
+	fMounted = folder;
+}
+
+void
+PendrelFixture::ExpectStopAlert(const char* title, const std::string& text)
+{
+	BAlert* alert = fRobot.WaitForAlert();
+	ASSERT_NE(alert, nullptr);
+	Robot::AlertInfo info = fRobot.ReadAlert(alert);
+	EXPECT_EQ(info.title, title);
+	EXPECT_EQ(info.text, text);
+	EXPECT_EQ(info.buttons, (std::vector<std::string>{"OK"}));
+	EXPECT_EQ(info.type, B_STOP_ALERT);
+	ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
+	ASSERT_TRUE(fRobot.WaitAlertGone(alert));
+	ASSERT_TRUE(fRobot.WaitIdle());
 }
 
 bool

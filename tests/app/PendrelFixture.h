@@ -60,6 +60,17 @@ protected:
 	int RunPid(int n);
 	void Release(int n);
 
+	// Mounts a tmpfs of two pages on the folder, in a mount namespace of
+	// this process's own so that nothing else sees it, writes the given
+	// files in it and fills the rest. Must come before Start(): it needs a process of
+	// one thread.
+	void MountFullDisk(const std::string& folder,
+		const std::vector<std::pair<std::string, std::string>>& files);
+
+	// Reads the alert that comes, checks that it is a stop alert with the
+	// button "OK", the title and the text, and closes it.
+	void ExpectStopAlert(const char* title, const std::string& text);
+
 	bool ProgressShown();
 	bool WaitProgressHidden();
 	std::string ProgressText(const char* viewName);
@@ -81,6 +92,7 @@ protected:
 	// The label of a button of the file panel with that title.
 	std::string PanelButtonLabel(const char* panelTitle, const char* buttonName);
 
+	std::string fMounted;
 	TempDir fTemp;
 	std::string fRuns;
 	Robot fRobot;

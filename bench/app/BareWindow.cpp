@@ -1,0 +1,47 @@
+// The floor of the program's start: a bare program that opens one SDL
+// window, draws a line of text in it with pango through its window
+// surface, as the kit's sdl backend does, and then waits to be closed.
+
+#include <SDL.h>
+#include <pango/pangocairo.h>
+
+int
+main()
+{
+	// A window surface in shared memory, without the GL stack.
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	if (SDL_Init(SDL_INIT_VIDEO) != 0)
+		return 1;
+	SDL_Window* window = SDL_CreateWindow("Bare window", 100, 100, 440, 280, 0);
+	if (window == nullptr)
+		return 1;
+	SDL_Surface* surface = SDL_GetWindowSurface(window);
+	cairo_surface_t* target = cairo_image_surface_create_for_data(
+		static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h,
+		surface->pitch);
+	cairo_t* cr = cairo_create(target);
+	cairo_set_source_rgb(cr, 216 / 255.0, 216 / 255.0, 216 / 255.0);
+	cairo_paint(cr);
+	cairo_set_source_rgb(cr, 0, 0, 0);
+	PangoLayout* layout = pango_cairo_create_layout(cr);
+	PangoFontDescription* font = pango_font_description_from_string("Liberation Sans 10px");
+	pango_layout_set_font_description(layout, font);
+	pango_layout_set_text(layout, "Cartella di destinazione:", -1);
+	cairo_move_to(cr, 10, 10);
+	pango_cairo_show_layout(cr, layout);
+	cairo_surface_flush(target);
+	SDL_UpdateWindowSurface(window);
+
+	SDL_Event event;
+	while (SDL_WaitEvent(&event)) {
+		if (event.type == SDL_QUIT)
+			break;
+	}
+	pango_font_description_free(font);
+	g_object_unref(layout);
+	cairo_destroy(cr);
+	cairo_surface_destroy(target);
+	SDL_DestroyWindow(window);
+	SDL_Quit();
+	return 0;
+}
