@@ -131,6 +131,20 @@ Desktop::Log(pid_t pid) const
 }
 
 std::string
+Desktop::Describe(pid_t pid) const
+{
+	std::string text = "log:\n" + Log(pid);
+	std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+	std::string line;
+	if (!std::getline(stat, line))
+		return text + "\nthe program has ended";
+	text += "\nstat: " + line;
+	Outcome threads = RunProgram({"gdb", "-p", std::to_string(pid), "-batch", "-nx",
+		"-ex", "thread apply all bt 12"});
+	return text + "\nthreads:\n" + threads.out;
+}
+
+std::string
 Desktop::WaitForWindow(const std::string& title, bigtime_t timeout)
 {
 	std::string window;

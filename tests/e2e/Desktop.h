@@ -52,6 +52,9 @@ public:
 	// is this process's child.
 	bool WaitForExit(pid_t pid, bigtime_t timeout = kTimeout);
 	std::string Log(pid_t pid) const;
+	// For a failure: the program's log, whether it runs, and where each of
+	// its threads is (through gdb, when it is installed).
+	std::string Describe(pid_t pid) const;
 
 	// The visible window of that exact title, once it shows ("" when it
 	// does not within the time-out), and the wait for it to go.
