@@ -86,6 +86,14 @@ exists(const std::string& path)
 }
 
 bool
+same_file(const std::string& a, const std::string& b)
+{
+	struct stat first, second;
+	return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0
+		&& first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool
 is_hint(const std::string& text)
 {
 	return text.find(std::string("\n") + kHintKey + "\n") != std::string::npos;
@@ -133,10 +141,14 @@ BPrivate::register_with_desktop(const char* signature)
 	if ((dataHome == nullptr || dataHome[0] != '/') && (home == nullptr || home[0] != '/'))
 		return;
 
-	bool installed = false;
-	for (const std::string& folder : db::data_dirs())
-		installed |= exists(folder + "/applications/" + id);
+	// Some sessions list the user's own folder among the system's too; the
+	// hint there is no installed entry.
 	std::string path = db::data_home() + "/applications/" + id;
+	bool installed = false;
+	for (const std::string& folder : db::data_dirs()) {
+		std::string entry = folder + "/applications/" + id;
+		installed |= exists(entry) && !same_file(entry, path);
+	}
 	std::string current;
 	bool present = db::read_file(path, current) == B_OK;
 	if (present && !is_hint(current))

@@ -280,6 +280,12 @@ TEST(Application, AStartMakesTheDesktopKnowTheRealExecutable)
 	run_probe({}, folders.Root().Path(), copy.c_str());
 	EXPECT_EQ(read_text(folders.UserEntry()), BPrivate::hidden_desktop_entry(real(copy), {}, true));
 
+	// A session that lists the user's folder among the system's ones too
+	// does not make the hint an installed entry.
+	setenv("XDG_DATA_DIRS", ((folders.Root() / "system") + ":" + (folders.Root() / "data")).c_str(), 1);
+	run_probe({}, folders.Root().Path(), copy.c_str());
+	EXPECT_EQ(read_text(folders.UserEntry()), BPrivate::hidden_desktop_entry(real(copy), {}, true));
+
 	// An installed entry takes over: the hint that would hide it goes, and
 	// no new one is written.
 	write_text(folders.SystemEntry(), "[Desktop Entry]\nType=Application\nName=P\nExec=P %f\n");
