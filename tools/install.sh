@@ -151,6 +151,10 @@ refresh() {
 
 do_install() {
   local from=$1
+  if ! command -v convert >/dev/null; then
+    echo "install: ImageMagick's convert scales the icons; tools/setup.sh installs it" >&2
+    exit 1
+  fi
   for file in Pendrel gogo leggimi; do
     [[ -f $from/$file ]] || { echo "install: $from/$file is missing; build the program first" >&2; exit 1; }
   done
