@@ -98,6 +98,7 @@ constexpr Point kMenuLista{21, 10};
 constexpr Point kMenuHelp{43, 10};
 constexpr Point kTabFile{66, 36};
 constexpr Point kTabGogoOptions{200, 36};
+constexpr Point kTabProgramOptions{320, 36};
 constexpr Point kFilesList{190, 90};
 constexpr Point kAddButton{305, 223};
 constexpr Point kEncodeButton{321, 262};
@@ -107,6 +108,8 @@ constexpr Point kBitRateField{165, 67};
 constexpr Point kModeField{165, 92};
 constexpr Point kBrowseButton{398, 116};
 constexpr Point kDeleteWaveBox{25, 157};
+// "Opzioni del programma".
+constexpr Point kDontCloseOnAddBox{25, 90};
 // The menu "Lista": "Nuova", "Salva...", "Apri...", a separator, "Esci".
 constexpr int kListaSave = 1;
 constexpr int kListaOpen = 2;

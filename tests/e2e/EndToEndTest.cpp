@@ -459,3 +459,76 @@ TEST_F(FromTheBuildFolder, AListOpensWithItFromTheDesktop)
 	Quit();
 	EXPECT_TRUE(fDesktop->WaitForExit(opener));
 }
+
+// Installed for every user, the executable is not the user's: the program
+// cannot keep its settings on it, and works all the same.
+class SystemWide : public EndToEnd {
+protected:
+	bool InstallFirst() override { return false; }
+};
+
+TEST_F(SystemWide, AUserWhoCannotWriteTheExecutableLosesOnlyTheSettings)
+{
+	const std::string prefix = fDesktop->Path("usr/local");
+	Outcome installed = fDesktop->Install({"PREFIX=" + prefix});
+	ASSERT_EQ(installed.status, 0) << installed.err;
+	const std::string executable = prefix + "/lib/pendrel/Pendrel";
+	std::vector<std::string> program{prefix + "/bin/Pendrel"};
+	if (geteuid() == 0) {
+		// Root writes anything: the program runs as an ordinary user, with
+		// a home of its own and the display's key.
+		const std::string nobody = "65534";
+		std::filesystem::permissions(fDesktop->Path(""), std::filesystem::perms::owner_all
+			| std::filesystem::perms::group_read | std::filesystem::perms::group_exec
+			| std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+		for (const std::string& folder : {fDesktop->Home(), fWaves})
+			ASSERT_EQ(RunProgram({"chown", "-R", nobody + ":" + nobody, folder}).status, 0);
+		const char* key = getenv("XAUTHORITY");
+		if (key != nullptr && key[0] != '\0') {
+			std::string copy = fDesktop->Path("Xauthority");
+			std::filesystem::copy_file(key, copy);
+			std::filesystem::permissions(copy, std::filesystem::perms::owner_read
+				| std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+			setenv("XAUTHORITY", copy.c_str(), 1);
+		}
+		program.insert(program.begin(), {"setpriv", "--reuid=" + nobody, "--regid=" + nobody,
+			"--clear-groups", "--"});
+	} else {
+		// Not the user's to change, as root's files are not.
+		std::filesystem::permissions(executable, std::filesystem::perms::owner_read
+			| std::filesystem::perms::owner_exec | std::filesystem::perms::group_read
+			| std::filesystem::perms::group_exec | std::filesystem::perms::others_read
+			| std::filesystem::perms::others_exec);
+	}
+	std::string wave = Wave("per tutti.wav");
+	if (geteuid() == 0) {
+		ASSERT_EQ(RunProgram({"chown", "65534:65534", wave}).status, 0);
+	}
+
+	for (int start = 0; start < 2; start++) {
+		fProgram = fDesktop->Start(program);
+		ASSERT_GT(fProgram, 0);
+		fWindow = fDesktop->WaitForWindow(kMainTitle);
+		ASSERT_NE(fWindow, "") << fDesktop->Describe(fProgram);
+		if (geteuid() == 0) {
+			std::string status = ReadFile("/proc/" + std::to_string(fProgram) + "/status");
+			EXPECT_NE(status.find("\nUid:\t65534\t"), std::string::npos) << status;
+		}
+		// The encoder beside it is found, and runs for this user.
+		std::string mp3 = fWaves + "/per tutti.mp3";
+		std::filesystem::remove(mp3);
+		ASSERT_NO_FATAL_FAILURE(AddFiles(fWaves, {0}));
+		ASSERT_NO_FATAL_FAILURE(Encode({mp3}));
+		// One click on a switch each start: the second start's picture
+		// shows it set again, so that start began with the default. (The
+		// add panel above closed after adding: the default too.)
+		Click(kTabProgramOptions);
+		Click(kDontCloseOnAddBox);
+		fDesktop->Screenshot("switch-changed-" + std::to_string(start));
+		// Quitting stores nothing and says nothing: no alert holds it.
+		ASSERT_NO_FATAL_FAILURE(Quit());
+		char names[1024];
+		EXPECT_EQ(listxattr(executable.c_str(), names, sizeof(names)), 0)
+			<< "settings were stored on the executable";
+	}
+}
