@@ -505,6 +505,7 @@ TEST_F(SystemWide, AUserWhoCannotWriteTheExecutableLosesOnlyTheSettings)
 		ASSERT_EQ(RunProgram({"chown", "65534:65534", wave}).status, 0);
 	}
 
+	std::vector<std::string> pictures;
 	for (int start = 0; start < 2; start++) {
 		fProgram = fDesktop->Start(program);
 		ASSERT_GT(fProgram, 0);
@@ -519,16 +520,22 @@ TEST_F(SystemWide, AUserWhoCannotWriteTheExecutableLosesOnlyTheSettings)
 		std::filesystem::remove(mp3);
 		ASSERT_NO_FATAL_FAILURE(AddFiles(fWaves, {0}));
 		ASSERT_NO_FATAL_FAILURE(Encode({mp3}));
-		// One click on a switch each start: the second start's picture
-		// shows it set again, so that start began with the default. (The
-		// add panel above closed after adding: the default too.)
+		// One click on a switch each start: the second start shows it set
+		// again, so that start began with the default. (The add panel
+		// above closed after adding: the default too.)
 		Click(kTabProgramOptions);
 		Click(kDontCloseOnAddBox);
-		fDesktop->Screenshot("switch-changed-" + std::to_string(start));
+		pictures.push_back(fDesktop->Screenshot("switch-changed-" + std::to_string(start)));
 		// Quitting stores nothing and says nothing: no alert holds it.
 		ASSERT_NO_FATAL_FAILURE(Quit());
 		char names[1024];
 		EXPECT_EQ(listxattr(executable.c_str(), names, sizeof(names)), 0)
 			<< "settings were stored on the executable";
 	}
+	// The window's page with the switch, the same in both pictures.
+	Point window{100, 100};
+	std::string page = "300x100+" + std::to_string(window.x) + "+" + std::to_string(window.y + 60);
+	Outcome compared = RunProgram({"compare", "-metric", "AE", "-extract", page, pictures[0],
+		pictures[1], "null:"});
+	EXPECT_EQ(compared.err, "0") << "the second start did not begin with the defaults";
 }
