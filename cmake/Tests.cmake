@@ -14,8 +14,16 @@ function(pendrel_test name)
   # gtest_discover_tests splits a list of labels on its way to
   # set_tests_properties, so a test carries one label; "kit-threads" is
   # selected both by `ctest -L kit` and by `ctest -L threads`.
+  # A program that starts tells the desktop of itself (a hidden desktop
+  # entry), and the program's own start installs its list type: tests do
+  # it in desktop folders of the build's, never in the user's. A test that
+  # looks at those files points the variables at folders of its own.
+  set(desktop ${CMAKE_BINARY_DIR}/test-desktop)
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${T_LABELS}"
+      # One variable each: gtest_discover_tests would split a list.
+      ENVIRONMENT "XDG_DATA_HOME=${desktop}/data"
+      ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${desktop}/config"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

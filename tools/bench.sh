@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 build=build/bench
+# The benchmarks start applications, which tell the desktop of themselves
+# (a hidden desktop entry): in the build's folders, not the user's.
+export XDG_DATA_HOME="$PWD/$build/desktop/data" XDG_CONFIG_HOME="$PWD/$build/desktop/config"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENDREL_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_messaging bench_roster bench_windows bench_lists bench_app bench_bare_window Pendrel
 

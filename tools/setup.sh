@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   shared-mime-info xdg-utils libglib2.0-bin
   libfile-mimeinfo-perl
-  xvfb xauth x11-xkb-utils xdotool imagemagick
+  xvfb xauth x11-xkb-utils xdotool imagemagick libgtk-3-dev
   lame hyperfine
 )
 

@@ -4,6 +4,7 @@
 #include <Entry.h>
 #include <Message.h>
 #include <Roster.h>
+#include <private/app/DesktopRegistration.h>
 #include <private/app/MessagingPrivate.h>
 #include <private/app/QuitSignalRelay.h>
 #include <private/app/WindowList.h>
@@ -148,6 +149,7 @@ BApplication::Run()
 {
 	if (fInitStatus != B_OK)
 		return fInitStatus;
+	BPrivate::register_with_desktop(fSignature.c_str());
 	_PostLaunchMessages();
 	// The application is locked by main's thread since its construction;
 	// the loop takes the lock message by message.

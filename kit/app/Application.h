@@ -13,6 +13,10 @@
 // /proc/self/cmdline, since main() does not hand them over; that is how
 // the desktop passes the documents to open.
 //
+// Run() first makes sure the desktop knows the program: where no desktop
+// entry exists for the signature, it writes a hidden one that runs this
+// executable (see private/app/DesktopRegistration.h).
+//
 // Quitting: B_QUIT_REQUESTED calls QuitRequested(); the default asks every
 // window in turn, each on its own thread (a synchronous B_QUIT_REQUESTED,
 // answered by the window's QuitRequested(); a window that agrees quits),
@@ -70,7 +74,8 @@ public:
 	// Any thread.
 	bool IsLaunching() const { return fLaunching.load(); }
 	const char* Signature() const { return fSignature.c_str(); }
-	// ref is the running executable; the signature is the application's.
+	// ref is the running executable itself, never a link it was started
+	// through; the signature is the application's.
 	status_t GetAppInfo(app_info* info) const;
 
 	// The windows that exist now (every BWindow registers itself). Any

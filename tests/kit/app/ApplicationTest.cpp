@@ -4,6 +4,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <private/app/DesktopRegistration.h>
 #include <private/app/WindowList.h>
 
 #include <TempDir.h>
@@ -11,8 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +29,11 @@ extern char** environ;
 
 namespace {
 
-// Runs the probe with the arguments, in the folder, and returns what it
-// printed.
+// Runs the probe (or a link to it) with the arguments, in the folder, and
+// returns what it printed.
 std::string
-run_probe(const std::vector<std::string>& arguments, const std::string& folder)
+run_probe(const std::vector<std::string>& arguments, const std::string& folder,
+	const char* probe = APP_PROBE)
 {
 	int pipeFds[2];
 	if (pipe(pipeFds) != 0)
@@ -37,12 +43,12 @@ run_probe(const std::vector<std::string>& arguments, const std::string& folder)
 	posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
 	posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
 	posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-	std::vector<char*> argv{const_cast<char*>(APP_PROBE)};
+	std::vector<char*> argv{const_cast<char*>(probe)};
 	for (const std::string& argument : arguments)
 		argv.push_back(const_cast<char*>(argument.c_str()));
 	argv.push_back(nullptr);
 	pid_t pid;
-	int spawned = posix_spawn(&pid, APP_PROBE, &actions, nullptr, argv.data(), environ);
+	int spawned = posix_spawn(&pid, probe, &actions, nullptr, argv.data(), environ);
 	posix_spawn_file_actions_destroy(&actions);
 	close(pipeFds[1]);
 	std::string output;
@@ -68,6 +74,56 @@ real(const std::string& path)
 	free(resolved);
 	return result;
 }
+
+std::string
+read_text(const std::string& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void
+write_text(const std::string& path, const std::string& text)
+{
+	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+	std::ofstream(path, std::ios::binary) << text;
+}
+
+// The user's and the system's data folders of one test, in place of the
+// real ones, for as long as the object lives.
+class ScopedDataFolders {
+public:
+	ScopedDataFolders()
+	{
+		Save("HOME");
+		Save("XDG_DATA_HOME");
+		Save("XDG_DATA_DIRS");
+		setenv("HOME", (fRoot / "home").c_str(), 1);
+		setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
+		setenv("XDG_DATA_DIRS", (fRoot / "system").c_str(), 1);
+	}
+	~ScopedDataFolders()
+	{
+		for (const auto& [name, value] : fSaved) {
+			if (value.has_value())
+				setenv(name.c_str(), value->c_str(), 1);
+			else
+				unsetenv(name.c_str());
+		}
+	}
+	std::string UserEntry() const { return fRoot / "data/applications/x-vnd.Pendrel-probe.desktop"; }
+	std::string SystemEntry() const { return fRoot / "system/applications/x-vnd.Pendrel-probe.desktop"; }
+	const TempDir& Root() const { return fRoot; }
+
+private:
+	void Save(const char* name)
+	{
+		const char* value = getenv(name);
+		fSaved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+	}
+	TempDir fRoot;
+	std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
+};
 
 // A stand-in for a window: a looper registered with the application,
 // recording on which thread it was asked.
@@ -199,4 +255,84 @@ TEST(Application, OneApplicationWithAnApplicationSignature)
 	EXPECT_FALSE(other.IsValid());
 	BMessenger notAnApp("text/plain", -1, &status);
 	EXPECT_EQ(status, B_BAD_TYPE);
+}
+
+TEST(Application, AStartMakesTheDesktopKnowTheRealExecutable)
+{
+	ScopedDataFolders folders;
+	// Started through a link, as an installed program is from bin/.
+	const std::string link = folders.Root() / "probe-link";
+	ASSERT_EQ(symlink(APP_PROBE, link.c_str()), 0);
+	const std::string probe = real(APP_PROBE);
+
+	std::string output = run_probe({}, folders.Root().Path(), link.c_str());
+	EXPECT_NE(output.find("exe [" + probe + "] application/x-vnd.Pendrel-probe\n"), std::string::npos)
+		<< output;
+	std::string entry = read_text(folders.UserEntry());
+	EXPECT_EQ(entry, BPrivate::hidden_desktop_entry(probe, {}, true));
+	EXPECT_NE(entry.find("\nExec=" + probe + " %f\n"), std::string::npos) << entry;
+	EXPECT_NE(entry.find("\nNoDisplay=true\n"), std::string::npos) << entry;
+
+	// The hint follows the executable that ran last.
+	const std::string copy = folders.Root() / "copy of probe";
+	std::filesystem::copy_file(APP_PROBE, copy);
+	std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+	run_probe({}, folders.Root().Path(), copy.c_str());
+	EXPECT_EQ(read_text(folders.UserEntry()), BPrivate::hidden_desktop_entry(real(copy), {}, true));
+
+	// A session that lists the user's folder among the system's ones too
+	// does not make the hint an installed entry.
+	setenv("XDG_DATA_DIRS", ((folders.Root() / "system") + ":" + (folders.Root() / "data")).c_str(), 1);
+	run_probe({}, folders.Root().Path(), copy.c_str());
+	EXPECT_EQ(read_text(folders.UserEntry()), BPrivate::hidden_desktop_entry(real(copy), {}, true));
+
+	// An installed entry takes over: the hint that would hide it goes, and
+	// no new one is written.
+	write_text(folders.SystemEntry(), "[Desktop Entry]\nType=Application\nName=P\nExec=P %f\n");
+	run_probe({}, folders.Root().Path());
+	EXPECT_FALSE(std::filesystem::exists(folders.UserEntry()));
+	run_probe({}, folders.Root().Path());
+	EXPECT_FALSE(std::filesystem::exists(folders.UserEntry()));
+}
+
+TEST(Application, AnEntryTheKitDidNotWriteIsLeftAlone)
+{
+	ScopedDataFolders folders;
+	const std::string own = "[Desktop Entry]\nType=Application\nName=Mine\nExec=/opt/mine %f\n";
+	write_text(folders.UserEntry(), own);
+	run_probe({}, folders.Root().Path());
+	EXPECT_EQ(read_text(folders.UserEntry()), own);
+	// Not even when an installed one appears.
+	write_text(folders.SystemEntry(), own);
+	run_probe({}, folders.Root().Path());
+	EXPECT_EQ(read_text(folders.UserEntry()), own);
+}
+
+TEST(Application, TheHiddenEntryQuotesWhatTheDesktopWouldSplit)
+{
+	const struct {
+		const char* executable;
+		const char* exec;
+	} kCases[] = {
+		{"/opt/app/Pendrel", "Exec=/opt/app/Pendrel %f"},
+		{"/home/a b/Pendrel", "Exec=\"/home/a b/Pendrel\" %f"},
+		{"/tmp/$x`y`", "Exec=\"/tmp/\\\\$x\\\\`y\\\\`\" %f"},
+		{"/tmp/a\\b", "Exec=\"/tmp/a\\\\\\\\b\" %f"},
+		{"/tmp/100%", "Exec=/tmp/100%% %f"},
+	};
+	for (const auto& c : kCases) {
+		std::string entry = BPrivate::hidden_desktop_entry(c.executable, {"text/x-list"}, true);
+		EXPECT_NE(entry.find(std::string("\n") + c.exec + "\n"), std::string::npos)
+			<< c.executable << "\n" << entry;
+		EXPECT_NE(entry.find("\nMimeType=text/x-list;\n"), std::string::npos) << entry;
+	}
+	// The name is a plain value: the leaf, as it stands.
+	EXPECT_NE(BPrivate::hidden_desktop_entry("/opt/My App", {}, true).find("\nName=My App\n"),
+		std::string::npos);
+	// One program for all documents unless many may run.
+	EXPECT_NE(BPrivate::hidden_desktop_entry("/opt/a", {}, false).find("Exec=/opt/a %F\n"),
+		std::string::npos);
+	// A path that no entry can hold gives none.
+	EXPECT_EQ(BPrivate::hidden_desktop_entry("/tmp/a\nb", {}, true), "");
+	EXPECT_EQ(BPrivate::hidden_desktop_entry("relative", {}, true), "");
 }
