@@ -8,8 +8,4 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPENDREL_TESTS=OFF -DPENDREL_BENCH=OFF >/dev/null
 cmake --build build/release -j "$(nproc)"
 
-program=build/release/app/Pendrel
-if [[ -x "$program" ]]; then
-  exec "$program" "$@"
-fi
-echo "Pendrel is not built yet: the kit, the encoder and the tools are built in build/release."
+exec build/release/app/Pendrel "$@"
