@@ -4,11 +4,13 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <future>
+#include <thread>
 
 namespace server {
 
@@ -237,9 +239,34 @@ SdlServer::_Init(std::string* error)
 	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 
-	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-		const char* display = getenv("DISPLAY");
-		*error = std::string("DISPLAY ") + (display != nullptr ? display : "") + ": " + SDL_GetError();
+	// SDL falls back to drivers that show nothing (offscreen, KMS) when
+	// the desktop's server cannot be reached: the program would run with
+	// no window anyone can see. Only a desktop counts; a server that
+	// refused the connection once, as a loaded X server may, is asked
+	// again before the program gives up.
+	const char* display = getenv("DISPLAY");
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if (wayland == nullptr || *wayland == 0)
+		SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+	std::string reason;
+	for (int attempt = 0; attempt < 3; attempt++) {
+		if (attempt > 0)
+			std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+			reason = std::string("nessun server grafico raggiungibile (") + SDL_GetError() + ")";
+			continue;
+		}
+		const char* driver = SDL_GetCurrentVideoDriver();
+		if (driver != nullptr && (strcmp(driver, "x11") == 0 || strcmp(driver, "wayland") == 0)) {
+			reason.clear();
+			break;
+		}
+		reason = std::string("nessun server grafico raggiungibile (driver ")
+			+ (driver != nullptr ? driver : "?") + ")";
+		SDL_Quit();
+	}
+	if (!reason.empty()) {
+		*error = std::string("DISPLAY ") + (display != nullptr ? display : "") + ": " + reason;
 		return false;
 	}
 	if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)

@@ -100,13 +100,25 @@ private:
 
 TEST(NoDisplay, AProgramWithoutADisplaySaysSoInOneLineAndFails)
 {
-	Outcome outcome = RunProgram({NO_DISPLAY_CHILD}, {"DISPLAY", "WAYLAND_DISPLAY", "PENDREL_DISPLAY"});
-	EXPECT_NE(outcome.status, 0);
-	EXPECT_EQ(outcome.out, "");
-	ASSERT_FALSE(outcome.err.empty());
-	EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err; // one line
-	EXPECT_NE(outcome.err.find("impossibile aprire il display"), std::string::npos) << outcome.err;
-	EXPECT_NE(outcome.err.find("DISPLAY non impostato"), std::string::npos) << outcome.err;
+	// No display named, and one named that no server answers: SDL would
+	// fall back to a driver that shows nothing, and the program would run
+	// with no window anyone sees.
+	struct Case {
+		std::vector<std::string> argv;
+		const char* cause;
+	} cases[] = {
+		{{NO_DISPLAY_CHILD}, "DISPLAY non impostato"},
+		{{"env", "DISPLAY=:4321", NO_DISPLAY_CHILD}, "nessun server grafico raggiungibile"},
+	};
+	for (const Case& c : cases) {
+		Outcome outcome = RunProgram(c.argv, {"DISPLAY", "WAYLAND_DISPLAY", "PENDREL_DISPLAY"});
+		EXPECT_NE(outcome.status, 0) << c.cause;
+		EXPECT_EQ(outcome.out, "");
+		ASSERT_FALSE(outcome.err.empty()) << c.cause;
+		EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err; // one line
+		EXPECT_NE(outcome.err.find("impossibile aprire il display"), std::string::npos) << outcome.err;
+		EXPECT_NE(outcome.err.find(c.cause), std::string::npos) << outcome.err;
+	}
 }
 
 TEST(SdlBackend, ClicksAndTypingSentAsXEventsReachTheViews)
