@@ -39,10 +39,16 @@ constexpr std::chrono::seconds kPatience(30);
 bool
 wait_until(const std::function<bool()>& condition)
 {
+	// The answer is asked once a round: a condition about another
+	// process's threads may change between two askings.
 	auto deadline = std::chrono::steady_clock::now() + kPatience;
-	while (!condition() && std::chrono::steady_clock::now() < deadline)
+	for (;;) {
+		if (condition())
+			return true;
+		if (std::chrono::steady_clock::now() >= deadline)
+			return false;
 		usleep(10000);
-	return condition();
+	}
 }
 
 // quit_signal_app in a child process, its output read as it comes. The
