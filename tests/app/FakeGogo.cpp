@@ -8,6 +8,10 @@
 // PENDREL_FAKE_GOGO_MODE: "wait" (the default) waits until a file
 // "release-N" appears, then exits 0; "exit" exits 0 at once; "fail" exits
 // 1 at once. Without the folder it exits 0 at once.
+//
+// A waiting one also ends when its folder goes, or after five minutes:
+// one started as a test ended, too late for the test to let it go, would
+// otherwise outlive it and hold the test runner's output open.
 
 #include <chrono>
 #include <cstdio>
@@ -62,8 +66,12 @@ main(int argc, char** argv)
 	if (mode == "fail")
 		return 1;
 	std::string release = std::string(folder) + "/release-" + std::to_string(number);
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
 	struct stat st;
-	while (stat(release.c_str(), &st) != 0)
+	while (stat(release.c_str(), &st) != 0) {
+		if (stat(folder, &st) != 0 || std::chrono::steady_clock::now() > deadline)
+			return 3;
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	}
 	return 0;
 }
