@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace server {
@@ -26,6 +27,8 @@ constexpr size_t kWidthCacheLimit = 8192;
 // How many fonts to keep the drawing twins of (DrawingFontOf) before
 // starting over: a program uses a handful.
 constexpr size_t kDrawingFontLimit = 64;
+// How many characters to look for among the system's fonts at most.
+constexpr size_t kLookedForLimit = 4096;
 
 // The faces the kit loads: regular, bold, italic and both of each family.
 constexpr int kWeights[] = {FC_WEIGHT_REGULAR, FC_WEIGHT_BOLD};
@@ -116,10 +119,44 @@ PinnedFonts()
 	return pinned;
 }
 
+// The file of the system's font that has the character, by the system's
+// own preferences, or empty when none has it.
+std::string
+SystemFontFileFor(gunichar character)
+{
+	FcCharSet* characters = FcCharSetCreate();
+	FcCharSetAddChar(characters, character);
+	FcPattern* pattern = FcPatternCreate();
+	FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+	FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+	FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+	FcDefaultSubstitute(pattern);
+	FcResult result = FcResultNoMatch;
+	FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+	FcPatternDestroy(pattern);
+	FcCharSetDestroy(characters);
+	std::string file;
+	for (int i = 0; fonts != nullptr && i < fonts->nfont && file.empty(); i++) {
+		FcCharSet* has = nullptr;
+		FcChar8* name = nullptr;
+		if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch
+			&& FcCharSetHasChar(has, character)
+			&& FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &name) == FcResultMatch)
+			file = reinterpret_cast<const char*>(name);
+	}
+	if (fonts != nullptr)
+		FcFontSetDestroy(fonts);
+	return file;
+}
+
 struct Engine {
 	std::mutex lock;
 	PangoFontMap* fontMap = nullptr;
 	PangoContext* context = nullptr;
+	// The kit's own configuration, and what was looked for beyond it.
+	FcConfig* pinned = nullptr;
+	std::unordered_set<gunichar> lookedFor;
+	std::unordered_set<std::string> fallbackFiles;
 	std::unordered_map<std::string, PangoFontDescription*> descriptions;
 	std::unordered_map<std::string, font_height> heights;
 	std::unordered_map<std::string, float> widths;
@@ -128,11 +165,15 @@ struct Engine {
 	Engine()
 	{
 		fontMap = pango_cairo_font_map_new();
-		if (FcConfig* pinned = PinnedFonts()) {
-			if (PANGO_IS_FC_FONT_MAP(fontMap))
-				pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), pinned);
+		// Kept, as the engine is, for the life of the process: fallback
+		// fonts join it later.
+		pinned = PinnedFonts();
+		if (pinned != nullptr && !PANGO_IS_FC_FONT_MAP(fontMap)) {
 			FcConfigDestroy(pinned);
+			pinned = nullptr;
 		}
+		if (pinned != nullptr)
+			pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), pinned);
 		context = pango_font_map_create_context(fontMap);
 		cairo_font_options_t* options = cairo_font_options_create();
 		cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -143,6 +184,31 @@ struct Engine {
 		cairo_font_options_destroy(options);
 		pango_cairo_context_set_resolution(context, 72);
 		pango_context_set_language(context, pango_language_from_string("it"));
+	}
+
+	// Characters that none of the kit's families has (a Japanese file
+	// name) draw with the system's font for them, loaded the first time
+	// one is met: the kit's families keep every character they have.
+	// True when a font was added; what was measured before is forgotten.
+	bool AddFallbacksFor(const std::vector<gunichar>& missing)
+	{
+		if (pinned == nullptr)
+			return false;
+		bool added = false;
+		for (gunichar character : missing) {
+			if (lookedFor.size() >= kLookedForLimit || !lookedFor.insert(character).second)
+				continue;
+			std::string file = SystemFontFileFor(character);
+			if (file.empty() || !fallbackFiles.insert(file).second)
+				continue;
+			added = FcConfigAppFontAddFile(pinned, reinterpret_cast<const FcChar8*>(file.c_str()))
+				|| added;
+		}
+		if (added) {
+			pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap));
+			widths.clear();
+		}
+		return added;
 	}
 
 	void ForgetDrawingFonts()
@@ -225,7 +291,7 @@ WholeLength(const char* text, int32 length)
 }
 
 PangoLayout*
-LayoutOf(Engine& engine, PangoFontDescription* description, const char* text, int32 length)
+NewLayout(Engine& engine, PangoFontDescription* description, const char* text, int32 length)
 {
 	PangoLayout* layout = pango_layout_new(engine.context);
 	pango_layout_set_font_description(layout, description);
@@ -245,6 +311,41 @@ LayoutOf(Engine& engine, PangoFontDescription* description, const char* text, in
 	pango_attr_list_insert(attributes, pango_attr_font_features_new("liga 0, clig 0"));
 	pango_layout_set_attributes(layout, attributes);
 	pango_attr_list_unref(attributes);
+	return layout;
+}
+
+// The characters that the layout draws as boxes.
+std::vector<gunichar>
+MissingCharacters(PangoLayout* layout)
+{
+	std::vector<gunichar> missing;
+	if (pango_layout_get_unknown_glyphs_count(layout) == 0)
+		return missing;
+	PangoLayoutIter* iter = pango_layout_get_iter(layout);
+	do {
+		PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+		if (run == nullptr)
+			continue;
+		for (int i = 0; i < run->glyphs->num_glyphs; i++) {
+			PangoGlyph glyph = run->glyphs->glyphs[i].glyph;
+			if ((glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0)
+				missing.push_back(glyph & ~PANGO_GLYPH_UNKNOWN_FLAG);
+		}
+	} while (pango_layout_iter_next_run(iter));
+	pango_layout_iter_free(iter);
+	return missing;
+}
+
+// The text laid out in the font, with the system's fonts for what the
+// kit's lack.
+PangoLayout*
+LayoutOf(Engine& engine, PangoFontDescription* description, const char* text, int32 length)
+{
+	PangoLayout* layout = NewLayout(engine, description, text, length);
+	if (engine.AddFallbacksFor(MissingCharacters(layout))) {
+		g_object_unref(layout);
+		layout = NewLayout(engine, description, text, length);
+	}
 	return layout;
 }
 

@@ -284,6 +284,23 @@ TEST(Font, DejaVuSansDrawsWhatLiberationSansLacks)
 		be_plain_font->StringWidth("A") + dejaVu.StringWidth(check));
 }
 
+// Characters that neither family has, as in a Japanese file name, draw
+// with the system's font for them rather than as boxes, and the rest of
+// the text keeps the kit's faces.
+TEST(Font, TheSystemsFontsDrawWhatTheKitsFamiliesLack)
+{
+	const char* east = "\xe6\x9d\xb1"; // "東"
+	const std::string family = server::text::FamilyDrawing(*be_plain_font, east, 3);
+	EXPECT_NE(family, "");
+	EXPECT_NE(family, "Liberation Sans");
+	EXPECT_NE(family, "DejaVu Sans");
+	EXPECT_GT(be_plain_font->StringWidth(east), 0);
+	EXPECT_FLOAT_EQ(be_plain_font->StringWidth("A\xe6\x9d\xb1"),
+		be_plain_font->StringWidth("A") + be_plain_font->StringWidth(east));
+	EXPECT_EQ(server::text::FamilyDrawing(*be_plain_font, "Cartella", 8), "Liberation Sans");
+	EXPECT_FLOAT_EQ(be_plain_font->StringWidth("Cartella di destinazione:"), 111);
+}
+
 // A capital kerned with the letter after it ("Ta", "Te", "Yo") overlaps it;
 // it and the capitals before it still draw their top row, as the file
 // panel draws "Terzo.wav". Each string and its first letter alone are
