@@ -2,9 +2,11 @@
 
 #include <Bitmap.h>
 #include <Message.h>
+#include <String.h>
 
 #include <private/storage/IconUtils.h>
 #include <private/storage/MimeDatabase.h>
+#include <private/storage/SnifferRule.h>
 
 #include <cctype>
 #include <cerrno>
@@ -133,6 +135,8 @@ struct BMimeType::Pending {
 	std::string preferredApp;
 	bool hasExtensions = false;
 	std::vector<std::string> extensions;
+	bool hasSnifferRule = false;
+	std::string snifferRule;
 	bool hasIcon[2] = {false, false};	// large, mini
 	std::vector<uint8> icon[2];
 };
@@ -297,6 +301,8 @@ BMimeType::Install()
 		package.preferredApp = p.preferredApp;
 	if (p.hasExtensions)
 		package.extensions = p.extensions;
+	if (p.hasSnifferRule)
+		package.snifferRule = p.snifferRule;
 
 	char desktopId[B_PATH_NAME_LENGTH];
 	if (!package.preferredApp.empty()) {
@@ -432,6 +438,55 @@ BMimeType::Delete()
 		return status_from_errno(errno);
 	*fPending = Pending();
 	return db::refresh_database();
+}
+
+status_t
+BMimeType::GetSnifferRule(BString* result) const
+{
+	if (result == nullptr)
+		return B_BAD_VALUE;
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	std::string rule;
+	if (fPending->hasSnifferRule) {
+		rule = fPending->snifferRule;
+	} else {
+		db::Package package;
+		if (!installed_package(fType, package))
+			return B_ENTRY_NOT_FOUND;
+		rule = package.snifferRule;
+	}
+	result->SetTo(rule.c_str());
+	return B_OK;
+}
+
+status_t
+BMimeType::SetSnifferRule(const char* rule)
+{
+	if (fStatus != B_OK)
+		return B_NO_INIT;
+	std::string text = rule != nullptr ? rule : "";
+	if (!text.empty() && CheckSnifferRule(text.c_str(), nullptr) != B_OK)
+		return B_BAD_MIME_SNIFFER_RULE;
+	fPending->hasSnifferRule = true;
+	fPending->snifferRule = text;
+	return _WriteThrough();
+}
+
+status_t
+BMimeType::CheckSnifferRule(const char* rule, BString* parseError)
+{
+	std::string error;
+	sniffer_rule::Rule parsed;
+	if (rule == nullptr)
+		error = "there is no rule";
+	else if (!xml_text(rule))
+		error = "a rule is UTF-8 text without control characters";
+	else
+		sniffer_rule::parse(rule, parsed, &error);
+	if (parseError != nullptr)
+		parseError->SetTo(error.c_str());
+	return error.empty() ? status_t(B_OK) : status_t(B_BAD_MIME_SNIFFER_RULE);
 }
 
 status_t

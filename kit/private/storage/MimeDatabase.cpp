@@ -1,5 +1,7 @@
 #include <private/storage/MimeDatabase.h>
 
+#include <private/storage/SnifferRule.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -265,6 +267,11 @@ format_package(const Package& package)
 	}
 	for (const std::string& extension : package.extensions)
 		text += "    <glob pattern=\"*." + escape(extension) + "\"/>\n";
+	sniffer_rule::Rule rule;
+	if (!package.snifferRule.empty() && sniffer_rule::parse(package.snifferRule, rule, nullptr)) {
+		text += "    <be:sniffer-rule>" + escape(package.snifferRule) + "</be:sniffer-rule>\n";
+		text += sniffer_rule::format_magic(rule, "    ");
+	}
 	text += "  </mime-type>\n";
 	text += "</mime-info>\n";
 	return text;
@@ -286,6 +293,8 @@ parse_package(const std::string& text, Package& package)
 		package.longDescription);
 	from = at;
 	element_text(text, "<be:preferred-app signature=\"", "\"", from, package.preferredApp);
+	from = at;
+	element_text(text, "<be:sniffer-rule>", "</be:sniffer-rule>", from, package.snifferRule);
 	std::string value;
 	for (from = at; element_text(text, "<glob pattern=\"*.", "\"", from, value);)
 		package.extensions.push_back(value);

@@ -31,6 +31,7 @@ struct Package {
 	std::string preferredApp;           // a signature; empty for none
 	std::vector<std::string> extensions;
 	std::vector<int32> iconSizes;       // the sizes whose PNG the kit wrote
+	std::string snifferRule;            // BeOS's text, valid; empty for none
 };
 
 std::string format_package(const Package& package);
