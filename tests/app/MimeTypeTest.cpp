@@ -174,6 +174,13 @@ TEST_F(MimeTypeTest, AFirstStartInstallsTheTypeSilentlyAndTheDesktopSeesIt)
 	ASSERT_TRUE(fRobot.WaitFor([&] { return std::filesystem::exists(list); }));
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_EQ(output_of("xdg-mime query filetype '" + list + "'"), kListMimeType);
+	// A list saved without the extension is known by its first line.
+	ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Salva..."}));
+	ASSERT_TRUE(fRobot.SaveInPanel("Salva lista", fTemp.Path(), "brani"));
+	std::string bare = fTemp / "brani";
+	ASSERT_TRUE(fRobot.WaitFor([&] { return std::filesystem::exists(bare); }));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(output_of("xdg-mime query filetype '" + bare + "'"), kListMimeType);
 	char id[B_MIME_TYPE_LENGTH];
 	ASSERT_EQ(BMimeType::GetDesktopFileId(kPendrelSignature, id, sizeof(id)), B_OK);
 	EXPECT_NE(read_text(Mimeapps()).find(std::string(kListMimeType) + "=" + id + "\n"),
