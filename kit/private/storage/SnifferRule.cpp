@@ -242,13 +242,14 @@ private:
 		return true;
 	}
 
-	// Letters differ from their other case in one bit only.
+	// ASCII letters differ from their other case in one bit only.
 	static void IgnoreCase(Pattern& pattern)
 	{
 		if (pattern.mask.empty())
 			pattern.mask.assign(pattern.bytes.size(), char(0xff));
 		for (size_t i = 0; i < pattern.bytes.size(); i++) {
-			if (isalpha(uint8(pattern.bytes[i])))
+			const char c = pattern.bytes[i];
+			if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
 				pattern.mask[i] = char(uint8(pattern.mask[i]) & 0xdf);
 		}
 	}
