@@ -1,7 +1,7 @@
 #include <private/storage/SnifferRule.h>
 
 #include <cctype>
-#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
