@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
   libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core
-  fonts-droid-fallback
+  fonts-droid-fallback fonts-noto-color-emoji
   libmp3lame-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -100,10 +100,43 @@ AddFace(FcConfig* pinned, const char* family, int weight, int slant, bool* warne
 // these nor the desktop's rendering settings change what the kit draws:
 // the text engine's options are the only ones. Null when none of the
 // families could be found.
+// The one rule of the kit's configuration: a font of bitmaps alone (a
+// colour emoji font, which the system may give for a character that the
+// kit's families lack) is scaled to the size asked for, rather than drawn
+// at the size of its bitmaps, many lines high.
+const char kScaleBitmapFonts[] = R"(<?xml version="1.0"?>
+<fontconfig>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <edit name="pixelsizefixupfactor" mode="assign">
+      <divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide>
+    </edit>
+  </match>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <test name="pixelsizefixupfactor" compare="not_eq"><double>1.0</double></test>
+    <edit name="matrix" mode="assign">
+      <times>
+        <name>matrix</name>
+        <matrix>
+          <name>pixelsizefixupfactor</name> <double>0</double>
+          <double>0</double> <name>pixelsizefixupfactor</name>
+        </matrix>
+      </times>
+    </edit>
+    <edit name="size" mode="assign">
+      <divide><name>size</name><name>pixelsizefixupfactor</name></divide>
+    </edit>
+  </match>
+</fontconfig>
+)";
+
 FcConfig*
 PinnedFonts()
 {
 	FcConfig* pinned = FcConfigCreate();
+	FcConfigParseAndLoadFromMemory(pinned, reinterpret_cast<const FcChar8*>(kScaleBitmapFonts),
+		FcFalse);
 	bool any = false;
 	bool warned = false;
 	for (const char* family : {kSansFamily, kFallbackFamily, kMonoFamily}) {

@@ -284,19 +284,26 @@ TEST(Font, DejaVuSansDrawsWhatLiberationSansLacks)
 		be_plain_font->StringWidth("A") + dejaVu.StringWidth(check));
 }
 
-// Characters that neither family has, as in a Japanese file name, draw
-// with the system's font for them rather than as boxes, and the rest of
-// the text keeps the kit's faces.
+// Characters that neither family has, as in a Japanese file name or one
+// with an emoji, draw with the system's font for them rather than as
+// boxes, at the size of the text (a colour emoji font holds bitmaps many
+// lines high), and the rest of the text keeps the kit's faces.
 TEST(Font, TheSystemsFontsDrawWhatTheKitsFamiliesLack)
 {
-	const char* east = "\xe6\x9d\xb1"; // "東"
-	const std::string family = server::text::FamilyDrawing(*be_plain_font, east, 3);
-	EXPECT_NE(family, "");
-	EXPECT_NE(family, "Liberation Sans");
-	EXPECT_NE(family, "DejaVu Sans");
-	EXPECT_GT(be_plain_font->StringWidth(east), 0);
-	EXPECT_FLOAT_EQ(be_plain_font->StringWidth("A\xe6\x9d\xb1"),
-		be_plain_font->StringWidth("A") + be_plain_font->StringWidth(east));
+	const float size = be_plain_font->Size();
+	for (const char* character : {"\xe6\x9d\xb1" /* 東 */, "\xf0\x9f\x8e\xb5" /* 🎵 */}) {
+		const int32 length = int32(strlen(character));
+		const std::string family = server::text::FamilyDrawing(*be_plain_font, character, length);
+		EXPECT_NE(family, "") << character;
+		EXPECT_NE(family, "Liberation Sans") << character;
+		EXPECT_NE(family, "DejaVu Sans") << character;
+		const float width = be_plain_font->StringWidth(character);
+		EXPECT_GT(width, size / 2) << character;
+		EXPECT_LT(width, size * 2) << character;
+		EXPECT_FLOAT_EQ(be_plain_font->StringWidth((std::string("A") + character).c_str()),
+			be_plain_font->StringWidth("A") + width)
+			<< character;
+	}
 	EXPECT_EQ(server::text::FamilyDrawing(*be_plain_font, "Cartella", 8), "Liberation Sans");
 	EXPECT_FLOAT_EQ(be_plain_font->StringWidth("Cartella di destinazione:"), 111);
 }
