@@ -2,6 +2,7 @@
 
 #include <InterfaceDefs.h>
 #include <View.h>
+#include <private/interface/ControlLook.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -159,13 +160,8 @@ BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
 {
 	if (owner == nullptr)
 		return;
-	rgb_color background = owner->ViewColor();
-	if (IsSelected())
-		background = tint_color(background, B_HIGHLIGHT_BACKGROUND_TINT);
-	if (IsSelected() || complete) {
-		owner->SetHighColor(background);
-		owner->FillRect(frame);
-	}
+	rgb_color background
+		= BPrivate::ControlLook::DrawListItemBackground(owner, frame, IsSelected(), complete);
 
 	rgb_color text = ui_color(B_DOCUMENT_TEXT_COLOR);
 	if (!IsEnabled())

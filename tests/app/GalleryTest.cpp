@@ -96,19 +96,10 @@ TEST_F(GalleryTest, EveryAlert)
 		ASSERT_TRUE(fRobot.Click("EncodeButton"));
 	});
 	SaveAlert("open-open-error", [&] {
-		BMessage reply('OLPM');
-		entry_ref ref;
-		ASSERT_EQ(get_ref_for_path((fTemp / "no-such.list").c_str(), &ref), B_OK);
-		reply.AddRef("refs", &ref);
-		ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+		ReplyFromOpenPanel(fTemp / "no-such.list");
 	});
 	SaveAlert("save-open-error", [&] {
-		BMessage reply('SLPM');
-		entry_ref ref;
-		ASSERT_EQ(get_ref_for_path(fTemp.Path().c_str(), &ref), B_OK);
-		reply.AddRef("directory", &ref);
-		reply.AddString("name", "runs");
-		ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+		ReplyFromSavePanel(fTemp.Path(), "runs");
 	});
 }
 
@@ -119,12 +110,7 @@ TEST_F(GalleryTest, TheAlertOfASaveOnAFullDisk)
 	MountFullDisk(full, {});
 	StartWithFiles();
 	SaveAlert("save-write-error", [&] {
-		BMessage reply('SLPM');
-		entry_ref ref;
-		ASSERT_EQ(get_ref_for_path(full.c_str(), &ref), B_OK);
-		reply.AddRef("directory", &ref);
-		reply.AddString("name", "list");
-		ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+		ReplyFromSavePanel(full, "list");
 	});
 }
 

@@ -164,11 +164,7 @@ TEST_F(ListFileTest, AListThatCannotBeOpenedChangesNothing)
 	std::string wave = MakeFile("a.wav");
 	Drop({wave});
 	ClickTab(1);
-	BMessage reply('OLPM');
-	entry_ref ref;
-	ASSERT_EQ(get_ref_for_path((fTemp / "gone.list").c_str(), &ref), B_OK);
-	reply.AddRef("refs", &ref);
-	ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+	ReplyFromOpenPanel(fTemp / "gone.list");
 	ExpectStopAlert("OpenOpenError", "Impossibile aprire file. Assicuratevi di avere accesso al file.");
 	EXPECT_EQ(Items(), (std::vector<std::string>{wave}));
 	EXPECT_EQ(SelectedTab(), 1);
@@ -181,12 +177,7 @@ TEST_F(ListFileTest, AListThatCannotBeCreatedIsReported)
 	Drop({MakeFile("a.wav")});
 	std::filesystem::create_directory(fLists + "/folder");
 	// What the save panel sends: a name that is a folder's.
-	BMessage reply('SLPM');
-	entry_ref ref;
-	ASSERT_EQ(get_ref_for_path(fLists.c_str(), &ref), B_OK);
-	reply.AddRef("directory", &ref);
-	reply.AddString("name", "folder");
-	ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+	ReplyFromSavePanel(fLists, "folder");
 	ExpectStopAlert("SaveOpenError",
 		"Impoosibile creare o aprire il file. Controllate che il file non sia su un disco a sola "
 		"lettura o che il file che volete sovrascrivere non sia usato da un'altra applicazione.");

@@ -382,3 +382,24 @@ PendrelFixture::PanelButtonLabel(const char* panelTitle, const char* buttonName)
 	panel->Unlock();
 	return label;
 }
+
+void
+PendrelFixture::ReplyFromOpenPanel(const std::string& path)
+{
+	BMessage reply('OLPM');
+	entry_ref ref;
+	ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+	reply.AddRef("refs", &ref);
+	ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+}
+
+void
+PendrelFixture::ReplyFromSavePanel(const std::string& folder, const char* name)
+{
+	BMessage reply('SLPM');
+	entry_ref ref;
+	ASSERT_EQ(get_ref_for_path(folder.c_str(), &ref), B_OK);
+	reply.AddRef("directory", &ref);
+	reply.AddString("name", name);
+	ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+}

@@ -30,6 +30,19 @@ ControlLook::StrokeBevel(BView* view, BRect frame, rgb_color topLeft, rgb_color 
 	view->EndLineArray();
 }
 
+rgb_color
+ControlLook::DrawListItemBackground(BView* owner, BRect frame, bool selected, bool complete)
+{
+	rgb_color background = owner->ViewColor();
+	if (selected)
+		background = tint_color(background, B_HIGHLIGHT_BACKGROUND_TINT);
+	if (selected || complete) {
+		owner->SetHighColor(background);
+		owner->FillRect(frame);
+	}
+	return background;
+}
+
 void
 ControlLook::StrokeRoundedOutline(BView* view, BRect frame, rgb_color color)
 {

@@ -49,6 +49,12 @@ public:
 	// one-pixel line in the navigation colour. The view's state is kept.
 	static void DrawFocusLine(BView* view, BPoint start, BPoint end);
 
+	// A list item's background: the owner's view colour, tinted when the
+	// item is selected, filled when it is selected or when the whole item
+	// is drawn. Returns the colour, which the item's text is drawn on.
+	static rgb_color DrawListItemBackground(BView* owner, BRect frame, bool selected,
+		bool complete);
+
 	// Four lines, one per side, without touching the corners, for the
 	// rounded corners of R5's buttons.
 	static void StrokeRoundedOutline(BView* view, BRect frame, rgb_color color);

@@ -12,6 +12,7 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <View.h>
+#include <private/interface/ControlLook.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -109,13 +110,8 @@ public:
 
 	void DrawItem(BView* owner, BRect frame, bool complete) override
 	{
-		rgb_color background = owner->ViewColor();
-		if (IsSelected())
-			background = tint_color(background, B_HIGHLIGHT_BACKGROUND_TINT);
-		if (IsSelected() || complete) {
-			owner->SetHighColor(background);
-			owner->FillRect(frame);
-		}
+		rgb_color background
+			= BPrivate::ControlLook::DrawListItemBackground(owner, frame, IsSelected(), complete);
 		float x = frame.left + 4;
 		float y = std::floor(frame.top + (frame.Height() - 11) / 2);
 		if (fFolder)
