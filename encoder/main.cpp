@@ -27,6 +27,7 @@
 #include "Mp3Encoder.h"
 #include "SafeOutputFile.h"
 #include "SoundReader.h"
+#include "encoder/OutputName.h"
 
 // Frames read, encoded and written per step: large enough that the
 // per-call costs vanish, small enough that memory stays at a few hundred
@@ -115,18 +116,6 @@ SplitPath(const std::string& path, std::string* folder, std::string* leaf)
 		*folder = slash == 0 ? "/" : path.substr(0, slash);
 		*leaf = path.substr(slash + 1);
 	}
-}
-
-
-// INPUT's name with its last extension replaced by ".mp3"; a name whose
-// only dot is its first character (".hidden") has no extension.
-static std::string
-OutputNameFor(const std::string& leaf)
-{
-	size_t dot = leaf.rfind('.');
-	if (dot == std::string::npos || dot == 0)
-		return leaf + ".mp3";
-	return leaf.substr(0, dot) + ".mp3";
 }
 
 
@@ -265,7 +254,7 @@ main(int argc, char** argv)
 	SplitPath(input, &inputFolder, &leaf);
 	std::string folder = arguments.HasOutputFolder() ? arguments.OutputFolder() : inputFolder;
 	SafeOutputFile output;
-	if (!output.Prepare(folder, OutputNameFor(leaf), reader.Identity(), &failure))
+	if (!output.Prepare(folder, gogo_output_name(leaf), reader.Identity(), &failure))
 		return Report(failure);
 
 	Mp3Encoder encoder;

@@ -11,6 +11,7 @@
 #include "GogoProcess.h"
 #include "SoundFiles.h"
 #include "TempDir.h"
+#include "encoder/OutputName.h"
 
 namespace {
 
@@ -159,7 +160,8 @@ TEST(EncodeLikeLame, SixteenBitInputGivesTheLameProgramsMp3)
 
 
 // The names: the last extension is replaced by .mp3, or .mp3 added where
-// there is none; libsndfile recognises the sound by its content.
+// there is none; libsndfile recognises the sound by its content. The rule
+// that the program shares to foresee a run's MP3s names the same file.
 TEST(EncodeNames, OutputTakesTheInputsNameWithTheLastExtensionReplaced)
 {
 	struct NameCase {
@@ -184,6 +186,7 @@ TEST(EncodeNames, OutputTakesTheInputsNameWithTheLastExtensionReplaced)
 		std::vector<std::string> want = { c.input, c.output };
 		std::sort(want.begin(), want.end());
 		EXPECT_EQ(Listing(dir.Path()), want);
+		EXPECT_EQ(gogo_output_name(c.input), c.output);
 	}
 }
 
