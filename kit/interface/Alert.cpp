@@ -183,7 +183,18 @@ BAlert::_Init(const char* text, const char* const labels[kMaxButtons], button_wi
 	fTextView->MakeEditable(false);
 	fTextView->MakeSelectable(false);
 	fTextView->SetText(text);
-	float textHeight = fTextView->TextHeight(0, fTextView->CountLines() - 1);
+	// Tall enough for the glyphs of every line, the last one's included.
+	// A line's box is the font's height rounded up as a whole, but the
+	// text view puts the baseline a rounded-up ascent below the line's top
+	// and the descenders reach a rounded-up descent below that: at 10
+	// pixels a row past the box, which the view's bottom cut from the last
+	// line (a p or a g without its tail). The other lines' descenders
+	// reach into the next line's box, above its glyphs.
+	font_height metrics;
+	fTextView->GetFontHeight(&metrics);
+	float overhang = std::max(0.0f,
+		std::ceil(metrics.ascent) + std::ceil(metrics.descent) - fTextView->LineHeight());
+	float textHeight = fTextView->TextHeight(0, fTextView->CountLines() - 1) + overhang;
 	fTextView->ResizeTo(textWidth, textHeight - 1);
 
 	float contentBottom = kTextTop + textHeight;

@@ -7,8 +7,12 @@
 #include <Button.h>
 #include <Messenger.h>
 #include <TextView.h>
+#include <server/DisplayServer.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -205,5 +209,89 @@ TEST(Alerts, TheTextWrapsInsideAndTheButtonsStandRightAlignedWithTheLastAsDefaul
 			EXPECT_GT(alert->ButtonAt(1)->Frame().Width(), needed + 6) << "as wide as the widest";
 		}
 		alert->Unlock();
+	}
+}
+
+// Every line of an alert's text shows whole, the last one with the tails
+// of its descenders ("riprovate" kept its p without the tail), whatever
+// the number of lines, and the buttons stand below it. Given more room,
+// the text view must draw nothing new: what appears below its old bottom
+// had been cut off.
+TEST(Alerts, EveryLineOfTheTextShowsWholeAboveTheButtons)
+{
+	Robot robot;
+	struct Case {
+		std::string text;
+		int32 lines;
+	};
+	std::string many;
+	for (int i = 0; i < 6; i++)
+		many += "Assicuratevi che Gogo si trovi dove dovrebbe essere e riprovate. ";
+	const std::vector<Case> cases = {
+		{"Tipo MIME installato: riprova.", 1},
+		{"Impossibile aprire la lista: il file non esiste pi\xc3\xb9 o non si pu\xc3\xb2 leggere, riprova.", 2},
+		{"E' avvenuto un errore cercando di lanciare Gogo. Assicuratevi che Gogo si trovi dove "
+			"dovrebbe essere e non sia in uso e riprovate.", 3},
+		{"Prima riga\n\nterza riga\nquarta riga: gogo", 4},
+		{many, 8},
+	};
+	std::vector<BAlert*> alerts;
+	ASSERT_TRUE(robot.StartTestApp([&] {
+		for (const Case& c : cases) {
+			BAlert* alert = new BAlert("LaunchFailed", c.text.c_str(), "OK", nullptr, nullptr,
+				B_WIDTH_AS_USUAL, B_STOP_ALERT);
+			alerts.push_back(alert);
+			alert->Go(nullptr);
+		}
+	}));
+
+	const int32 kMore = 4;
+	for (size_t i = 0; i < cases.size(); i++) {
+		const Case& c = cases[i];
+		BAlert* alert = alerts[i];
+		ASSERT_TRUE(robot.WaitDrawn(alert));
+		BTextView* text = alert->TextView();
+		BRect frameInWindow;
+		ASSERT_TRUE(robot.ViewFrameInWindow(text, &frameInWindow));
+
+		alert->Lock();
+		EXPECT_EQ(text->CountLines(), c.lines) << c.text;
+		BRect bounds = text->Bounds();
+		font_height metrics;
+		text->GetFontHeight(&metrics);
+		// A line's glyphs stand on a baseline a rounded-up ascent below
+		// its top and reach a rounded-up descent below that.
+		float highest = bounds.bottom;
+		float lowest = bounds.top;
+		for (int32 offset = 0; offset <= text->TextLength(); offset++) {
+			BPoint top = text->PointAt(offset);
+			highest = std::min(highest, top.y);
+			lowest = std::max(lowest, top.y + std::ceil(metrics.ascent) + std::ceil(metrics.descent));
+		}
+		EXPECT_GE(highest, bounds.top) << c.text;
+		EXPECT_LE(lowest, bounds.bottom + 1) << c.text;
+		BRect textFrame = text->Frame();
+		EXPECT_TRUE(alert->Bounds().Contains(textFrame)) << c.text;
+		EXPECT_GT(alert->ButtonAt(0)->Frame().top, textFrame.bottom + kMore) << c.text;
+		alert->Unlock();
+
+		server::Frame before;
+		ASSERT_TRUE(server::DisplayServer::Get()->CopyFrame(Robot::ServerId(alert), &before));
+		alert->Lock();
+		text->ResizeBy(0, kMore);
+		alert->Unlock();
+		ASSERT_TRUE(robot.WaitDrawn(alert));
+		server::Frame after;
+		ASSERT_TRUE(server::DisplayServer::Get()->CopyFrame(Robot::ServerId(alert), &after));
+		ASSERT_EQ(after.width, before.width);
+		int32 changed = 0;
+		for (int32 y = int32(frameInWindow.bottom) + 1; y <= int32(frameInWindow.bottom) + kMore; y++) {
+			for (int32 x = int32(frameInWindow.left); x <= int32(frameInWindow.right); x++) {
+				size_t at = size_t(y) * size_t(after.width) + size_t(x);
+				if (after.pixels[at] != before.pixels[at])
+					changed++;
+			}
+		}
+		EXPECT_EQ(changed, 0) << c.text << ": pixels cut off below the text";
 	}
 }
