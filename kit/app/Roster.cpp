@@ -59,14 +59,20 @@ State()
 	return *sState;
 }
 
-// With the state's lock held.
-void
-Broadcast(RosterState& state, uint32 mask, uint32 what, team_id team, const entry_ref& ref)
+BMessage
+Notice(uint32 what, team_id team, const entry_ref& ref)
 {
 	BMessage notice(what);
 	notice.AddRef("be:ref", &ref);
 	notice.AddInt32("be:team", team);
 	notice.AddString("be:signature", "");
+	return notice;
+}
+
+// With the state's lock held.
+void
+Broadcast(RosterState& state, uint32 mask, BMessage& notice)
+{
 	for (const Watcher& watcher : state.watchers) {
 		if ((watcher.mask & mask) != 0)
 			watcher.target.SendMessage(&notice);
@@ -74,16 +80,22 @@ Broadcast(RosterState& state, uint32 mask, uint32 what, team_id team, const entr
 }
 
 void
-ChildEnded(team_id team, int /*waitStatus*/)
+ChildEnded(team_id team, int waitStatus)
 {
 	RosterState& state = State();
 	std::lock_guard<std::mutex> guard(state.lock);
 	auto found = state.running.find(team);
 	if (found == state.running.end())
 		return;
-	entry_ref ref = found->second;
+	BMessage notice = Notice(B_SOME_APP_QUIT, team, found->second);
 	state.running.erase(found);
-	Broadcast(state, B_REQUEST_QUIT, B_SOME_APP_QUIT, team, ref);
+	// -1 is the supervisor's word for a child that someone else reaped;
+	// how that one ended is not known here.
+	if (waitStatus != -1 && WIFEXITED(waitStatus))
+		notice.AddInt32(B_KIT_EXIT_STATUS_FIELD, WEXITSTATUS(waitStatus));
+	else if (waitStatus != -1 && WIFSIGNALED(waitStatus))
+		notice.AddInt32(B_KIT_SIGNAL_FIELD, WTERMSIG(waitStatus));
+	Broadcast(state, B_REQUEST_QUIT, notice);
 }
 
 status_t
@@ -110,9 +122,19 @@ ValidArguments(int argc, const char* const* args)
 }
 
 status_t
-LaunchExecutable(const entry_ref* ref, int argc, const char* const* args, team_id* team)
+LaunchExecutable(const entry_ref* ref, int argc, const char* const* args,
+	const launch_descriptor* descriptors, int32 descriptorCount, team_id* team,
+	entry_ref* launched = nullptr)
 {
 	if (ref == nullptr || !ValidArguments(argc, args))
+		return B_BAD_VALUE;
+	if (descriptorCount < 0 || (descriptorCount > 0 && descriptors == nullptr))
+		return B_BAD_VALUE;
+	std::vector<TeamSupervisor::Descriptor> handed;
+	handed.reserve(descriptorCount);
+	for (int32 i = 0; i < descriptorCount; i++)
+		handed.push_back({descriptors[i].parent, descriptors[i].child});
+	if (!TeamSupervisor::ValidDescriptors(handed.data(), descriptorCount))
 		return B_BAD_VALUE;
 
 	BEntry entry(ref, true);
@@ -140,7 +162,7 @@ LaunchExecutable(const entry_ref* ref, int argc, const char* const* args, team_i
 
 	TeamSupervisor& supervisor = TeamSupervisor::Default();
 	team_id child;
-	status = supervisor.Spawn(path.Path(), argv.data(), &child);
+	status = supervisor.Spawn(path.Path(), argv.data(), handed.data(), descriptorCount, &child);
 	if (status != B_OK)
 		return status;
 
@@ -150,7 +172,8 @@ LaunchExecutable(const entry_ref* ref, int argc, const char* const* args, team_i
 		status = supervisor.Supervise(child, ChildEnded);
 		if (status == B_OK) {
 			state.running[child] = executable;
-			Broadcast(state, B_REQUEST_LAUNCHED, B_SOME_APP_LAUNCHED, child, executable);
+			BMessage notice = Notice(B_SOME_APP_LAUNCHED, child, executable);
+			Broadcast(state, B_REQUEST_LAUNCHED, notice);
 		}
 	}
 	if (status != B_OK) {
@@ -163,6 +186,8 @@ LaunchExecutable(const entry_ref* ref, int argc, const char* const* args, team_i
 	}
 	if (team != nullptr)
 		*team = child;
+	if (launched != nullptr)
+		*launched = executable;
 	return B_OK;
 }
 
@@ -212,7 +237,7 @@ Open(const std::vector<std::string>& items, team_id* team)
 	for (const std::string& item : items) {
 		const char* argument = item.c_str();
 		team_id started;
-		status = LaunchExecutable(&opener, 1, &argument, &started);
+		status = LaunchExecutable(&opener, 1, &argument, nullptr, 0, &started);
 		if (status != B_OK)
 			return status;
 		if (first && team != nullptr)
@@ -264,7 +289,16 @@ app_info::~app_info()
 status_t
 BRoster::Launch(const entry_ref* ref, int argc, const char* const* args, team_id* team) const
 {
-	return LaunchExecutable(ref, argc, args, team);
+	return LaunchExecutable(ref, argc, args, nullptr, 0, team);
+}
+
+
+status_t
+BRoster::Launch(const entry_ref* ref, int argc, const char* const* args,
+	const launch_descriptor* descriptors, int32 descriptorCount, team_id* team,
+	entry_ref* executable) const
+{
+	return LaunchExecutable(ref, argc, args, descriptors, descriptorCount, team, executable);
 }
 
 
@@ -283,7 +317,7 @@ BRoster::Launch(const entry_ref* document, const BMessage* initialMessage, team_
 		std::vector<const char*> args;
 		for (const std::string& item : paths)
 			args.push_back(item.c_str());
-		return LaunchExecutable(document, int(args.size()), args.data(), team);
+		return LaunchExecutable(document, int(args.size()), args.data(), nullptr, 0, team);
 	}
 	return Open({path.Path()}, team);
 }

@@ -25,6 +25,20 @@
 // quit of that team. A watcher removed with StopWatching() gets nothing
 // sent after StopWatching() returns.
 //
+// Beyond R5, B_SOME_APP_QUIT also tells how the team ended, in fields of
+// the kit's own, so that a program can tell a failed or crashed child
+// from one that succeeded:
+//   "kit:exit_status" (int32, B_KIT_EXIT_STATUS_FIELD): the status the
+//       program exited with, present only when it exited by itself;
+//   "kit:signal" (int32, B_KIT_SIGNAL_FIELD): the number of the signal
+//       that ended it, present only when a signal did.
+// At most one of them is there, and neither when the roster could not
+// learn how the team ended (something else in this process reaped it).
+//
+// A launch may also hand the program descriptors of this process under
+// numbers of its own (launch_descriptor): a pipe as its standard error,
+// say, so that the caller reads what the program reports.
+//
 // Every method may be called from any thread.
 
 #include <Entry.h>
@@ -34,6 +48,17 @@
 #include <SupportDefs.h>
 
 class BMessage;
+
+// The fields of B_SOME_APP_QUIT that tell how the team ended (see above).
+constexpr const char* B_KIT_EXIT_STATUS_FIELD = "kit:exit_status";
+constexpr const char* B_KIT_SIGNAL_FIELD = "kit:signal";
+
+// A descriptor of this process that a launched program gets under a
+// number of its own, as a dup2 file action of posix_spawn gives it.
+struct launch_descriptor {
+	int parent;	// open in this process, and left open here
+	int child;	// the number the program has it under
+};
 
 struct app_info {
 	app_info();
@@ -66,6 +91,19 @@ public:
 	// B_BAD_VALUE for a null ref or argument.
 	status_t Launch(const entry_ref* ref, int argc, const char* const* args,
 		team_id* team = NULL) const;
+	// As above, and the program gets each of the descriptorCount
+	// descriptors under its child number. It still gets this process's
+	// 0, 1 and 2 where none of the descriptors takes their number, and no
+	// other descriptor of this process. A negative number, a child number
+	// given twice or beyond what a process may open, or a parent
+	// descriptor that is not open gives B_BAD_VALUE and starts nothing; a
+	// count of 0 needs no descriptors. On B_OK, *executable (when given)
+	// is the executable that was started, links resolved: the ref that the
+	// team's B_SOME_APP_LAUNCHED and B_SOME_APP_QUIT carry in "be:ref",
+	// whatever becomes of the links afterwards.
+	status_t Launch(const entry_ref* ref, int argc, const char* const* args,
+		const launch_descriptor* descriptors, int32 descriptorCount,
+		team_id* team = NULL, entry_ref* executable = NULL) const;
 	// Opens a document. An executable file is started, with the refs of a
 	// B_REFS_RECEIVED initial message as its arguments; anything else goes
 	// to the opener. Other initial messages cannot cross to another

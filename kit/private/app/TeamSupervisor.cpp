@@ -6,6 +6,17 @@
 // reaped by the library. So Spawn() is synchronous and leaves nothing
 // behind when it fails.
 //
+// The child's descriptors are set by file actions, which the child carries
+// out one after the other before it executes the program. A handed
+// descriptor cannot be duplicated to its child number straight away: that
+// number may be another handed descriptor's, still to be duplicated, or
+// two may swap. So every handed descriptor is first duplicated to a
+// number that no entry uses, then from there to its child number; then
+// every number from 3 up that is not a child number is closed, one by one
+// below the highest child number and all at once above it. The
+// duplicates are made in the child alone, so the parent's descriptors
+// stay as they were.
+//
 // Every supervised child gets a pidfd. One thread, started with the first
 // child, polls all pidfds and an eventfd that wakes it when a child is
 // added. When a pidfd turns readable the child has ended: the thread reaps
@@ -17,18 +28,23 @@
 
 #include <private/app/TeamSupervisor.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +76,61 @@ Reap(team_id team)
 		result = waitpid(team, &status, 0);
 	} while (result < 0 && errno == EINTR);
 	return result == team ? status : -1;
+}
+
+// The highest descriptor number plus one that this process, and so a child
+// it starts, may open.
+int
+DescriptorLimit()
+{
+	struct rlimit limit;
+	if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+		|| limit.rlim_cur > rlim_t(INT_MAX))
+		return INT_MAX;
+	return int(limit.rlim_cur);
+}
+
+// The file actions that give the child the standard three, less those
+// replaced, and each handed descriptor under its number; see the top of
+// this file for their order.
+int
+AddDescriptorActions(posix_spawn_file_actions_t* actions,
+	const TeamSupervisor::Descriptor* descriptors, int32 count)
+{
+	if (count == 0)
+		return posix_spawn_file_actions_addclosefrom_np(actions, 3);
+
+	std::set<int> used;
+	std::set<int> children;
+	int highestChild = 2;
+	for (int32 i = 0; i < count; i++) {
+		used.insert(descriptors[i].parent);
+		used.insert(descriptors[i].child);
+		children.insert(descriptors[i].child);
+		highestChild = std::max(highestChild, descriptors[i].child);
+	}
+
+	// The numbers in between: from 3 up, none that an entry uses, so that
+	// duplicating to one overwrites nothing still needed.
+	std::vector<int> between;
+	for (int number = 3; int32(between.size()) < count; number++) {
+		if (used.count(number) == 0)
+			between.push_back(number);
+	}
+
+	int error = 0;
+	for (int32 i = 0; i < count && error == 0; i++)
+		error = posix_spawn_file_actions_adddup2(actions, descriptors[i].parent, between[i]);
+	for (int32 i = 0; i < count && error == 0; i++)
+		error = posix_spawn_file_actions_adddup2(actions, between[i], descriptors[i].child);
+	for (int number = 3; number < highestChild && error == 0; number++) {
+		// Closing a number that is not open is no error for posix_spawn.
+		if (children.count(number) == 0)
+			error = posix_spawn_file_actions_addclose(actions, number);
+	}
+	if (error == 0)
+		error = posix_spawn_file_actions_addclosefrom_np(actions, highestChild + 1);
+	return error;
 }
 
 void
@@ -157,10 +228,38 @@ TeamSupervisor::Default()
 }
 
 
+bool
+TeamSupervisor::ValidDescriptors(const Descriptor* descriptors, int32 count)
+{
+	if (count < 0 || (count > 0 && descriptors == nullptr))
+		return false;
+	int limit = DescriptorLimit();
+	std::set<int> children;
+	for (int32 i = 0; i < count; i++) {
+		const Descriptor& descriptor = descriptors[i];
+		if (descriptor.parent < 0 || descriptor.child < 0 || descriptor.child >= limit
+			|| !children.insert(descriptor.child).second)
+			return false;
+		if (fcntl(descriptor.parent, F_GETFD) < 0)
+			return false;
+	}
+	return true;
+}
+
+
 status_t
 TeamSupervisor::Spawn(const char* path, const char* const* argv, team_id* team)
 {
-	if (path == nullptr || argv == nullptr || argv[0] == nullptr || team == nullptr)
+	return Spawn(path, argv, nullptr, 0, team);
+}
+
+
+status_t
+TeamSupervisor::Spawn(const char* path, const char* const* argv,
+	const Descriptor* descriptors, int32 count, team_id* team)
+{
+	if (path == nullptr || argv == nullptr || argv[0] == nullptr || team == nullptr
+		|| !ValidDescriptors(descriptors, count))
 		return B_BAD_VALUE;
 
 	posix_spawn_file_actions_t actions;
@@ -173,8 +272,9 @@ TeamSupervisor::Spawn(const char* path, const char* const* argv, team_id* team)
 	}
 
 	// Most of the kit's descriptors are close-on-exec, but not necessarily
-	// those of the libraries beneath it; a child gets the standard three.
-	int error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+	// those of the libraries beneath it; a child gets the standard three
+	// and what it is handed.
+	int error = AddDescriptorActions(&actions, descriptors, count);
 
 	// The calling thread may block signals (the kit's own threads do) or
 	// the program may ignore some (SIGPIPE); none of that is the child's.

@@ -4,7 +4,9 @@
 //
 // Spawn() starts a program with posix_spawn: no shell, the argument vector
 // as given, the signal mask cleared and every signal at its default action,
-// and no file descriptor but 0, 1 and 2 handed down. A program that cannot
+// and no file descriptor but 0, 1 and 2 handed down, or, where the caller
+// hands the child descriptors of its own, 0, 1 and 2 less those it
+// replaces, plus the handed ones under their numbers. A program that cannot
 // be executed is reported by Spawn() itself, and nothing keeps running.
 //
 // Supervise() watches one child that Spawn() started and calls a hook once
@@ -40,6 +42,13 @@ public:
 		kWatchThreadPerChild
 	};
 
+	// A descriptor of this process that the child gets under the number
+	// child; it stays open here.
+	struct Descriptor {
+		int parent;
+		int child;
+	};
+
 	// The one supervisor the roster uses.
 	static TeamSupervisor& Default();
 
@@ -52,6 +61,16 @@ public:
 	// new child's id; otherwise nothing was started and nothing needs to
 	// be reaped. Any thread.
 	status_t Spawn(const char* path, const char* const* argv, team_id* team);
+	// As above, and the child gets each of the count descriptors under its
+	// child number, in place of what it would have had there. B_BAD_VALUE,
+	// before anything starts, for a table that ValidDescriptors() refuses.
+	status_t Spawn(const char* path, const char* const* argv,
+		const Descriptor* descriptors, int32 count, team_id* team);
+
+	// Whether a table of descriptors can be handed to a child: no negative
+	// number, no child number twice or beyond what a process may open, and
+	// every parent descriptor open. A count of 0 needs no table.
+	static bool ValidDescriptors(const Descriptor* descriptors, int32 count);
 
 	// Watches a child that Spawn() returned; the hook runs once, after the
 	// child has ended and been reaped, even when it had ended already.

@@ -3,12 +3,16 @@
 //
 //   ROSTER_CHILD_MODE  "record" (the default): write the report and exit 0;
 //                      "sleep": wait until killed;
-//                      "exit": exit at once with ROSTER_CHILD_CODE.
+//                      "exit": exit at once with ROSTER_CHILD_CODE;
+//                      "segv": crash on SIGSEGV, as a faulty program does.
 //   ROSTER_CHILD_OUT   where "record" writes its arguments, each ended by a
 //                      NUL, and beside it (".info") one line each for its
 //                      open descriptors, its blocked signals and SIGPIPE's
 //                      disposition. Both are renamed into place when
 //                      complete, so a reader never sees half a report.
+//   ROSTER_CHILD_WRITE descriptor numbers, separated by blanks, to each of
+//                      which "record" writes the line "fd N" (N the
+//                      number) once its report is taken.
 
 #include <cerrno>
 #include <csignal>
@@ -66,6 +70,13 @@ main(int argc, char** argv)
 		const char* code = getenv("ROSTER_CHILD_CODE");
 		return code != nullptr ? atoi(code) : 0;
 	}
+	if (mode != nullptr && strcmp(mode, "segv") == 0) {
+		// A sanitizer's runtime would catch the signal and exit in its own
+		// way; a plain program dies of it.
+		signal(SIGSEGV, SIG_DFL);
+		raise(SIGSEGV);
+		return 4;
+	}
 
 	const char* out = getenv("ROSTER_CHILD_OUT");
 	if (out == nullptr)
@@ -84,6 +95,17 @@ main(int argc, char** argv)
 	struct sigaction pipe;
 	sigaction(SIGPIPE, nullptr, &pipe);
 	info += std::string("sigpipe ") + (pipe.sa_handler == SIG_IGN ? "ignored" : "default") + "\n";
+
+	if (const char* numbers = getenv("ROSTER_CHILD_WRITE")) {
+		char* end;
+		for (long number = strtol(numbers, &end, 10); end != numbers;
+				number = strtol(numbers, &end, 10)) {
+			numbers = end;
+			std::string line = "fd " + std::to_string(number) + "\n";
+			if (write(int(number), line.data(), line.size()) != ssize_t(line.size()))
+				return 5;
+		}
+	}
 
 	std::string arguments;
 	for (int i = 0; i < argc; i++) {

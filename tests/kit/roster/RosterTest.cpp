@@ -16,9 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <optional>
+#include <set>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace rostertest;
@@ -30,6 +37,8 @@ struct Notice {
 	team_id team;
 	entry_ref ref;
 	bool hasSignature;
+	std::optional<int32> exitStatus;
+	std::optional<int32> signal;
 };
 
 // A watcher: a looper that keeps every roster notice it receives.
@@ -47,11 +56,16 @@ public:
 			BLooper::MessageReceived(message);
 			return;
 		}
-		Notice notice{message->what, -1, entry_ref(), false};
+		Notice notice{message->what, -1, entry_ref(), false, {}, {}};
 		message->FindInt32("be:team", &notice.team);
 		message->FindRef("be:ref", &notice.ref);
 		const char* signature;
 		notice.hasSignature = message->FindString("be:signature", &signature) == B_OK;
+		int32 number;
+		if (message->FindInt32(B_KIT_EXIT_STATUS_FIELD, &number) == B_OK)
+			notice.exitStatus = number;
+		if (message->FindInt32(B_KIT_SIGNAL_FIELD, &number) == B_OK)
+			notice.signal = number;
 		std::lock_guard<std::mutex> guard(fLock);
 		fNotices.push_back(notice);
 		fChanged.notify_all();
@@ -418,4 +432,231 @@ TEST_F(RosterTest, KnowsItsOwnTeam)
 	EXPECT_EQ(be_roster->TeamFor(&info.ref), getpid());
 	EXPECT_EQ(be_roster->GetRunningAppInfo(getpid(), nullptr), B_BAD_VALUE);
 	EXPECT_EQ(be_roster->GetRunningAppInfo(1, &info), B_BAD_TEAM_ID);
+}
+
+
+TEST_F(RosterTest, QuitNoticeTellsHowTheTeamEnded)
+{
+	Watching watcher(B_REQUEST_QUIT);
+	struct Case {
+		const char* label;
+		const char* mode;
+		const char* code;
+		bool killed;	// ended by kill_team once it runs
+		std::optional<int32> exitStatus;
+		std::optional<int32> signal;
+	};
+	const Case cases[] = {
+		{"failure", "exit", "3", false, 3, {}},
+		{"success", "exit", "0", false, 0, {}},
+		{"killed", "sleep", "0", true, {}, SIGKILL},
+		{"crashed", "segv", "0", false, {}, SIGSEGV},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.label);
+		setenv("ROSTER_CHILD_MODE", c.mode, 1);
+		setenv("ROSTER_CHILD_CODE", c.code, 1);
+		team_id team = -1;
+		ASSERT_EQ(be_roster->Launch(&fChild, 0, nullptr, &team), B_OK);
+		if (c.killed) {
+			EXPECT_EQ(kill_team(team), B_OK);
+		}
+		Notice quit;
+		ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, team, &quit));
+		EXPECT_EQ(quit.exitStatus, c.exitStatus);
+		EXPECT_EQ(quit.signal, c.signal);
+		EXPECT_EQ(quit.ref, fChild);
+	}
+}
+
+
+namespace {
+
+// The numbers of the child's open descriptors, from its report's line.
+std::set<int>
+NumbersOf(const std::string& line)
+{
+	std::set<int> numbers;
+	std::istringstream words(line);
+	int number;
+	while (words >> number)
+		numbers.insert(number);
+	return numbers;
+}
+
+// What is left to read in a pipe whose write ends are all closed.
+std::string
+ReadAll(int fd)
+{
+	std::string contents;
+	char buffer[256];
+	ssize_t length;
+	while ((length = read(fd, buffer, sizeof(buffer))) > 0)
+		contents.append(buffer, length);
+	return contents;
+}
+
+} // namespace
+
+
+TEST_F(RosterTest, HandedDescriptorsArriveUnderTheirNumbersAndNoOthers)
+{
+	Watching watcher(B_REQUEST_QUIT);
+	// A descriptor that is not handed over, open across exec here: the
+	// child must not have it, even below a number that it is handed.
+	int leaked = open("/dev/null", O_RDONLY);
+	ASSERT_GE(leaked, 3);
+
+	// The tables are made of the write ends of pipes: the first pipe's are
+	// close-on-exec, as the kit's own descriptors are, the second's not.
+	struct Case {
+		const char* label;
+		int pipes;
+		std::function<std::vector<launch_descriptor>(const std::vector<int>& ends)> table;
+	};
+	const Case cases[] = {
+		{"none", 0, [](const auto&) { return std::vector<launch_descriptor>{}; }},
+		{"standard error", 1,
+			[](const auto& ends) { return std::vector<launch_descriptor>{{ends[0], 2}}; }},
+		{"under 5", 1, [](const auto& ends) { return std::vector<launch_descriptor>{{ends[0], 5}}; }},
+		{"above the leaked one", 1,
+			[&](const auto& ends) { return std::vector<launch_descriptor>{{ends[0], leaked + 4}}; }},
+		{"under the number of another's parent", 2,
+			[](const auto& ends) { return std::vector<launch_descriptor>{{ends[0], 5}, {ends[1], ends[0]}}; }},
+		{"swapped", 2,
+			[](const auto& ends) {
+				return std::vector<launch_descriptor>{{ends[0], ends[1]}, {ends[1], ends[0]}};
+			}},
+		{"in place of the standard ones", 2,
+			[](const auto& ends) { return std::vector<launch_descriptor>{{ends[0], 1}, {ends[1], 0}}; }},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.label);
+		std::vector<int> readEnds, writeEnds;
+		for (int i = 0; i < c.pipes; i++) {
+			int ends[2];
+			ASSERT_EQ(pipe2(ends, i == 0 ? O_CLOEXEC : 0), 0);
+			readEnds.push_back(ends[0]);
+			writeEnds.push_back(ends[1]);
+		}
+		std::vector<launch_descriptor> table = c.table(writeEnds);
+		std::set<int> expected{0, 1, 2};
+		std::string numbers;
+		for (const launch_descriptor& entry : table) {
+			expected.insert(entry.child);
+			numbers += std::to_string(entry.child) + " ";
+		}
+		setenv("ROSTER_CHILD_WRITE", numbers.c_str(), 1);
+		unlink(fReport.c_str());
+
+		team_id team = -1;
+		ASSERT_EQ(be_roster->Launch(&fChild, 0, nullptr, table.empty() ? nullptr : table.data(),
+			int32(table.size()), &team), B_OK);
+		Notice quit;
+		ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, team, &quit));
+		EXPECT_EQ(quit.exitStatus, std::optional<int32>(0)) << "the child could not write";
+		EXPECT_EQ(NumbersOf(ReadInfo(fReport, "fds")), expected);
+
+		// Each pipe got the line written to the number its end was handed
+		// under; the ends are still open here.
+		for (int end : writeEnds) {
+			EXPECT_NE(fcntl(end, F_GETFD), -1);
+			close(end);
+		}
+		for (int i = 0; i < c.pipes; i++) {
+			std::string lines;
+			for (const launch_descriptor& entry : table) {
+				if (entry.parent == writeEnds[i])
+					lines += "fd " + std::to_string(entry.child) + "\n";
+			}
+			EXPECT_EQ(ReadAll(readEnds[i]), lines) << "pipe " << i;
+			close(readEnds[i]);
+		}
+	}
+	unsetenv("ROSTER_CHILD_WRITE");
+	close(leaked);
+}
+
+
+TEST_F(RosterTest, BadDescriptorTablesStartNothing)
+{
+	Watching watcher;
+	int ends[2];
+	ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+	int closed = dup(ends[0]);
+	ASSERT_GE(closed, 0);
+	close(closed);
+	struct rlimit limit;
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+	const int beyond = limit.rlim_cur < rlim_t(INT_MAX) ? int(limit.rlim_cur) : INT_MAX;
+
+	struct Case {
+		const char* label;
+		std::vector<launch_descriptor> table;
+		int32 count;	// -1: the table's size
+	};
+	const Case cases[] = {
+		{"negative parent", {{-1, 5}}, -1},
+		{"negative child", {{ends[1], -2}}, -1},
+		{"a child number twice", {{ends[1], 5}, {ends[0], 6}, {ends[0], 5}}, -1},
+		{"standard error twice", {{ends[1], 2}, {ends[1], 2}}, -1},
+		{"a parent that is not open", {{closed, 5}}, -1},
+		{"beyond what a process may open", {{ends[1], beyond}}, -1},
+		{"a negative count", {{ends[1], 5}}, -2},
+		{"no table for a count", {}, 1},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.label);
+		team_id team = -1;
+		entry_ref executable;
+		int32 count = c.count == -1 ? int32(c.table.size()) : c.count;
+		EXPECT_EQ(be_roster->Launch(&fChild, 0, nullptr, c.table.empty() ? nullptr : c.table.data(),
+			count, &team, &executable), B_BAD_VALUE);
+		EXPECT_EQ(team, -1);
+		EXPECT_EQ(executable, entry_ref());
+	}
+	close(ends[0]);
+	close(ends[1]);
+
+	// One good launch afterwards: its notices are the only ones there are.
+	setenv("ROSTER_CHILD_MODE", "exit", 1);
+	team_id marker = -1;
+	ASSERT_EQ(be_roster->Launch(&fChild, 0, nullptr, nullptr, 0, &marker), B_OK);
+	ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, marker));
+	std::vector<Notice> notices = watcher->Notices();
+	ASSERT_EQ(notices.size(), 2u);
+	EXPECT_EQ(notices[0].team, marker);
+	EXPECT_EQ(notices[1].team, marker);
+	EXPECT_FALSE(std::ifstream(fReport).good());
+}
+
+
+TEST_F(RosterTest, LaunchTellsTheExecutableItsNoticesCarry)
+{
+	// The program is started through a link, which then points elsewhere
+	// while it runs: the notices still name what was started.
+	Watching watcher;
+	entry_ref first = CopyOfChild("first");
+	entry_ref second = CopyOfChild("second");
+	const std::string link = fRoot + "/encoder";
+	ASSERT_EQ(symlink("first", link.c_str()), 0);
+	entry_ref linkRef;
+	ASSERT_EQ(get_ref_for_path(link.c_str(), &linkRef), B_OK);
+	setenv("ROSTER_CHILD_MODE", "sleep", 1);
+
+	team_id team = -1;
+	entry_ref executable;
+	ASSERT_EQ(be_roster->Launch(&linkRef, 0, nullptr, nullptr, 0, &team, &executable), B_OK);
+	ASSERT_EQ(unlink(link.c_str()), 0);
+	ASSERT_EQ(symlink("second", link.c_str()), 0);
+	EXPECT_EQ(kill_team(team), B_OK);
+
+	Notice launched, quit;
+	ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_LAUNCHED, team, &launched));
+	ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, team, &quit));
+	EXPECT_EQ(executable, quit.ref);
+	EXPECT_EQ(executable, launched.ref);
+	EXPECT_EQ(executable, first);
+	EXPECT_NE(executable, second);
+	EXPECT_STREQ(executable.name, "first");
 }
