@@ -3,7 +3,9 @@
 // Floor: posix_spawn of /bin/true and waitpid on it, in a loop.
 // Supervisor: the roster's own spawn and its exit hook, without messaging.
 // Roster: be_roster->Launch of /bin/true until a watching looper has the
-// B_SOME_APP_QUIT notice in hand: the whole path a program sees.
+// B_SOME_APP_QUIT notice in hand: the whole path a program sees; once
+// plain, once with a pipe handed as the program's standard error, as a
+// program that reads its encoder's errors launches it.
 // The aim is a roster round trip within 1.5 times the floor.
 
 #include <AppDefs.h>
@@ -19,6 +21,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -108,8 +111,9 @@ BM_Supervisor_SpawnUntilHook(benchmark::State& state)
 }
 BENCHMARK(BM_Supervisor_SpawnUntilHook)->UseRealTime();
 
+// descriptorCount 0 is the plain launch.
 void
-BM_Roster_LaunchUntilQuitNotice(benchmark::State& state)
+RosterLaunchUntilQuitNotice(benchmark::State& state, int32 descriptorCount)
 {
 	QuitCounter* counter = new QuitCounter;
 	counter->Run();
@@ -118,19 +122,44 @@ BM_Roster_LaunchUntilQuitNotice(benchmark::State& state)
 	entry_ref program;
 	get_ref_for_path(kProgram, &program);
 
+	int ends[2];
+	if (pipe2(ends, O_CLOEXEC) != 0) {
+		state.SkipWithError("no pipe");
+		return;
+	}
+	launch_descriptor standardError = {ends[1], 2};
+
 	for (auto _ : state) {
 		int64_t before = counter->Count();
-		if (be_roster->Launch(&program, 0, nullptr) != B_OK) {
+		status_t status = descriptorCount == 0
+			? be_roster->Launch(&program, 0, nullptr)
+			: be_roster->Launch(&program, 0, nullptr, &standardError, descriptorCount);
+		if (status != B_OK) {
 			state.SkipWithError("launch failed");
 			break;
 		}
 		counter->WaitBeyond(before);
 	}
 
+	close(ends[0]);
+	close(ends[1]);
 	be_roster->StopWatching(messenger);
 	counter->Lock();
 	counter->Quit();
 }
+
+void
+BM_Roster_LaunchUntilQuitNotice(benchmark::State& state)
+{
+	RosterLaunchUntilQuitNotice(state, 0);
+}
 BENCHMARK(BM_Roster_LaunchUntilQuitNotice)->UseRealTime();
+
+void
+BM_Roster_LaunchWithStandardErrorPipeUntilQuitNotice(benchmark::State& state)
+{
+	RosterLaunchUntilQuitNotice(state, 1);
+}
+BENCHMARK(BM_Roster_LaunchWithStandardErrorPipeUntilQuitNotice)->UseRealTime();
 
 } // namespace
