@@ -9,6 +9,7 @@
 #include <OS.h>
 #include <Path.h>
 #include <Roster.h>
+#include <private/app/TeamSupervisor.h>
 
 #include "RosterTestSupport.h"
 
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -27,6 +29,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace rostertest;
 
@@ -467,6 +470,66 @@ TEST_F(RosterTest, QuitNoticeTellsHowTheTeamEnded)
 		EXPECT_EQ(quit.signal, c.signal);
 		EXPECT_EQ(quit.ref, fChild);
 	}
+}
+
+
+TEST_F(RosterTest, QuitNoticeOfATeamReapedElsewhereTellsNothingOfItsEnd)
+{
+	// The supervisor runs the exit hooks one after the other on its thread.
+	// While the hook of a child of the test's own waits, the test reaps the
+	// roster's child itself: the roster then learns of the end, but not how
+	// it came.
+	Watching watcher(B_REQUEST_QUIT);
+	// Shared with the hook, which may outlive a test that failed half way.
+	struct Gate {
+		std::mutex lock;
+		std::condition_variable changed;
+		bool inHook = false;
+		bool released = false;
+
+		void Release()
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			released = true;
+			changed.notify_all();
+		}
+	};
+	auto gate = std::make_shared<Gate>();
+	struct Releaser {
+		std::shared_ptr<Gate> gate;
+		~Releaser() { gate->Release(); }
+	} releaser{gate};
+
+	setenv("ROSTER_CHILD_MODE", "sleep", 1);
+	BPrivate::TeamSupervisor& supervisor = BPrivate::TeamSupervisor::Default();
+	const char* argv[] = {ROSTER_CHILD_PATH, nullptr};
+	team_id blocker = -1;
+	ASSERT_EQ(supervisor.Spawn(ROSTER_CHILD_PATH, argv, &blocker), B_OK);
+	ASSERT_EQ(supervisor.Supervise(blocker, [gate](team_id, int) {
+		std::unique_lock<std::mutex> guard(gate->lock);
+		gate->inHook = true;
+		gate->changed.notify_all();
+		gate->changed.wait(guard, [&] { return gate->released; });
+	}), B_OK);
+	team_id team = -1;
+	ASSERT_EQ(be_roster->Launch(&fChild, 0, nullptr, &team), B_OK);
+
+	kill(blocker, SIGKILL);
+	{
+		std::unique_lock<std::mutex> guard(gate->lock);
+		ASSERT_TRUE(gate->changed.wait_for(guard, kPatience, [&] { return gate->inHook; }));
+	}
+	kill(team, SIGKILL);
+	int status = 0;
+	ASSERT_EQ(waitpid(team, &status, 0), team);
+	ASSERT_TRUE(WIFSIGNALED(status));
+	gate->Release();
+
+	Notice quit;
+	ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, team, &quit));
+	EXPECT_EQ(quit.exitStatus, std::nullopt);
+	EXPECT_EQ(quit.signal, std::nullopt);
+	EXPECT_FALSE(be_roster->IsRunning(&fChild));
 }
 
 
