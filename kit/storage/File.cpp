@@ -2,6 +2,7 @@
 
 #include <Entry.h>
 #include <Path.h>
+#include <private/storage/OpenFile.h>
 
 #include <cerrno>
 #include <string>
@@ -143,16 +144,13 @@ BFile::_OpenFile(const char* path, uint32 openMode)
 		return B_BAD_VALUE;
 	}
 
+	// Never waits in the open (see File.h): a FIFO handed to the program
+	// opens at once, and IsFile() on the descriptor tells it what it has.
 	bool dataWritable = access != B_READ_ONLY;
-	int fd;
-	do
-		fd = open(path, int(openMode) | O_CLOEXEC, kNewFileMode);
-	while (fd < 0 && errno == EINTR);
+	int fd = BPrivate::open_without_blocking(AT_FDCWD, path, int(openMode), kNewFileMode);
 	if (fd < 0 && errno == ETXTBSY && (openMode & B_ERASE_FILE) == 0) {
 		// A running program: keep its node for the attributes (see File.h).
-		do
-			fd = open(path, O_RDONLY | O_CLOEXEC);
-		while (fd < 0 && errno == EINTR);
+		fd = BPrivate::open_without_blocking(AT_FDCWD, path, O_RDONLY);
 		dataWritable = false;
 	}
 	if (fd < 0) {

@@ -15,6 +15,18 @@
 // InitCheck is B_OK, attributes can be written, IsWritable is false and a
 // data write returns B_NOT_ALLOWED.
 //
+// Opening never waits: a FIFO opens at once, even with no writer, and a
+// device never becomes the controlling terminal. The descriptor is then
+// made blocking again, so reads and writes behave as they always do. A
+// program that wants only regular files can therefore ask
+//
+//	BFile file(path, B_READ_ONLY);
+//	if (file.InitCheck() == B_OK && file.IsFile())
+//		...
+//
+// and never block: IsFile() and GetStat() answer for the open descriptor,
+// not for whatever the path names by then.
+//
 // Any thread may use a BFile; one object must not be used by two threads
 // at once.
 

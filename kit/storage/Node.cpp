@@ -4,8 +4,10 @@
 #include <Path.h>
 
 #include <private/storage/AttributeNames.h>
+#include <private/storage/OpenFile.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -72,6 +74,7 @@ get_type(const uint8* bytes)
 BNode::BNode()
 	:
 	fFd(-1),
+	fPathOnly(false),
 	fCStatus(B_NO_INIT),
 	fAttrNames(nullptr),
 	fAttrNamesSize(0),
@@ -120,10 +123,12 @@ BNode::operator=(const BNode& node)
 	Unset();
 	if (node.fFd >= 0) {
 		int fd = fcntl(node.fFd, F_DUPFD_CLOEXEC, 0);
-		if (fd < 0)
+		if (fd < 0) {
 			fCStatus = last_error();
-		else
+		} else {
 			_Adopt(fd);
+			fPathOnly = node.fPathOnly;
+		}
 	} else
 		fCStatus = node.fCStatus;
 	return *this;
@@ -164,7 +169,7 @@ BNode::SetTo(const BEntry* entry)
 status_t
 BNode::SetTo(const char* path)
 {
-	return _Open(path, O_RDONLY, 0);
+	return _OpenNode(path);
 }
 
 void
@@ -173,24 +178,51 @@ BNode::Unset()
 	if (fFd >= 0)
 		close(fFd);
 	fFd = -1;
+	fPathOnly = false;
 	fCStatus = B_NO_INIT;
 	RewindAttrs();
 }
 
 status_t
-BNode::_Open(const char* path, int flags, mode_t mode)
+BNode::_OpenNode(const char* path)
 {
 	Unset();
 	if (path == nullptr || path[0] == '\0')
 		return fCStatus = B_BAD_VALUE;
-	int fd;
-	do
-		fd = open(path, flags | O_CLOEXEC, mode);
-	while (fd < 0 && errno == EINTR);
-	if (fd < 0)
-		return fCStatus = last_error();
-	_Adopt(fd);
-	return fCStatus;
+	// First a descriptor that only names the node, which opens nothing,
+	// to learn what the node is; then a real one for a file or a folder.
+	// Should the path name something else by the second open (it was
+	// replaced meanwhile), the round is made again.
+	for (int attempt = 0; attempt < 8; attempt++) {
+		int named;
+		do
+			named = open(path, O_PATH | O_CLOEXEC);
+		while (named < 0 && errno == EINTR);
+		if (named < 0)
+			return fCStatus = last_error();
+		struct stat st;
+		if (fstat(named, &st) != 0) {
+			status_t status = last_error();
+			close(named);
+			return fCStatus = status;
+		}
+		if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+			_Adopt(named);
+			fPathOnly = true;
+			return fCStatus;
+		}
+		close(named);
+
+		int fd = BPrivate::open_without_blocking(AT_FDCWD, path, O_RDONLY);
+		if (fd < 0)
+			return fCStatus = last_error();
+		if (fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+			_Adopt(fd);
+			return fCStatus;
+		}
+		close(fd);
+	}
+	return fCStatus = B_BUSY;
 }
 
 void
@@ -209,6 +241,13 @@ BNode::_Fail(status_t status)
 }
 
 status_t
+BNode::_PathOnlyStatus(bool writing) const
+{
+	// What Linux answers for user attributes of such a node.
+	return writing ? status_t(B_PERMISSION_DENIED) : status_t(B_ENTRY_NOT_FOUND);
+}
+
+status_t
 BNode::GetStat(struct stat* st) const
 {
 	if (st == nullptr)
@@ -223,6 +262,13 @@ BNode::_SetMode(mode_t mode)
 {
 	if (fFd < 0)
 		return B_FILE_ERROR;
+	if (fPathOnly) {
+		// A descriptor that only names the node cannot change it; its
+		// entry in /proc can, without opening the node.
+		char proc[64];
+		snprintf(proc, sizeof(proc), "/proc/self/fd/%d", fFd);
+		return chmod(proc, mode) == 0 ? B_OK : last_error();
+	}
 	return fchmod(fFd, mode) == 0 ? B_OK : last_error();
 }
 
@@ -231,7 +277,9 @@ BNode::_SetOwnership(uid_t owner, gid_t group)
 {
 	if (fFd < 0)
 		return B_FILE_ERROR;
-	return fchown(fFd, owner, group) == 0 ? B_OK : last_error();
+	int result = fPathOnly ? fchownat(fFd, "", owner, group, AT_EMPTY_PATH)
+		: fchown(fFd, owner, group);
+	return result == 0 ? B_OK : last_error();
 }
 
 status_t
@@ -239,6 +287,8 @@ BNode::Sync()
 {
 	if (fFd < 0)
 		return B_FILE_ERROR;
+	if (fPathOnly)
+		return B_BAD_VALUE;	// as fsync(2) answers for a FIFO
 	return fsync(fFd) == 0 ? B_OK : last_error();
 }
 
@@ -261,6 +311,8 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 	if (uint64(offset) > kMaxValueSize - kTypeCodeSize
 		|| length > kMaxValueSize - kTypeCodeSize - size_t(offset))
 		return B_BUFFER_OVERFLOW;
+	if (fPathOnly)
+		return _PathOnlyStatus(true);
 
 	std::vector<uint8> value;
 	if (offset > 0) {
@@ -295,6 +347,8 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t 
 		return status;
 	if (offset < 0 || (buffer == nullptr && length > 0))
 		return B_BAD_VALUE;
+	if (fPathOnly)
+		return _PathOnlyStatus(false);
 
 	std::vector<uint8> value;
 	status = read_xattr(fFd, xname.c_str(), value);
@@ -320,6 +374,8 @@ BNode::RemoveAttr(const char* name)
 	status_t status = attribute_xattr_name(name, xname);
 	if (status != B_OK)
 		return status;
+	if (fPathOnly)
+		return _PathOnlyStatus(true);
 	return fremovexattr(fFd, xname.c_str()) == 0 ? B_OK : last_error();
 }
 
@@ -334,6 +390,8 @@ BNode::GetAttrInfo(const char* name, attr_info* info) const
 	status_t status = attribute_xattr_name(name, xname);
 	if (status != B_OK)
 		return status;
+	if (fPathOnly)
+		return _PathOnlyStatus(false);
 	std::vector<uint8> value;
 	status = read_xattr(fFd, xname.c_str(), value);
 	if (status != B_OK)
@@ -353,6 +411,8 @@ BNode::GetNextAttrName(char* buffer)
 	buffer[0] = '\0';
 	if (fFd < 0)
 		return B_FILE_ERROR;
+	if (fPathOnly)
+		return B_ENTRY_NOT_FOUND;
 	if (fAttrNames == nullptr) {
 		for (int attempt = 0;; attempt++) {
 			ssize_t size = flistxattr(fFd, nullptr, 0);
@@ -413,6 +473,8 @@ BNode::_ReadRawAttr(const char* name, void* buffer, size_t length) const
 	status_t status = attribute_xattr_name(name, xname);
 	if (status != B_OK)
 		return status;
+	if (fPathOnly)
+		return _PathOnlyStatus(false);
 	std::vector<uint8> value;
 	status = read_xattr(fFd, xname.c_str(), value);
 	if (status != B_OK)
@@ -432,6 +494,8 @@ BNode::_WriteRawAttr(const char* name, const void* buffer, size_t length)
 	status_t status = attribute_xattr_name(name, xname);
 	if (status != B_OK)
 		return status;
+	if (fPathOnly)
+		return _PathOnlyStatus(true);
 	if (buffer == nullptr)
 		return fremovexattr(fFd, xname.c_str()) == 0 || errno == ENODATA ? B_OK : last_error();
 	return fsetxattr(fFd, xname.c_str(), buffer, length, 0) == 0 ? B_OK : last_error();

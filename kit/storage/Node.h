@@ -16,7 +16,12 @@
 // hold a type code (written by some other tool) reads as B_BAD_DATA.
 //
 // A BNode keeps an open descriptor of the node, so it keeps addressing the
-// same node when the entry is renamed. Any thread may use a BNode, but one
+// same node when the entry is renamed. A FIFO, a device or a socket is
+// never opened for its data: opening a FIFO waits for a writer, or wakes
+// one that waits for a reader. Such a node is held by a descriptor that
+// only names it (O_PATH); it answers GetStat, and as Linux keeps no user
+// attributes on such nodes, it reads none (B_ENTRY_NOT_FOUND) and takes
+// none (B_PERMISSION_DENIED). Any thread may use a BNode, but one
 // object must not be used by two threads at once.
 
 #include <Statable.h>
@@ -80,11 +85,14 @@ private:
 	friend class BFile;
 	friend class BNodeInfo;
 
-	// Opens path with the given open(2) flags and takes the descriptor;
-	// returns and keeps the status.
-	status_t _Open(const char* path, int flags, mode_t mode);
+	// Opens the node at path for its attributes (see above) and takes the
+	// descriptor; returns and keeps the status.
+	status_t _OpenNode(const char* path);
 	// Takes an open descriptor (closing the one held before).
 	void _Adopt(int fd);
+	// The status for a node held only by its name: the attribute calls
+	// answer it without asking the descriptor, which cannot be asked.
+	status_t _PathOnlyStatus(bool writing) const;
 	// Closes the node and keeps status as the reason.
 	void _Fail(status_t status);
 	int _Descriptor() const { return fFd; }
@@ -95,6 +103,7 @@ private:
 	status_t _WriteRawAttr(const char* name, const void* buffer, size_t length);
 
 	int fFd;
+	bool fPathOnly;		// fFd is an O_PATH descriptor of a FIFO, device or socket
 	status_t fCStatus;
 	char* fAttrNames;       // the list that GetNextAttrName walks
 	size_t fAttrNamesSize;

@@ -2,10 +2,14 @@
 
 #include <Bitmap.h>
 #include <private/interface/SystemPalette.h>
+#include <private/storage/OpenFile.h>
 
 #include <cairo.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 bool
 is_icon_size(int32 size)
@@ -81,7 +85,27 @@ icon_from_bitmap(const BBitmap* bitmap, icon_size size, std::vector<uint8>& pixe
 status_t
 icon_from_png(const std::string& path, int32 size, std::vector<uint8>& pixels)
 {
-	cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+	// Read through a descriptor of a regular file: cairo's own opening
+	// would wait on a FIFO put in the icon's place, and read a device.
+	int fd = BPrivate::open_regular_for_reading(path.c_str());
+	if (fd < 0)
+		return errno == ENOENT ? status_t(B_ENTRY_NOT_FOUND) : status_from_errno(errno);
+	cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+		[](void* closure, unsigned char* data, unsigned int length) {
+			int source = *static_cast<int*>(closure);
+			while (length > 0) {
+				ssize_t n = read(source, data, length);
+				if (n < 0 && errno == EINTR)
+					continue;
+				if (n <= 0)
+					return CAIRO_STATUS_READ_ERROR;
+				data += n;
+				length -= unsigned(n);
+			}
+			return CAIRO_STATUS_SUCCESS;
+		},
+		&fd);
+	close(fd);
 	status_t status = B_OK;
 	cairo_status_t cairoStatus = cairo_surface_status(surface);
 	if (cairoStatus == CAIRO_STATUS_FILE_NOT_FOUND)

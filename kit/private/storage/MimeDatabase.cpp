@@ -1,5 +1,6 @@
 #include <private/storage/MimeDatabase.h>
 
+#include <private/storage/OpenFile.h>
 #include <private/storage/SnifferRule.h>
 
 #include <cerrno>
@@ -310,7 +311,9 @@ status_t
 read_file(const std::string& path, std::string& contents)
 {
 	contents.clear();
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	// The database's files are regular files; a FIFO or a device put in
+	// their place is neither waited on nor read.
+	int fd = BPrivate::open_regular_for_reading(path.c_str());
 	if (fd < 0)
 		return status_from_errno(errno);
 	char buffer[8192];

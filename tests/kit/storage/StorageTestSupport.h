@@ -3,9 +3,13 @@
 // Helpers of the storage tests: whole files in and out, and outside
 // programs run as a person would run them, without a shell.
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <grp.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -74,4 +78,44 @@ output_of(const std::vector<std::string>& words)
 	while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
 		output.pop_back();
 	return output;
+}
+
+// Runs check in a child process and returns its exit code, or -1 when it
+// has not ended within seconds (it is killed then): a call that blocks
+// fails its test instead of hanging the run.
+template<typename Check>
+int
+in_child_within(int seconds, Check check)
+{
+	pid_t pid = fork();
+	if (pid == 0)
+		_exit(check());
+	if (pid < 0)
+		return -2;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+	int status = 0;
+	while (waitpid(pid, &status, WNOHANG) == 0) {
+		if (std::chrono::steady_clock::now() > deadline) {
+			kill(pid, SIGKILL);
+			waitpid(pid, &status, 0);
+			return -1;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+// Runs check in a child process without root's rights (as "nobody"), so
+// that permission checks apply even when the tests run as root; returns
+// the child's exit code, 100 when the rights could not be dropped.
+template<typename Check>
+int
+as_nobody(Check check)
+{
+	return in_child_within(120, [&]() {
+		if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
+				|| setresuid(65534, 65534, 65534) != 0))
+			return 100;
+		return check();
+	});
 }
