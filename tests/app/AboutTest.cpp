@@ -160,6 +160,43 @@ TEST_F(AboutTest, LeggimiOpensTheReadmeBesideTheExecutableAlsoThroughALink)
 	}
 }
 
+TEST_F(AboutTest, LeggimiSaysWhereTheReadmeIsWhenTheDesktopCannotOpenIt)
+{
+	std::string readme = private_folder() + "/leggimi";
+	std::ofstream(readme) << "Leggimi\n";
+	std::string bare = fTemp / "bare";
+	std::string broken = fTemp / "broken";
+	std::filesystem::create_directory(bare);
+	std::filesystem::create_directory(broken);
+	// An opener that the system cannot execute: no interpreter line.
+	std::ofstream(broken + "/xdg-open") << "printf '%s\\n' \"$@\"\n";
+	chmod((broken + "/xdg-open").c_str(), 0755);
+	struct Case {
+		const char* name;
+		std::string path;
+		std::string text;
+	};
+	const std::string where = ".\n\nPotete aprirlo a mano; il file si trova in:\n" + readme;
+	const std::vector<Case> cases = {
+		{"no opener on PATH", bare,
+			"Impossibile aprire il file leggimi: non è stato trovato nessun programma "
+			"per aprire i documenti" + where},
+		{"an opener that cannot run", broken, "Impossibile aprire il file leggimi" + where},
+	};
+	Start();
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		setenv("PATH", c.path.c_str(), 1);
+		ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"?", "Leggimi"}));
+		ExpectStopAlert("ReadmeOpenFailed", c.text);
+	}
+	// With the opener back, the readme opens again.
+	setenv("PATH", (fTemp / "bin").c_str(), 1);
+	ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"?", "Leggimi"}));
+	ASSERT_TRUE(fRobot.WaitFor([&] { return !Opened().empty(); }));
+	EXPECT_EQ(Opened(), (std::vector<std::string>{readme}));
+}
+
 TEST(ReadmeBuildTest, TheBuildPutsTheReadmeBesideTheProgramAsADocument)
 {
 	std::filesystem::path folder = std::filesystem::path(PENDREL_BUILD_DIR) / "app";
