@@ -115,7 +115,7 @@ desktop_entry() {
   cat <<EOF
 [Desktop Entry]
 Type=Application
-Version=1.5
+Version=1.4
 Name=Pendrel
 GenericName=Codificatore MP3
 Comment=Una semplice interfaccia per Gogo, il codificatore MP3

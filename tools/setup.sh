@@ -11,7 +11,7 @@ packages=(
   libmp3lame-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  shared-mime-info xdg-utils libglib2.0-bin
+  shared-mime-info xdg-utils libglib2.0-bin desktop-file-utils
   libfile-mimeinfo-perl
   xvfb xauth x11-xkb-utils xdotool imagemagick libgtk-3-dev
   lame hyperfine

@@ -93,6 +93,10 @@ TEST(Install, PutsTheApplicationFolderTheEntryAndTheIconsAndTakesExactlyThemAway
 			"\nMimeType=text/x-Pendrel-list;\n"})
 		EXPECT_NE(entry.find(line), std::string::npos) << line << " missing from\n" << entry;
 	EXPECT_EQ(entry.find("NoDisplay"), std::string::npos);
+	// As the desktop's own tools read it: not a word of complaint.
+	Outcome validated = RunProgram({"desktop-file-validate", root + "/share/applications/" + id});
+	EXPECT_EQ(validated.status, 0) << validated.out << validated.err;
+	EXPECT_EQ(validated.out + validated.err, "");
 
 	// Every size pixel for pixel from its artwork: scaled back down to the
 	// artwork's size it is the artwork, and scaled up from it, it is itself.
