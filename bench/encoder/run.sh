@@ -3,10 +3,13 @@
 # 44.1 kHz WAV, at equal settings, in one run: the two programs take turns
 # (the order swapping every round) so that a busy machine slows both
 # alike. Then measures gogo's peak memory on the 10-minute file and on a
-# 60-minute one, which should be the same: gogo streams.
+# 60-minute one, which should be the same: gogo streams. Last, kills gogo
+# with SIGKILL at random moments of short encodes, as the program does to
+# skip a file or stop a run, and counts the files left behind once one
+# more encode ran in the folder, which should be none.
 #
-#   bench/encoder/run.sh            (ROUNDS=5 by default)
-#   ROUNDS=9 bench/encoder/run.sh
+#   bench/encoder/run.sh            (ROUNDS=5, KILLS=1000 by default)
+#   ROUNDS=9 KILLS=3000 bench/encoder/run.sh
 #
 # For each program: the median and the best of the wall times, and the
 # median of the CPU (user) times, which a machine busy with other work
@@ -16,6 +19,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${PENDREL_BENCH_BUILD:-$root/build/bench-encoder}
 rounds=${ROUNDS:-5}
+kills=${KILLS:-1000}
 
 command -v lame >/dev/null || { echo "run.sh: lame is missing (tools/setup.sh installs it)" >&2; exit 1; }
 
@@ -97,3 +101,24 @@ for length in ten sixty; do
 done
 read -r wall user rss reads < <($measure lame --quiet -b 128 -m j "$work/sixty.wav" "$work/out/lame.mp3")
 printf 'lame, 60 minutes  %8d KiB  (%.1f s)\n' "$rss" "$wall"
+
+# Each road in a folder of its own: a file without a name until it is
+# complete, and a hidden name from the start (as on a file system without
+# unnamed files). A third of a second of sound: the kills land anywhere in
+# the run, its start and its end included.
+echo "== SIGKILL at random moments, $kills kills on each road"
+leftovers=0
+for road in unnamed hidden; do
+	mkdir "$work/kill-$road"
+	"$build/bench/encoder/bench_make_sound" "$work/kill-$road/song.wav" 0.005
+	option=()
+	[[ $road == hidden ]] && option=(--without-unnamed-files)
+	if [[ $road == unnamed ]]; then
+		echo "output without a name until it is complete"
+	else
+		echo "output with a hidden name from the start"
+	fi
+	"$build/bench/encoder/bench_kill_stress" "$gogo" "$work/kill-$road/song.wav" "$kills" "${option[@]}" \
+		|| leftovers=1
+done
+exit $leftovers

@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "SystemCallFilters.h"
+
 static const uid_t kNobody = 65534;
 
 
@@ -80,6 +82,9 @@ GogoProcess::Start(const std::vector<std::string>& arguments, const GogoOptions&
 			if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
 				_exit(126);
 		}
+		if ((options.withoutUnnamedFiles && !DenyUnnamedFiles())
+			|| (options.dieAtRename && !DieAtRename()))
+			_exit(125);
 		if (binary >= 0)
 			fexecve(binary, argv.data(), environ);
 		else
@@ -144,6 +149,18 @@ CanDropRights()
 	pid_t child = fork();
 	if (child == 0)
 		_exit(setgid(kNobody) == 0 && setuid(kNobody) == 0 ? 0 : 1);
+	int status = 0;
+	waitpid(child, &status, 0);
+	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+
+bool
+CanFilterSystemCalls()
+{
+	pid_t child = fork();
+	if (child == 0)
+		_exit(DenyUnnamedFiles() && DieAtRename() ? 0 : 1);
 	int status = 0;
 	waitpid(child, &status, 0);
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0;

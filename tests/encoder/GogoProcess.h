@@ -24,6 +24,10 @@ struct GogoOptions {
 	bool asNobody = false;		// drop root rights, so permissions apply
 	rlim_t fileSizeLimit = RLIM_INFINITY;	// bytes
 	mode_t umask = 022;
+	// As on a file system that cannot make files without a name.
+	bool withoutUnnamedFiles = false;
+	// Ended, as SIGKILL ends it, the moment it asks to rename a file.
+	bool dieAtRename = false;
 	// What to run; the gogo that was built when empty. Found on the PATH
 	// when it has no slash.
 	std::string program;
@@ -50,6 +54,9 @@ GogoResult RunGogo(const std::vector<std::string>& arguments, const GogoOptions&
 
 // True when this test can make a process that file permissions apply to.
 bool CanDropRights();
+
+// True when withoutUnnamedFiles and dieAtRename can be had here.
+bool CanFilterSystemCalls();
 
 // Copies the built gogo into folder and returns the copy's path: a process
 // without root rights may not reach the build tree, but can reach that

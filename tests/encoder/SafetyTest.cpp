@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -122,6 +123,182 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopTest, testing::Values(
 	StopCase{ "Interrupt", SIGINT },
 	StopCase{ "HangUp", SIGHUP }),
 	[](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+
+// The program skips a file or stops a run by killing gogo with SIGKILL,
+// at whatever moment the user asks. Whatever a kill leaves, the next
+// encode into the folder clears; and the final name holds, at every
+// moment, either what it held before (an older MP3, or nothing) or the
+// whole new MP3. Both roads are taken: the file without a name, and the
+// hidden name from the start, as on a file system that has no unnamed
+// files.
+struct KillCase {
+	const char* name;
+	bool withoutUnnamedFiles;
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
+
+class KillTest : public testing::TestWithParam<KillCase> {};
+
+
+TEST_P(KillTest, KillsAtRandomMomentsLeaveNothingOnceTheNextEncodeRan)
+{
+	const KillCase& c = GetParam();
+	if (c.withoutUnnamedFiles && !CanFilterSystemCalls())
+		GTEST_SKIP() << "cannot take unnamed files away from gogo here";
+	GogoOptions options;
+	options.withoutUnnamedFiles = c.withoutUnnamedFiles;
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100 / 4));
+
+	// The MP3 that a whole run makes, and how long the run takes: the
+	// kills land anywhere from gogo's start to a little past that.
+	TempDir whole;
+	auto start = std::chrono::steady_clock::now();
+	GogoResult first = RunGogo({ "-o", whole.Path(), dir / "song.wav" }, options);
+	auto took = std::chrono::steady_clock::now() - start;
+	ASSERT_EQ(first.status, 0) << first.err;
+	const std::string mp3 = ReadFile(whole / "song.mp3");
+	const std::string older = "the older song.mp3";
+
+	std::random_device seeds;
+	const unsigned seed = seeds();
+	SCOPED_TRACE(testing::Message() << "seed " << seed);
+	std::mt19937 random(seed);
+	std::uniform_int_distribution<long long> moment(0,
+		std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 11 / 10);
+	for (int kill = 0; kill < 150; kill++) {
+		// Half of the runs replace an older file, half make a new one.
+		bool replacing = kill % 2 == 0;
+		if (replacing)
+			WriteFile(dir / "song.mp3", older);
+		else
+			unlink((dir / "song.mp3").c_str());
+		GogoProcess gogo;
+		ASSERT_TRUE(gogo.Start({ dir / "song.wav" }, options));
+		std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+		::kill(gogo.Pid(), SIGKILL);
+		gogo.Wait();
+		if (!Exists(dir / "song.mp3")) {
+			ASSERT_FALSE(replacing) << "kill " << kill << " lost the older file";
+		} else {
+			std::string now = ReadFile(dir / "song.mp3");
+			ASSERT_TRUE(now == mp3 || (replacing && now == older))
+				<< "kill " << kill << " left " << now.size() << " bytes under the final name";
+		}
+	}
+
+	GogoResult last = RunGogo({ dir / "song.wav" }, options);
+	ASSERT_EQ(last.status, 0) << last.err;
+	EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{ "song.mp3", "song.wav" }));
+	EXPECT_TRUE(ReadFile(dir / "song.mp3") == mp3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, KillTest, testing::Values(
+	KillCase{ "UnnamedFile", false },
+	KillCase{ "HiddenNameFromTheStart", true }),
+	[](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+
+
+// The worst moment for a kill, which random ones seldom meet: gogo is
+// about to rename its output over the final name. Ended there, it leaves
+// its hidden file, which the next encode removes. With no file of the
+// final name to replace, gogo never renames: its output takes the final
+// name straight away, and has no other at any moment.
+TEST(KillAtTheLastMoment, LeavesNothingOnceTheNextEncodeRan)
+{
+	if (!CanFilterSystemCalls())
+		GTEST_SKIP() << "cannot end gogo at its rename here";
+	struct LastMomentCase {
+		const char* name;
+		bool withoutUnnamedFiles;
+		bool replacing;
+		bool ended;			// whether gogo reaches a rename
+	};
+	const LastMomentCase cases[] = {
+		{ "unnamed file over an older one", false, true, true },
+		{ "unnamed file, nothing to replace", false, false, false },
+		{ "hidden name over an older one", true, true, true },
+		{ "hidden name, nothing to replace", true, false, true },
+	};
+	for (const LastMomentCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		TempDir dir;
+		ASSERT_TRUE(WriteTone(dir / "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+		if (c.replacing)
+			WriteFile(dir / "song.mp3", "the older song.mp3");
+		GogoOptions options;
+		options.withoutUnnamedFiles = c.withoutUnnamedFiles;
+		options.dieAtRename = true;
+		GogoResult killed = RunGogo({ dir / "song.wav" }, options);
+		if (c.ended) {
+			EXPECT_FALSE(killed.exited) << killed.err;
+			EXPECT_EQ(TemporaryFiles(dir.Path(), "song.mp3").size(), 1u);
+			if (c.replacing)
+				EXPECT_EQ(ReadFile(dir / "song.mp3"), "the older song.mp3");
+			else
+				EXPECT_FALSE(Exists(dir / "song.mp3"));
+		} else {
+			EXPECT_EQ(killed.status, 0) << killed.err;
+			EXPECT_EQ(InspectMp3(dir / "song.mp3").problem, "");
+		}
+
+		options.dieAtRename = false;
+		GogoResult next = RunGogo({ dir / "song.wav" }, options);
+		EXPECT_EQ(next.status, 0) << next.err;
+		EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{ "song.mp3", "song.wav" }));
+		EXPECT_EQ(InspectMp3(dir / "song.mp3").problem, "");
+	}
+}
+
+
+// Two runs of the program may encode into one folder at once, and other
+// programs keep hidden temporary files of their own there (rsync names
+// its ".NAME.XXXXXX"): an encode clears the leftovers of gogos that are
+// gone and nothing else, not even the hidden file of a gogo that is
+// alive but stopped.
+TEST(KillAtTheLastMoment, NextEncodeRemovesOnlyTheLeftoversOfGogosThatAreGone)
+{
+	if (!CanFilterSystemCalls())
+		GTEST_SKIP() << "cannot end gogo at its rename here";
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "gone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+	WriteFile(dir / "gone.mp3", "the older gone.mp3");
+	GogoOptions dying;
+	dying.dieAtRename = true;
+	RunGogo({ dir / "gone.wav" }, dying);
+	ASSERT_EQ(TemporaryFiles(dir.Path(), "gone.mp3").size(), 1u);
+	WriteFile(dir / ".song.mp3.Ab12Cd", "rsync's");
+
+	// A gogo that named its output at once, caught at work.
+	ASSERT_TRUE(WriteTone(dir / "alive.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100 * 60));
+	GogoOptions named;
+	named.withoutUnnamedFiles = true;
+	GogoProcess alive;
+	ASSERT_TRUE(alive.Start({ dir / "alive.wav" }, named));
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (TemporaryFiles(dir.Path(), "alive.mp3").empty()) {
+		ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "gogo never made its output";
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	}
+	ASSERT_EQ(kill(alive.Pid(), SIGSTOP), 0);
+
+	ASSERT_TRUE(WriteTone(dir / "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 800));
+	GogoResult result = RunGogo({ dir / "song.wav" });
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(TemporaryFiles(dir.Path(), "gone.mp3").size(), 0u);
+	EXPECT_EQ(ReadFile(dir / "gone.mp3"), "the older gone.mp3");
+	EXPECT_EQ(ReadFile(dir / ".song.mp3.Ab12Cd"), "rsync's");
+	EXPECT_EQ(TemporaryFiles(dir.Path(), "alive.mp3").size(), 1u);
+
+	kill(alive.Pid(), SIGCONT);
+	GogoResult finished = alive.Wait();
+	EXPECT_EQ(finished.status, 0) << finished.err;
+	EXPECT_EQ(InspectMp3(dir / "alive.mp3").problem, "");
+	EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{ ".song.mp3.Ab12Cd", "alive.mp3",
+		"alive.wav", "gone.mp3", "gone.wav", "song.mp3", "song.wav" }));
+}
 
 
 // The whole road the program takes with -o and -delete: a folder whose
