@@ -336,10 +336,18 @@ PendrelFixture::Leave(Road road)
 			ASSERT_TRUE(fRobot.Click("CloseButton"));
 			break;
 		case Road::FromOutside:
+			// The quit request the desktop sends.
+			ASSERT_EQ(be_app->PostMessage(B_QUIT_REQUESTED), B_OK);
 			break;
 	}
-	// A quit request from outside, as the desktop sends; after the other
-	// roads, only the wait for the application's thread.
+	// The road alone ends the program: nothing else asks it to quit. Its
+	// thread leaves Run and every window goes, or the road is broken. The
+	// wait is long enough for a loaded machine under the sanitizers.
+	const bigtime_t timeout = 30000000;
+	ASSERT_TRUE(fRobot.WaitFor([this] { return !fRobot.AppRunning(); }, timeout))
+		<< "the program still runs after the road";
+	ASSERT_TRUE(fRobot.WaitLoopersGone(timeout)) << "windows are left after the program ended";
+	// Only collects the thread of the application that has ended.
 	ASSERT_TRUE(fRobot.StopApp());
 }
 

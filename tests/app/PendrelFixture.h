@@ -80,7 +80,9 @@ protected:
 	// its arguments once the run is over.
 	std::vector<std::string> RunOnce();
 
-	// Leaves the program by that road and waits until it has ended.
+	// Leaves the program by that road and waits until it has ended by it:
+	// a road that does not end the program fails the test, since only
+	// Road::FromOutside sends a quit request of its own.
 	void Leave(Road road);
 
 	// Hands files to the running program in one refs message, as the
