@@ -1,17 +1,23 @@
 // The encode queue: runs the encoder once for every item of the file list,
 // strictly one at a time and in list order, and moves on when the roster
-// reports that the encoder it launched has quit.
+// reports that the encoder it launched has quit. A file whose encoder
+// fails is noted with the encoder's reason, and the run goes on; when the
+// run ends by itself, the failures are told in one alert and their files
+// are selected in the list.
 
 #include "window/PendrelWindow.h"
 
 #include "app/PendrelApp.h"
 #include "app/StopAlert.h"
+#include "encoding/EncoderErrorOutput.h"
 #include "encoding/KelvProgressWindow.h"
 #include "encoding/MorvatLaunch.h"
 #include "encoding/OptionsView.h"
+#include "encoding/OutputNames.h"
 #include "filelist/FilesList.h"
 #include "window/TabView.h"
 
+#include <Alert.h>
 #include <Button.h>
 #include <ListItem.h>
 #include <Message.h>
@@ -21,6 +27,29 @@
 
 #include <cstdio>
 #include <string>
+
+namespace {
+
+// How long the reason of an encoder that has ended may take to arrive: its
+// error output ends with it, unless a child of its own still holds it.
+const bigtime_t kReasonWait = 500000;
+
+// Two files of the list would make one MP3: the run does not start. The
+// user is told which, and how to go on; both are selected.
+void
+show_shared_output(const std::string& first, const std::string& second,
+	const std::string& mp3)
+{
+	std::string text = "Due file della lista diventerebbero lo stesso MP3, e il secondo "
+		"sostituirebbe il primo:\n\n" + first + "\n" + second + "\n\n→ " + mp3
+		+ "\n\nScegliete un'altra cartella di destinazione in \"Opzioni di Gogo\" o "
+		  "togliete uno dei due file dalla lista.";
+	BAlert* alert = new BAlert("SameOutputFile", text.c_str(), "OK", nullptr, nullptr,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go();
+}
+
+}  // namespace
 
 void
 PendrelWindow::StartEncoding()
@@ -35,76 +64,115 @@ PendrelWindow::StartEncoding()
 		show_stop_alert("EncodeFailed", text.c_str());
 		return;
 	}
-	entry.GetRef(&fGogoRef);
-	fCurrentFile = 0;
-	fTabView->fOptionsView->Options(&fOptions);
-	fEncoding = true;
 
-	// The progress window is another thread's: it is shown, moved and
-	// hidden under its lock, taken after this window's.
-	BRect frame = Frame();
-	if (fProgressWindow->Lock()) {
-		fProgressWindow->Show();
-		fProgressWindow->MoveTo(frame.left + 50, frame.top + 50);
-		fProgressWindow->Unlock();
+	OptionsView* options = fTabView->fOptionsView;
+	auto names = std::make_unique<OutputNames>(options->OutputFolder());
+	std::vector<std::string> inputs;
+	inputs.reserve(fFilesList->CountItems());
+	for (int32 i = 0; i < fFilesList->CountItems(); i++)
+		inputs.push_back(fFilesList->PathAt(i));
+	OutputNames::Clash clash;
+	if (names->FindClash(inputs, &clash)) {
+		fFilesList->SelectOnly({clash.first, clash.second});
+		show_shared_output(inputs[clash.first], inputs[clash.second], clash.mp3);
+		return;
 	}
 
+	entry.GetRef(&fGogoRef);
+	fCurrentFile = 0;
+	options->Options(&fOptions);
+	fOutputNames = std::move(names);
+	fRunMp3s.clear();
+	fReport.Reset();
+	fEncoding = true;
+
+	fProgressWindow->ShowAt(Frame().LeftTop() + BPoint(50, 50));
 	be_roster->StartWatching(BMessenger(be_app), B_REQUEST_QUIT);
 	EncodeNext();
 }
 
 void
-PendrelWindow::_HideProgress()
-{
-	if (fProgressWindow->Lock()) {
-		fProgressWindow->Hide();
-		fProgressWindow->Unlock();
-	}
-}
-
-void
-PendrelWindow::_EndRun()
+PendrelWindow::_EndRun(run_end end)
 {
 	be_roster->StopWatching(BMessenger(be_app));
+	if (end == STOPPED)
+		kill_team(fEncoderTeam);
+	const int32 total = fCurrentFile;
 	fEncoding = false;
 	fCurrentFile = 0;
-	_HideProgress();
+	fEncoderErrors.reset();
+	fOutputNames.reset();
+	fRunMp3s.clear();
+	fProgressWindow->HideWindow();
+	if (end == STOPPED || fReport.Failures().empty())
+		return;
+
+	// The failed files, selected, are what the user looks at next: to
+	// remove them, or to try them again.
+	std::vector<int32> failed;
+	for (const RunReport::FailedFile& file : fReport.Failures()) {
+		// Files only join the list during a run, at its end; a list opened
+		// into it replaces its items.
+		if (fFilesList->ItemAt(file.index) == file.item)
+			failed.push_back(file.index);
+	}
+	fFilesList->SelectOnly(failed);
+	// Not waited for: this may run on the application's thread with this
+	// window locked, and neither should stand still while the user reads.
+	BAlert* alert = new BAlert("FilesFailed", fReport.Text(total).c_str(), "OK", nullptr,
+		nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+	alert->Go(nullptr);
 }
 
 void
 PendrelWindow::EncodeNext()
 {
-	int32 count = fFilesList->CountItems();
-	if (fCurrentFile >= count) {
-		_EndRun();
+	for (;;) {
+		int32 count = fFilesList->CountItems();
+		if (fCurrentFile >= count) {
+			_EndRun(FINISHED);
+			return;
+		}
+
+		const int32 index = fCurrentFile;
+		BListItem* item = fFilesList->ItemAt(index);
+		std::string path = fFilesList->PathAt(index);
+		fCurrentFile++;
+
+		// A file that joined the run late may make an MP3 that this run
+		// wrote already; it is not encoded over it.
+		std::string mp3 = fOutputNames->Mp3For(path);
+		if (!fRunMp3s.insert(mp3).second) {
+			fReport.Failed(index, item, path,
+				"darebbe lo stesso MP3 di un altro file di questa codifica (" + mp3 + ")");
+			continue;
+		}
+
+		// The path is the last argument, byte for byte, however it is named.
+		std::vector<std::string> arguments = fOptions;
+		arguments.push_back(path);
+		fProgressWindow->ShowFile(path.c_str(), fCurrentFile, count);
+
+		auto errors = std::make_unique<EncoderErrorOutput>();
+		const int errorOutput = errors->InitCheck() == B_OK ? errors->WriteEnd() : -1;
+		status_t status = MorvatLaunch(&fGogoRef, arguments, errorOutput, &fEncoderTeam,
+			&fEncoderRef);
+		errors->Launched();
+		if (status != B_OK) {
+			show_stop_alert("LaunchFailed",
+				"E' avvenuto un errore cercando di lanciare Gogo. Assicuratevi che Gogo si "
+				"trovi dove dovrebbe essere e non sia in uso e riprovate.");
+			fCurrentFile--;
+			_EndRun(FINISHED);
+			return;
+		}
+		fEncoderErrors = std::move(errors);
+		fCurrentIndex = index;
+		fCurrentItem = item;
+		fCurrentPath = path;
+		fSkipping = false;
 		return;
 	}
-
-	BStringItem* item = static_cast<BStringItem*>(fFilesList->ItemAt(fCurrentFile));
-	std::string path = item->Text();
-	char number[32];
-	snprintf(number, sizeof(number), "File %d di %d", int(fCurrentFile + 1), int(count));
-
-	// The path is the last argument, byte for byte, however it is named.
-	std::vector<std::string> arguments = fOptions;
-	arguments.push_back(path);
-
-	if (fProgressWindow->Lock()) {
-		fProgressWindow->fFileName->SetText(path.c_str());
-		fProgressWindow->fFileNumber->SetText(number);
-		fProgressWindow->fSkipButton->SetEnabled(true);
-		fProgressWindow->fStopButton->SetEnabled(true);
-		fProgressWindow->Unlock();
-	}
-
-	if (MorvatLaunch(&fGogoRef, arguments, &fEncoderTeam) != B_OK) {
-		show_stop_alert("LaunchFailed",
-			"E' avvenuto un errore cercando di lanciare Gogo. Assicuratevi che Gogo si trovi "
-			"dove dovrebbe essere e non sia in uso e riprovate.");
-		_EndRun();
-		return;
-	}
-	fCurrentFile++;
 }
 
 void
@@ -114,13 +182,25 @@ PendrelWindow::EncoderQuit(BMessage* notice)
 		return;
 	// Only the encoder this run launched last moves the run on: the late
 	// notice of one killed by a stop must not start a second encoder
-	// beside the one of a new run.
+	// beside the one of a new run. It is known by what its own launch
+	// returned, which holds even when the encoder's location changes.
 	entry_ref ref;
 	int32 team;
 	if (notice->FindRef("be:ref", &ref) != B_OK || notice->FindInt32("be:team", &team) != B_OK)
 		return;
-	if (ref == fGogoRef && team == fEncoderTeam)
-		EncodeNext();
+	if (ref != fEncoderRef || team != fEncoderTeam)
+		return;
+
+	if (!fSkipping) {
+		std::string lastLine;
+		if (fEncoderErrors != nullptr)
+			lastLine = fEncoderErrors->LastLine(kReasonWait);
+		std::string reason = RunReport::ReasonFor(notice, lastLine, fCurrentPath);
+		if (!reason.empty())
+			fReport.Failed(fCurrentIndex, fCurrentItem, fCurrentPath, reason);
+	}
+	fEncoderErrors.reset();
+	EncodeNext();
 }
 
 void
@@ -128,22 +208,15 @@ PendrelWindow::SkipFile()
 {
 	if (!fEncoding)
 		return;
-	if (fProgressWindow->Lock()) {
-		fProgressWindow->fSkipButton->SetEnabled(false);
-		fProgressWindow->fStopButton->SetEnabled(false);
-		fProgressWindow->Unlock();
-	}
+	fProgressWindow->SetButtonsEnabled(false);
+	// What the encoder's end then says is the skip, not a failure.
+	fSkipping = true;
 	kill_team(fEncoderTeam);
 }
 
 void
 PendrelWindow::StopEncoding()
 {
-	if (!fEncoding)
-		return;
-	be_roster->StopWatching(BMessenger(be_app));
-	kill_team(fEncoderTeam);
-	fEncoding = false;
-	fCurrentFile = 0;
-	_HideProgress();
+	if (fEncoding)
+		_EndRun(STOPPED);
 }

@@ -6,6 +6,7 @@
 #include <StringView.h>
 
 #include <algorithm>
+#include <cstdio>
 
 KelvProgressWindow::KelvProgressWindow(BWindow* target)
 	:
@@ -55,4 +56,49 @@ KelvProgressWindow::KelvProgressWindow(BWindow* target)
 	const float h = heading->Frame().Height();
 	const float b = fSkipButton->Frame().Height();
 	ResizeTo(340, std::max(3 * h + 3 + 25 + b, fSkipButton->Frame().bottom + 5));
+}
+
+void
+KelvProgressWindow::ShowAt(BPoint leftTop)
+{
+	// Shown, moved and hidden under its lock: the window's own thread
+	// draws it meanwhile.
+	if (Lock()) {
+		Show();
+		MoveTo(leftTop);
+		Unlock();
+	}
+}
+
+void
+KelvProgressWindow::ShowFile(const char* path, int32 number, int32 count)
+{
+	char text[32];
+	snprintf(text, sizeof(text), "File %d di %d", int(number), int(count));
+	if (Lock()) {
+		fFileName->SetText(path);
+		fFileNumber->SetText(text);
+		fSkipButton->SetEnabled(true);
+		fStopButton->SetEnabled(true);
+		Unlock();
+	}
+}
+
+void
+KelvProgressWindow::SetButtonsEnabled(bool enabled)
+{
+	if (Lock()) {
+		fSkipButton->SetEnabled(enabled);
+		fStopButton->SetEnabled(enabled);
+		Unlock();
+	}
+}
+
+void
+KelvProgressWindow::HideWindow()
+{
+	if (Lock()) {
+		Hide();
+		Unlock();
+	}
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 // Starts the encoder with the given arguments, each passed as it stands
-// (no program name first: the platform puts the executable's path there).
-// Returns the launch's status; on success the new team is in *team.
+// (no program name first: the platform puts the executable's path there),
+// and with errorOutput, when it is not negative, as its standard error.
+// Returns the launch's status; on success the new team is in *team and in
+// *executable the executable that the roster's quit notice of that team
+// will name.
 
 #include <Entry.h>
 #include <OS.h>
@@ -12,4 +15,4 @@
 #include <vector>
 
 status_t MorvatLaunch(const entry_ref* encoder, const std::vector<std::string>& arguments,
-	team_id* team);
+	int errorOutput, team_id* team, entry_ref* executable);

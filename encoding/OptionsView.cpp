@@ -132,6 +132,13 @@ OptionsView::~OptionsView()
 {
 }
 
+std::string
+OptionsView::OutputFolder() const
+{
+	const char* folder = fOutputDir->Text();
+	return folder != nullptr ? folder : "";
+}
+
 void
 OptionsView::Options(std::vector<std::string>* arguments) const
 {
@@ -150,8 +157,8 @@ OptionsView::Options(std::vector<std::string>* arguments) const
 		arguments->push_back(mode == 2 ? "m" : mode == 3 ? "s" : "j");
 	}
 
-	const char* folder = fOutputDir->Text();
-	if (folder != nullptr && folder[0] != '\0') {
+	std::string folder = OutputFolder();
+	if (!folder.empty()) {
 		arguments->push_back("-o");
 		arguments->push_back(folder);
 	}

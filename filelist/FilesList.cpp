@@ -12,6 +12,8 @@
 #include <Path.h>
 #include <Window.h>
 
+#include <cstring>
+
 namespace {
 
 BFilePanel*
@@ -33,7 +35,8 @@ FilesList::FilesList(BRect frame, PendrelWindow* window)
 	fEncodeButton(nullptr),
 	fRemoveButton(nullptr),
 	fMoveUpButton(nullptr),
-	fMoveDownButton(nullptr)
+	fMoveDownButton(nullptr),
+	fHoldButtons(false)
 {
 }
 
@@ -56,9 +59,11 @@ FilesList::MessageReceived(BMessage* message)
 	// Dropped files join the list as they are: a list file dropped here
 	// is an item like any other, not loaded.
 	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+		// A dangling link, or a file gone since the drag began, has nothing
+		// to encode: it is left out rather than listed by a stale path.
 		BEntry entry(&ref, true);
 		BPath path;
-		if (entry.GetPath(&path) != B_OK)
+		if (!entry.Exists() || entry.GetPath(&path) != B_OK)
 			continue;
 		AddFile(path.Path());
 	}
@@ -97,7 +102,7 @@ FilesList::_SingleSelection() const
 void
 FilesList::SelectionChanged()
 {
-	if (fRemoveButton == nullptr)
+	if (fRemoveButton == nullptr || fHoldButtons)
 		return;
 	int32 single = _SingleSelection();
 	fRemoveButton->SetEnabled(CurrentSelection(0) >= 0);
@@ -105,13 +110,36 @@ FilesList::SelectionChanged()
 	fMoveDownButton->SetEnabled(single >= 0 && single < CountItems() - 1);
 }
 
-void
+bool
 FilesList::AddFile(const char* path)
 {
-	if (fWindow->Lock()) {
-		AddItem(new BStringItem(path));
-		fWindow->Unlock();
-	}
+	if (strnlen(path, kMaxPath + 1) > kMaxPath || !fWindow->Lock())
+		return false;
+	bool added = AddItem(new BStringItem(path));
+	fWindow->Unlock();
+	return added;
+}
+
+std::string
+FilesList::PathAt(int32 index) const
+{
+	const BStringItem* item = dynamic_cast<const BStringItem*>(ItemAt(index));
+	return item != nullptr && item->Text() != nullptr ? item->Text() : "";
+}
+
+void
+FilesList::SelectOnly(const std::vector<int32>& indices)
+{
+	// Each selection would recount the whole selection for the buttons:
+	// with many items, once at the end.
+	fHoldButtons = true;
+	DeselectAll();
+	for (int32 index : indices)
+		Select(index, true);
+	fHoldButtons = false;
+	SelectionChanged();
+	if (!indices.empty())
+		ScrollToSelection();
 }
 
 void

@@ -6,6 +6,9 @@
 
 #include <ListView.h>
 
+#include <string>
+#include <vector>
+
 class BButton;
 class BFilePanel;
 class PendrelWindow;
@@ -20,8 +23,13 @@ public:
 	bool AddItem(BListItem* item, int32 index) override;
 	void SelectionChanged() override;
 
-	// Appends one path, with the window locked (any thread).
-	void AddFile(const char* path);
+	// Appends one path, with the window locked (any thread). A path longer
+	// than the system lets a file have names no file and is left out.
+	bool AddFile(const char* path);
+	// The path of the item at index; "" past the end.
+	std::string PathAt(int32 index) const;
+	// Selects exactly the items at these indices, the buttons in step.
+	void SelectOnly(const std::vector<int32>& indices);
 	void RemoveFiles();
 	void Clear();
 	void MoveUp();
@@ -41,7 +49,15 @@ public:
 	BButton* fMoveUpButton;
 	BButton* fMoveDownButton;
 
+	// The longest path an item holds, in bytes: the longest the system
+	// lets a path be (4,096 bytes with its NUL). A longer one names no file.
+	static constexpr size_t kMaxPath = 4095;
+
 private:
 	// The index of the one selected item; -1 when none or several are.
 	int32 _SingleSelection() const;
+
+	// While set, selection changes leave the buttons alone until the end
+	// of a change of many.
+	bool fHoldButtons;
 };

@@ -2,8 +2,10 @@
 
 #include "app/PendrelApp.h"
 #include "app/Readme.h"
+#include "encoding/EncoderErrorOutput.h"
 #include "encoding/KelvProgressWindow.h"
 #include "encoding/OptionsView.h"
+#include "encoding/OutputNames.h"
 #include "filelist/FilesList.h"
 #include "filelist/FilesView.h"
 #include "window/ProgramView.h"
@@ -51,7 +53,10 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
 	fCurrentFile(0),
 	fEncoderTeam(-1),
-	fEncoding(false)
+	fEncoding(false),
+	fCurrentIndex(-1),
+	fCurrentItem(nullptr),
+	fSkipping(false)
 {
 	fProgressWindow = new KelvProgressWindow(this);
 	fProgressWindow->Run();
@@ -120,9 +125,7 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 	}
 }
 
-PendrelWindow::~PendrelWindow()
-{
-}
+PendrelWindow::~PendrelWindow() = default;
 
 bool
 PendrelWindow::QuitRequested()

@@ -10,13 +10,20 @@
 #include <OS.h>
 #include <Window.h>
 
+#include "encoding/RunReport.h"
+
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class BButton;
+class BListItem;
 class BMenuBar;
+class EncoderErrorOutput;
 class FilesList;
 class KelvProgressWindow;
+class OutputNames;
 class TabView;
 
 class PendrelWindow : public BWindow {
@@ -56,9 +63,27 @@ public:
 	bool fEncoding;
 
 private:
-	void _EndRun();
-	void _HideProgress();
+	enum run_end { FINISHED, STOPPED };
+	// Ends the run; a run that finished tells its failures, a stopped one
+	// kills its encoder and tells nothing.
+	void _EndRun(run_end end);
 	void _OutputFolderChosen(BMessage* message);
 	void _SaveListChosen(BMessage* message);
 	void _OpenListChosen(BMessage* message);
+
+	// The running encoder as its launch returned it: quit notices are
+	// matched against these.
+	entry_ref fEncoderRef;
+	// The file it encodes, where it stood in the list, and its reason
+	// when it fails.
+	int32 fCurrentIndex;
+	BListItem* fCurrentItem;
+	std::string fCurrentPath;
+	std::unique_ptr<EncoderErrorOutput> fEncoderErrors;
+	// "Salta file" killed it: its end is no failure.
+	bool fSkipping;
+	// The MP3s this run makes, by the encoder's naming rule.
+	std::unique_ptr<OutputNames> fOutputNames;
+	std::unordered_set<std::string> fRunMp3s;
+	RunReport fReport;
 };

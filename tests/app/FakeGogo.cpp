@@ -6,8 +6,11 @@
 // number N and records, in the file "run-N", its process id and then its
 // arguments (argv[1] on), each ended by a NUL. What it then does depends on
 // PENDREL_FAKE_GOGO_MODE: "wait" (the default) waits until a file
-// "release-N" appears, then exits 0; "exit" exits 0 at once; "fail" exits
-// 1 at once. Without the folder it exits 0 at once.
+// "release-N" appears, then exits 0; "exit" exits 0 at once; "fail" says
+// "gogo: INPUT: REASON" on stderr (the reason from PENDREL_FAKE_GOGO_REASON)
+// and exits 1 at once; "segv" crashes at once. A list of modes separated
+// by commas gives run N the N-th, the last one for every run after it.
+// Without the folder it exits 0 at once.
 //
 // A waiting one also ends when its folder goes, or after five minutes:
 // one started as a test ended, too late for the test to let it go, would
@@ -20,6 +23,8 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +36,7 @@ main(int argc, char** argv)
 	if (folder == nullptr)
 		return 0;
 	const char* modeText = getenv("PENDREL_FAKE_GOGO_MODE");
-	std::string mode = modeText != nullptr ? modeText : "wait";
+	std::string modes = modeText != nullptr ? modeText : "wait";
 
 	// Claim a number, then publish the record whole under its final name.
 	int number = 1;
@@ -61,10 +66,23 @@ main(int argc, char** argv)
 	fclose(file);
 	rename(partial.c_str(), run.c_str());
 
+	std::string mode = modes;
+	for (int n = 1; n < number && mode.find(',') != std::string::npos; n++)
+		mode.erase(0, mode.find(',') + 1);
+	mode = mode.substr(0, mode.find(','));
+
 	if (mode == "exit")
 		return 0;
-	if (mode == "fail")
+	if (mode == "fail") {
+		const char* reason = getenv("PENDREL_FAKE_GOGO_REASON");
+		fprintf(stderr, "gogo: %s: %s\n", argc > 1 ? argv[argc - 1] : "",
+			reason != nullptr ? reason : "file inesistente");
 		return 1;
+	}
+	if (mode == "segv") {
+		signal(SIGSEGV, SIG_DFL);
+		raise(SIGSEGV);
+	}
 	std::string release = std::string(folder) + "/release-" + std::to_string(number);
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
 	struct stat st;

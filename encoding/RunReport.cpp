@@ -1,0 +1,86 @@
+#include "encoding/RunReport.h"
+
+#include <Message.h>
+#include <Roster.h>
+
+#include <cstdio>
+#include <cstring>
+
+void
+RunReport::Reset()
+{
+	fFailures.clear();
+}
+
+void
+RunReport::Failed(int32 index, BListItem* item, const std::string& path,
+	const std::string& reason)
+{
+	fFailures.push_back({index, item, path, reason});
+}
+
+std::string
+RunReport::Text(int32 total) const
+{
+	char heading[128];
+	const int32 failed = int32(fFailures.size());
+	if (failed == 1) {
+		snprintf(heading, sizeof(heading), "1 file su %d non è stato codificato:", int(total));
+	} else {
+		snprintf(heading, sizeof(heading), "%d file su %d non sono stati codificati:",
+			int(failed), int(total));
+	}
+	std::string text = std::string(heading) + "\n";
+	for (int32 i = 0; i < failed && i < kShownFailures; i++)
+		text += "\n" + fFailures[i].path + ": " + fFailures[i].reason;
+	if (failed > kShownFailures)
+		text += "\ne altri " + std::to_string(failed - kShownFailures);
+	return text;
+}
+
+namespace {
+
+// gogo's own line reads "gogo: FILE: CAUSE"; beside the file's path in the
+// alert the program's name, and the path once more, say nothing.
+std::string
+encoder_cause(const std::string& line, const std::string& path)
+{
+	std::string cause = line;
+	const std::string program = "gogo: ";
+	if (cause.compare(0, program.size(), program) == 0)
+		cause.erase(0, program.size());
+	const std::string file = path + ": ";
+	if (cause.compare(0, file.size(), file) == 0)
+		cause.erase(0, file.size());
+	return cause;
+}
+
+std::string
+signal_name(int32 number)
+{
+	const char* abbreviation = sigabbrev_np(number);
+	if (abbreviation == nullptr)
+		return std::to_string(number);
+	return std::string("SIG") + abbreviation;
+}
+
+}  // namespace
+
+std::string
+RunReport::ReasonFor(const BMessage* notice, const std::string& lastLine,
+	const std::string& path)
+{
+	int32 number;
+	if (notice->FindInt32(B_KIT_SIGNAL_FIELD, &number) == B_OK) {
+		std::string reason = "l'encoder si è interrotto (segnale " + signal_name(number) + ")";
+		if (!lastLine.empty())
+			reason += ": " + encoder_cause(lastLine, path);
+		return reason;
+	}
+	int32 status;
+	if (notice->FindInt32(B_KIT_EXIT_STATUS_FIELD, &status) != B_OK || status == 0)
+		return std::string();
+	if (!lastLine.empty())
+		return encoder_cause(lastLine, path);
+	return "l'encoder è terminato con il codice " + std::to_string(status);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// What went wrong in one encode run: each file whose encoder failed, with
+// the reason, told to the user in one alert when the run is over. A file
+// skipped with "Salta file" is no failure, and a run stopped with "Ferma
+// codifica" tells nothing.
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+class BListItem;
+class BMessage;
+
+class RunReport {
+public:
+	struct FailedFile {
+		int32 index;		// where the item stood in the list
+		BListItem* item;	// the list's item, to select it afterwards
+		std::string path;
+		std::string reason;
+	};
+
+	void Reset();
+	void Failed(int32 index, BListItem* item, const std::string& path,
+		const std::string& reason);
+
+	const std::vector<FailedFile>& Failures() const { return fFailures; }
+
+	// The alert's text: how many of the run's total files failed, then
+	// each failed file with its reason, at most kShownFailures of them.
+	std::string Text(int32 total) const;
+
+	// Why the encoder of the file at path failed, from the roster's quit
+	// notice (how it ended) and the last line of its error output; empty
+	// when it succeeded, or when how it ended is not known.
+	static std::string ReasonFor(const BMessage* notice, const std::string& lastLine,
+		const std::string& path);
+
+	static constexpr int32 kShownFailures = 10;
+
+private:
+	std::vector<FailedFile> fFailures;
+};
