@@ -8,6 +8,7 @@
 #include <Application.h>
 #include <Entry.h>
 
+#include <string>
 #include <vector>
 
 class BFilePanel;
@@ -53,6 +54,17 @@ public:
 
 private:
 	std::vector<BFilePanel*> fPanels;
+
+	// The settings as ReadOptions left them. WriteOptions stores only what
+	// differs from these, so that a change another instance stored while
+	// this one ran outlives this one's quit.
+	struct Settings {
+		std::string location;
+		bool dontCloseOnAdd = false;
+		bool dontClearOnOpen = false;
+		bool selfRegisterMIMEType = true;
+	};
+	Settings fAsRead;
 };
 
 // The one application object, as every class of the program reaches it.

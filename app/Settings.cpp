@@ -1,6 +1,8 @@
 // The program's settings, kept as attributes of its own executable file:
 // read once at start, written once on the way out. A setting that cannot
 // be read takes its default; a write that fails leaves the stored one.
+// Several instances may run at once: each writes only the settings that it
+// changed, so that none undoes what another stored.
 
 #include "app/PendrelApp.h"
 
@@ -66,6 +68,8 @@ PendrelApp::ReadOptions()
 	fDontCloseOnAdd = read_switch(file, kDontCloseOnAddAttribute, false);
 	fDontClearOnOpen = read_switch(file, kDontClearOnOpenAttribute, false);
 	fSelfRegisterMIMEType = read_switch(file, kSelfRegisterAttribute, true);
+
+	fAsRead = {fGogoLocation, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType};
 }
 
 void
@@ -83,8 +87,15 @@ PendrelApp::WriteOptions()
 
 	size_t length = strnlen(fGogoLocation, kGogoLocationSize - 1);
 	std::string location(fGogoLocation, length);
-	file.WriteAttr(kLocationAttribute, B_STRING_TYPE, 0, location.c_str(), length + 1);
-	write_switch(file, kDontCloseOnAddAttribute, fDontCloseOnAdd);
-	write_switch(file, kDontClearOnOpenAttribute, fDontClearOnOpen);
-	write_switch(file, kSelfRegisterAttribute, fSelfRegisterMIMEType);
+	if (location != fAsRead.location)
+		file.WriteAttr(kLocationAttribute, B_STRING_TYPE, 0, location.c_str(), length + 1);
+	if (fDontCloseOnAdd != fAsRead.dontCloseOnAdd)
+		write_switch(file, kDontCloseOnAddAttribute, fDontCloseOnAdd);
+	if (fDontClearOnOpen != fAsRead.dontClearOnOpen)
+		write_switch(file, kDontClearOnOpenAttribute, fDontClearOnOpen);
+	if (fSelfRegisterMIMEType != fAsRead.selfRegisterMIMEType)
+		write_switch(file, kSelfRegisterAttribute, fSelfRegisterMIMEType);
+	// Written once: a second road out of the same run (the window's quit,
+	// then the application's) finds nothing new.
+	fAsRead = {location, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType};
 }

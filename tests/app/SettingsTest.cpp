@@ -103,26 +103,54 @@ protected:
 	}
 };
 
-TEST_F(SettingsTest, AFirstStartTakesTheDefaultsAndQuittingStoresThemInTheirForm)
+TEST_F(SettingsTest, AFirstStartTakesTheDefaultsAndQuittingStoresWhatChangedInItsForm)
 {
 	ASSERT_FALSE(read_attribute("gogo_location").exists);
 	Start();
 	std::string gogo = (std::filesystem::path(own_executable()).parent_path() / "gogo").string();
 	EXPECT_EQ(InMemory(), (Settings{gogo, false, false, true}));
+	// A start that changes nothing stores nothing.
+	Leave(Road::FromOutside);
+	for (const char* name : {"gogo_location", "dont_close_on_add", "dont_clear_on_open",
+			"self_register_mime_type"})
+		EXPECT_FALSE(read_attribute(name).exists) << name;
+
+	Start();
 	// Nothing is stored before the program quits.
+	SetGogoLocation("/usr/bin/gogo");
+	SetSwitches(true, true, false);
 	EXPECT_FALSE(read_attribute("gogo_location").exists);
 	Leave(Road::FromOutside);
 
 	Attribute location = read_attribute("gogo_location");
 	EXPECT_EQ(location.type, uint32(B_STRING_TYPE));
-	EXPECT_EQ(location.bytes, with_nul(gogo));
+	EXPECT_EQ(location.bytes, with_nul("/usr/bin/gogo"));
 	const std::vector<std::pair<const char*, char>> switches = {
-		{"dont_close_on_add", 0}, {"dont_clear_on_open", 0}, {"self_register_mime_type", 1}};
+		{"dont_close_on_add", 1}, {"dont_clear_on_open", 1}, {"self_register_mime_type", 0}};
 	for (const auto& [name, byte] : switches) {
 		Attribute stored = read_attribute(name);
 		EXPECT_EQ(stored.type, uint32(B_BOOL_TYPE)) << name;
 		EXPECT_EQ(stored.bytes, std::string(1, byte)) << name;
 	}
+}
+
+// Two instances run at once, each changes something else: the one that
+// quits last keeps what the other stored.
+TEST_F(SettingsTest, AnInstanceStoresOnlyWhatItChangedSoAnothersChangesStay)
+{
+	write_attribute("gogo_location", B_STRING_TYPE, with_nul("/opt/gogo"));
+	Start();
+	// Meanwhile another instance quits, having changed two settings.
+	write_attribute("dont_clear_on_open", B_BOOL_TYPE, std::string(1, 1));
+	write_attribute("gogo_location", B_STRING_TYPE, with_nul("/elsewhere/gogo"));
+	ClickTab(2);
+	SetCheckBox("DontCloseOnAdd", true);
+	Leave(Road::ButtonEsci);
+
+	EXPECT_EQ(read_attribute("dont_close_on_add").bytes, std::string(1, 1));
+	EXPECT_EQ(read_attribute("dont_clear_on_open").bytes, std::string(1, 1));
+	EXPECT_EQ(read_attribute("gogo_location").bytes, with_nul("/elsewhere/gogo"));
+	EXPECT_FALSE(read_attribute("self_register_mime_type").exists);
 }
 
 // Every road out stores what the page changed.
@@ -177,8 +205,8 @@ TEST_F(SettingsTest, StoredLocationsAreReadAsOneTerminatedStringOfAtMost1023Char
 		Start();
 		EXPECT_EQ(InMemory().location, c.read);
 		Leave(Road::FromOutside);
-		// What is read is what the next quit stores, whole.
-		EXPECT_EQ(read_attribute("gogo_location").bytes, with_nul(c.read));
+		// A quit that changed nothing leaves what was stored as it was.
+		EXPECT_EQ(read_attribute("gogo_location").bytes, c.stored);
 	}
 }
 
