@@ -38,8 +38,8 @@ CommandLine::Parse(int argc, const char* const* argv)
 		bool isOption = !optionsEnded && word[0] == '-' && word[1] != '\0';
 		if (!isOption) {
 			if (haveInput)
-				_Fail(std::string("unexpected argument \"") + word
-					+ "\" after the input; options come before the input and there is only one input");
+				_Fail(std::string("argomento inatteso \"") + word
+					+ "\" dopo il file da codificare: le opzioni vanno prima del file, e il file è uno solo");
 			else {
 				fInput = word;
 				haveInput = true;
@@ -47,7 +47,7 @@ CommandLine::Parse(int argc, const char* const* argv)
 			continue;
 		}
 		if (haveInput) {
-			_Fail(std::string("option ") + word + " after the input; options come before the input");
+			_Fail(std::string("opzione ") + word + " dopo il file da codificare: le opzioni vanno prima del file");
 			continue;
 		}
 
@@ -59,13 +59,13 @@ CommandLine::Parse(int argc, const char* const* argv)
 			fDeleteInput = true;
 		} else if (strcmp(word, "-b") == 0 || strcmp(word, "-m") == 0 || strcmp(word, "-o") == 0) {
 			if (i + 1 >= argc) {
-				_Fail(std::string(word) + " needs a value");
+				_Fail(std::string(word) + " richiede un valore");
 				continue;
 			}
 			const char* value = argv[++i];
 			if (word[1] == 'b') {
 				if (!_ParseBitRate(value))
-					_Fail(std::string("bit rate ") + value + " is not one of " + BitRateList() + " kbit/s");
+					_Fail(std::string("bitrate ") + value + " non valido: si sceglie tra " + BitRateList() + " kbit/s");
 			} else if (word[1] == 'm') {
 				if (strcmp(value, "m") == 0)
 					fMode = MODE_MONO;
@@ -74,19 +74,19 @@ CommandLine::Parse(int argc, const char* const* argv)
 				else if (strcmp(value, "j") == 0)
 					fMode = MODE_JOINT_STEREO;
 				else
-					_Fail(std::string("mode ") + value + " is not one of m (mono), s (stereo), j (joint stereo)");
+					_Fail(std::string("modalità ") + value + " non valida: si sceglie tra m (mono), s (stereo), j (joint stereo)");
 			} else {
 				if (value[0] == '\0')
-					_Fail("-o needs a folder, not an empty text");
+					_Fail("-o richiede una cartella, non un testo vuoto");
 				fOutputFolder = value;
 				fHasOutputFolder = true;
 			}
 		} else {
-			_Fail(std::string("unknown option ") + word + " (gogo --help lists them)");
+			_Fail(std::string("opzione sconosciuta ") + word + " (gogo --help le elenca)");
 		}
 	}
 	if (!haveInput)
-		_Fail("no input file given (gogo --help shows how to call it)");
+		_Fail("nessun file da codificare (gogo --help spiega come usarlo)");
 	return fError.empty();
 }
 
@@ -127,42 +127,42 @@ void
 CommandLine::PrintHelp()
 {
 	printf(
-		"Usage: gogo [-b KBPS] [-m m|s|j] [-o FOLDER] [-nopsy] [-delete] INPUT\n"
+		"Uso: gogo [-b KBPS] [-m m|s|j] [-o CARTELLA] [-nopsy] [-delete] FILE\n"
 		"\n"
-		"Encodes one sound file into an MP3 file at a constant bit rate.\n"
-		"INPUT is any file libsndfile reads (WAV of 8, 16, 24 or 32 bits or float,\n"
-		"AIFF, FLAC, ...), mono or stereo. The output takes INPUT's name with its\n"
-		"last extension replaced by .mp3 and goes beside INPUT, or into FOLDER; an\n"
-		"existing file of that name is replaced once the new one is complete.\n"
+		"Codifica un file audio in un file MP3 a bitrate costante. FILE è un\n"
+		"qualunque file che libsndfile sa leggere (WAV a 8, 16, 24 o 32 bit o in\n"
+		"virgola mobile, AIFF, FLAC, ...), mono o stereo. L'MP3 prende il nome di\n"
+		"FILE con l'ultima estensione sostituita da .mp3 e va accanto a FILE, o in\n"
+		"CARTELLA; un file già esistente con quel nome viene sostituito quando il\n"
+		"nuovo è completo.\n"
 		"\n"
-		"  -b KBPS   bit rate in kbit/s, one of %s;\n"
-		"            128 when not given. Sample rates below 32 kHz cannot carry the\n"
-		"            highest rates: 16 to 24 kHz allow at most 160, 8 to 12 kHz at\n"
-		"            most 64, and a higher choice is lowered to that.\n"
-		"  -m MODE   m mono (a stereo input is mixed down), s stereo, j joint stereo;\n"
-		"            joint stereo for a stereo input and mono for a mono one when\n"
-		"            not given.\n"
-		"  -o FOLDER the folder that receives the output; it must exist.\n"
-		"  -nopsy    switch the psychoacoustic model off: the fastest setting of the\n"
-		"            encoder, which then no longer hides the coding noise where the\n"
-		"            ear does not hear it. It trades plainly worse sound at the same\n"
-		"            bit rate for speed.\n"
-		"  -delete   remove INPUT, but only once the output is complete and safely\n"
-		"            on disk.\n"
-		"  --        end of the options (for an INPUT that starts with -).\n"
-		"  --help    show this text.\n"
-		"  --version show the version of gogo and of its libraries.\n"
+		"  -b KBPS     bitrate in kbit/s, 128 se non indicato, uno tra\n"
+		"              %s.\n"
+		"              Sotto i 32 kHz di campionamento i bitrate più alti non si\n"
+		"              possono avere: da 16 a 24 kHz al massimo 160, da 8 a 12 kHz\n"
+		"              al massimo 64, e una scelta più alta viene ridotta a quello.\n"
+		"  -m MODO     m mono (un file stereo viene mixato in mono), s stereo,\n"
+		"              j joint stereo; se non indicato, joint stereo per un file\n"
+		"              stereo e mono per uno mono.\n"
+		"  -o CARTELLA la cartella che riceve l'MP3; deve esistere.\n"
+		"  -nopsy      spegne il modello psicoacustico: l'impostazione più veloce,\n"
+		"              che però non nasconde più il rumore di codifica dove l'orecchio\n"
+		"              non lo sente. A pari bitrate il suono è chiaramente peggiore.\n"
+		"  -delete     rimuove FILE, ma solo quando l'MP3 è completo e al sicuro sul\n"
+		"              disco.\n"
+		"  --          fine delle opzioni (per un FILE che comincia con -).\n"
+		"  --help      mostra questo testo.\n"
+		"  --version   mostra la versione di gogo e delle sue librerie.\n"
 		"\n"
-		"A sample rate that MP3 does not have (for instance 96 kHz) is resampled to\n"
-		"the nearest one that it has. While encoding, the output is written to a\n"
-		"file without a name in the output folder, which gets a hidden name,\n"
-		".NAME.mp3.gogo-XXXXXX, only to replace an older file (and from the start\n"
-		"where the file system has no such files); if gogo is stopped, nothing is\n"
-		"left under the final name, and the next gogo to write into the folder\n"
-		"removes a hidden file that a killed one left.\n"
+		"Una frequenza di campionamento che l'MP3 non prevede (per esempio 96 kHz)\n"
+		"viene convertita nella più vicina che prevede. Durante la codifica l'MP3\n"
+		"si scrive in un file senza nome nella cartella di destinazione, che prende\n"
+		"un nome nascosto, .NOME.mp3.gogo-XXXXXX, solo per sostituire un file già\n"
+		"esistente (e fin dall'inizio dove il file system non ha file senza nome);\n"
+		"se gogo viene fermato, col nome finale non resta nulla, e il prossimo gogo\n"
+		"che scrive nella cartella rimuove il file nascosto lasciato da uno ucciso.\n"
 		"\n"
-		"Exits with 0 on success; on failure prints one line naming the file and\n"
-		"the cause, leaves INPUT as it was, and exits with 1 (2 for wrong\n"
-		"arguments).\n",
+		"Esce con 0 se riesce; se non riesce stampa una riga col nome del file e la\n"
+		"causa, lascia FILE com'era ed esce con 1 (2 per argomenti sbagliati).\n",
 		BitRateList().c_str());
 }

@@ -1,6 +1,5 @@
 #include "ErrorText.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -9,33 +8,52 @@ CauseOf(int error)
 {
 	switch (error) {
 		case ENOENT:
-			return "no such file";
+			return "file inesistente";
 		case EACCES:
 		case EPERM:
-			return "permission denied";
+			return "permesso negato";
 		case EISDIR:
-			return "is a folder";
+			return "è una cartella";
 		case ENOTDIR:
-			return "a part of the path is not a folder";
+			return "una parte del percorso non è una cartella";
 		case ENOSPC:
-			return "no space left on the disk";
+			return "disco pieno";
 		case EDQUOT:
-			return "disk quota exceeded";
+			return "quota del disco superata";
 		case EROFS:
-			return "the disk is read-only";
+			return "il disco è di sola lettura";
 		case EFBIG:
-			return "file too large";
+			return "file troppo grande";
 		case ENAMETOOLONG:
-			return "name too long";
+			return "nome troppo lungo";
 		case ELOOP:
-			return "too many symbolic links";
+			return "troppi collegamenti simbolici";
 		case EIO:
-			return "input/output error";
+			return "errore di input/output";
+		case EEXIST:
+			return "il file esiste già";
+		case EBUSY:
+		case ETXTBSY:
+			return "il file è in uso";
+		case EMFILE:
+		case ENFILE:
+			return "troppi file aperti";
+		case ENOMEM:
+			return "memoria esaurita";
+		case EMLINK:
+			return "troppi collegamenti al file";
+		case ESTALE:
+			return "il file sul server non è più valido";
+		case ENOTSUP:
+			return "operazione non supportata";
 	}
-	std::string text = strerror(error);
-	if (!text.empty())
-		text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-	return text;
+	// The C library's texts are English, and sometimes cryptic; an error
+	// met too rarely to have a text of its own is named by its symbol,
+	// which a search finds.
+	const char* symbol = strerrorname_np(error);
+	if (symbol != nullptr)
+		return std::string("errore di sistema ") + symbol;
+	return "errore di sistema " + std::to_string(error);
 }
 
 

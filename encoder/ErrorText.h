@@ -1,7 +1,8 @@
 #pragma once
 
-// Short, lower-case causes for the one line that gogo prints when it fails
-// ("gogo: /x/y.wav: permission denied"). The C library's texts are
+// Short, lower-case causes, in Italian, for the one line that gogo prints
+// when it fails ("gogo: /x/y.wav: permesso negato"), which the program
+// shows its user as the reason. The C library's texts are English,
 // capitalised and sometimes cryptic ("No such file or directory"); these
 // read as the second half of a sentence about the named file.
 

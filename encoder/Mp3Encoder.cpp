@@ -51,13 +51,13 @@ Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_
 {
 	fChannels = channels;
 	if (inputRate < kLowestInputRate) {
-		*cause = "sample rate " + std::to_string(inputRate) + " Hz is too low to encode (the lowest is "
-			+ std::to_string(kLowestInputRate) + " Hz)";
+		*cause = "frequenza di campionamento di " + std::to_string(inputRate)
+			+ " Hz troppo bassa per la codifica (la minima è " + std::to_string(kLowestInputRate) + " Hz)";
 		return false;
 	}
 	fLame = lame_init();
 	if (fLame == nullptr) {
-		*cause = "out of memory";
+		*cause = "memoria esaurita";
 		return false;
 	}
 	lame_set_errorf(fLame, Quiet);
@@ -99,7 +99,8 @@ Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_
 	lame_set_write_id3tag_automatic(fLame, 0);
 
 	if (lame_init_params(fLame) < 0) {
-		*cause = "sample rate " + std::to_string(inputRate) + " Hz cannot be encoded";
+		*cause = "la frequenza di campionamento di " + std::to_string(inputRate)
+			+ " Hz non si può codificare";
 		return false;
 	}
 

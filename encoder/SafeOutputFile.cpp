@@ -182,9 +182,9 @@ SafeOutputFile::Prepare(const std::string& folder, const std::string& name,
 		int error = errno;
 		failure->file = folder;
 		if (error == ENOENT)
-			failure->cause = "output folder does not exist";
+			failure->cause = "la cartella di destinazione non esiste";
 		else if (error == ENOTDIR)
-			failure->cause = "output folder is not a folder";
+			failure->cause = "la destinazione non è una cartella";
 		else
 			failure->cause = CauseOf(error);
 		return false;
@@ -195,18 +195,18 @@ SafeOutputFile::Prepare(const std::string& folder, const std::string& name,
 	if (nameMax <= 0 || nameMax > NAME_MAX)
 		nameMax = NAME_MAX;
 	if (name.size() > static_cast<size_t>(nameMax)) {
-		failure->cause = "name too long";
+		failure->cause = CauseOf(ENAMETOOLONG);
 		return false;
 	}
 
 	struct stat existing;
 	if (fstatat(fFolder, name.c_str(), &existing, 0) == 0) {
 		if (existing.st_dev == input.st_dev && existing.st_ino == input.st_ino) {
-			failure->cause = "output would overwrite the input";
+			failure->cause = "sovrascriverebbe il file da codificare";
 			return false;
 		}
 		if (S_ISDIR(existing.st_mode)) {
-			failure->cause = "is a folder";
+			failure->cause = CauseOf(EISDIR);
 			return false;
 		}
 	}
@@ -452,7 +452,7 @@ SafeOutputFile::Commit(Failure* failure)
 	int syncError = folderSync.Sync();
 	if (syncError != 0 && !SyncUnsupported(syncError)) {
 		failure->file = fPath;
-		failure->cause = "written, but its folder could not be synced to disk ("
+		failure->cause = "scritto, ma la sua cartella non si è potuta salvare sul disco ("
 			+ CauseOf(syncError) + ")";
 		return false;
 	}

@@ -8,18 +8,6 @@
 #include "ErrorText.h"
 
 
-// libsndfile's message, without its closing full stop, to sit inside
-// gogo's own sentence.
-static std::string
-LibraryText(SNDFILE* file)
-{
-	std::string text = sf_strerror(file);
-	while (!text.empty() && (text.back() == '.' || text.back() == '\n'))
-		text.pop_back();
-	return text;
-}
-
-
 SoundReader::~SoundReader()
 {
 	if (fFile != nullptr)
@@ -39,14 +27,14 @@ SoundReader::Open(const char* path, Failure* failure)
 		return false;
 	}
 	if (S_ISDIR(st.st_mode)) {
-		failure->cause = "is a folder";
+		failure->cause = CauseOf(EISDIR);
 		return false;
 	}
 	// The output is named after the input and placed beside it, and
 	// -delete removes it: neither makes sense for a pipe or a device,
 	// and opening a pipe could block for ever.
 	if (!S_ISREG(st.st_mode)) {
-		failure->cause = "not a regular file";
+		failure->cause = "non è un file normale";
 		return false;
 	}
 
@@ -70,21 +58,21 @@ SoundReader::Open(const char* path, Failure* failure)
 	if (fFile == nullptr) {
 		int error = sf_error(nullptr);
 		if (error == SF_ERR_UNRECOGNISED_FORMAT)
-			failure->cause = "not a sound file";
+			failure->cause = "non è un file audio";
 		else if (error == SF_ERR_UNSUPPORTED_ENCODING)
-			failure->cause = "a sound encoding that cannot be read";
+			failure->cause = "codifica audio non supportata";
 		else
-			failure->cause = "damaged sound file (" + LibraryText(nullptr) + ")";
+			failure->cause = "file audio danneggiato";
 		// libsndfile closes the descriptor itself when it fails.
 		return false;
 	}
 	if (fInfo.channels > 2) {
-		failure->cause = "more than two channels (" + std::to_string(fInfo.channels)
-			+ "); only mono and stereo can be encoded";
+		failure->cause = "più di due canali (" + std::to_string(fInfo.channels)
+			+ "): si codificano solo mono e stereo";
 		return false;
 	}
 	if (fInfo.channels < 1 || fInfo.samplerate <= 0) {
-		failure->cause = "damaged sound file (no channels or no sample rate)";
+		failure->cause = "file audio danneggiato (senza canali o senza frequenza di campionamento)";
 		return false;
 	}
 	if (knowsItsLength && declared.end > fIdentity.st_size) {
@@ -93,8 +81,8 @@ SoundReader::Open(const char* path, Failure* failure)
 		// With nothing to encode, an MP3 of silence would look like the
 		// sound that is missing.
 		if (fInfo.frames == 0) {
-			failure->cause = "cut short: it holds none of the sound its header announces;"
-				" nothing was encoded";
+			failure->cause = "finisce prima di quanto dice la sua intestazione e non contiene"
+				" nulla del suono annunciato; non è stato codificato niente";
 			return false;
 		}
 	}
@@ -119,7 +107,7 @@ SoundReader::_ReadWell(sf_count_t count, sf_count_t frames, Failure* failure) co
 {
 	if (count < frames && sf_error(fFile) != SF_ERR_NO_ERROR) {
 		failure->file = fPath;
-		failure->cause = "cannot be read to its end (" + LibraryText(fFile) + ")";
+		failure->cause = "non si può leggere fino in fondo";
 		return false;
 	}
 	return true;
@@ -167,8 +155,8 @@ SoundReader::Whole(Failure* failure) const
 	if (fHeldPercent < 0)
 		return true;
 	failure->file = fPath;
-	std::string share = fHeldPercent > 0 ? std::to_string(fHeldPercent) + "%" : "less than 1%";
-	failure->cause = "cut short: it holds only " + share
-		+ " of the sound its header announces; that much was encoded";
+	std::string share = fHeldPercent > 0 ? "solo il " + std::to_string(fHeldPercent) + "%" : "meno dell'1%";
+	failure->cause = "finisce prima di quanto dice la sua intestazione: contiene " + share
+		+ " del suono annunciato, e questo è stato codificato";
 	return false;
 }

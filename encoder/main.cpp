@@ -151,7 +151,7 @@ Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile
 		int bytes = encoder.Encode(samples.get(), static_cast<int>(frames));
 		if (bytes < 0) {
 			failure->file = output.Path();
-			failure->cause = "the MP3 library failed while encoding";
+			failure->cause = "la libreria MP3 si è interrotta durante la codifica";
 			return false;
 		}
 		if (bytes > 0 && !output.Write(encoder.Output(), static_cast<size_t>(bytes), failure))
@@ -163,7 +163,7 @@ Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile
 	int bytes = encoder.Flush();
 	if (bytes < 0) {
 		failure->file = output.Path();
-		failure->cause = "the MP3 library failed while finishing";
+		failure->cause = "la libreria MP3 si è interrotta alla fine della codifica";
 		return false;
 	}
 	if (bytes > 0 && !output.Write(encoder.Output(), static_cast<size_t>(bytes), failure))
@@ -192,7 +192,7 @@ DeleteInput(const std::string& path, const struct stat& identity, Failure* failu
 	SplitPath(path, &folder, &leaf);
 	int fd = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 	if (fd < 0) {
-		failure->cause = "encoded, but not removed: " + CauseOf(errno);
+		failure->cause = "codificato, ma non rimosso: " + CauseOf(errno);
 		return false;
 	}
 	struct stat now;
@@ -207,11 +207,11 @@ DeleteInput(const std::string& path, const struct stat& identity, Failure* failu
 		&& now.st_ctim.tv_nsec == identity.st_ctim.tv_nsec;
 	if (!same) {
 		close(fd);
-		failure->cause = "encoded, but not removed: it changed while it was being encoded";
+		failure->cause = "codificato, ma non rimosso: è cambiato durante la codifica";
 		return false;
 	}
 	if (unlinkat(fd, leaf.c_str(), 0) != 0) {
-		failure->cause = "encoded, but not removed: " + CauseOf(errno);
+		failure->cause = "codificato, ma non rimosso: " + CauseOf(errno);
 		close(fd);
 		return false;
 	}
@@ -268,8 +268,8 @@ main(int argc, char** argv)
 
 	ProgressLine progress(leaf, reader.Frames());
 	if (encoder.BitRate() != arguments.BitRate()) {
-		progress.Note(std::to_string(encoder.OutputRate()) + " Hz allows at most "
-			+ std::to_string(encoder.BitRate()) + " kbit/s; encoding at that");
+		progress.Note("a " + std::to_string(encoder.OutputRate()) + " Hz il bitrate massimo è "
+			+ std::to_string(encoder.BitRate()) + " kbit/s: si codifica a quello");
 	}
 
 	if (!output.Create(&failure))

@@ -240,7 +240,8 @@ TEST(EncodeLengths, FileCutInItsDataEncodesWhatIsThereAndKeepsTheInput)
 		GogoResult result = RunGogo({ "-delete", dir / "cut.wav" });
 		EXPECT_EQ(result.status, 1);
 		EXPECT_EQ(result.err, "gogo: " + dir / "cut.wav"
-			+ ": cut short: it holds only 25% of the sound its header announces; that much was encoded\n");
+			+ ": finisce prima di quanto dice la sua intestazione: contiene solo il 25% del suono"
+			" annunciato, e questo è stato codificato\n");
 		EXPECT_TRUE(ReadFile(dir / "cut.wav") == cut) << "the input is gone or changed";
 		Mp3Facts mp3 = InspectMp3(dir / "cut.mp3");
 		ASSERT_EQ(mp3.problem, "");

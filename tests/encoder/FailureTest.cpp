@@ -140,21 +140,21 @@ ToneBytes()
 
 
 INSTANTIATE_TEST_SUITE_P(Arguments, FailureTest, testing::Values(
-	BadArguments("BitRateNotInTheList", { "-b", "33" }, "bit rate 33 is not one of 32, 40,"),
-	BadArguments("BitRateWithUnit", { "-b", "128k" }, "bit rate 128k is not one of"),
-	BadArguments("BitRateEmpty", { "-b", "" }, "is not one of"),
-	BadArguments("UnknownMode", { "-m", "x" }, "mode x is not one of"),
-	BadArguments("UnknownOption", { "-q" }, "unknown option -q"),
-	BadArguments("EmptyFolder", { "-o", "" }, "-o needs a folder"),
-	BadArguments("ValueMissingAtTheEnd", { "-b" }, "-b needs a value", false),
-	BadArguments("NoInput", {}, "no input file", false),
+	BadArguments("BitRateNotInTheList", { "-b", "33" }, "bitrate 33 non valido: si sceglie tra 32, 40,"),
+	BadArguments("BitRateWithUnit", { "-b", "128k" }, "bitrate 128k non valido"),
+	BadArguments("BitRateEmpty", { "-b", "" }, "non valido: si sceglie tra"),
+	BadArguments("UnknownMode", { "-m", "x" }, "modalità x non valida"),
+	BadArguments("UnknownOption", { "-q" }, "opzione sconosciuta -q"),
+	BadArguments("EmptyFolder", { "-o", "" }, "-o richiede una cartella"),
+	BadArguments("ValueMissingAtTheEnd", { "-b" }, "-b richiede un valore", false),
+	BadArguments("NoInput", {}, "nessun file da codificare", false),
 	FailureCase{ "OptionAfterTheInput",
 		[](const TempDir& dir, std::string* named) {
 			MakeTone(dir / "a.wav");
 			*named = dir / "a.wav";
 			return std::vector<std::string>{ *named, "-delete" };
 		},
-		"after the input", 2 },
+		"dopo il file da codificare", 2 },
 	FailureCase{ "TwoInputs",
 		[](const TempDir& dir, std::string* named) {
 			MakeTone(dir / "a.wav");
@@ -162,15 +162,15 @@ INSTANTIATE_TEST_SUITE_P(Arguments, FailureTest, testing::Values(
 			*named = dir / "a.wav";
 			return WithDelete({ *named, dir / "b.wav" });
 		},
-		"only one input", 2 }),
+		"il file è uno solo", 2 }),
 	[](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FailureTest, testing::Values(
-	BadInput("EmptyFile", [](const std::string& path) { WriteFile(path, ""); }, "not a sound file"),
+	BadInput("EmptyFile", [](const std::string& path) { WriteFile(path, ""); }, "non è un file audio"),
 	BadInput("TruncatedHeader",
 		[](const std::string& path) { WriteFile(path, ToneBytes().substr(0, 30)); },
-		"sound file"),
+		"file audio"),
 	// A copy that broke off before any of the sound: there is nothing to
 	// encode, and an MP3 of nothing would pass for the sound.
 	BadInput("HeaderAlone",
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FailureTest, testing::Values(
 			std::string tone = ToneBytes();
 			WriteFile(path, tone.substr(0, tone.size() - 4410 * 4));
 		},
-		"cut short: it holds none of the sound its header announces"),
+		"finisce prima di quanto dice la sua intestazione e non contiene nulla"),
 	BadInput("RandomBytes",
 		[](const std::string& path) {
 			std::string noise;
@@ -189,25 +189,25 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FailureTest, testing::Values(
 			}
 			WriteFile(path, noise);
 		},
-		"not a sound file"),
-	BadInput("MissingFile", [](const std::string&) {}, "no such file"),
-	BadInput("Folder", [](const std::string& path) { mkdir(path.c_str(), 0755); }, "is a folder"),
+		"non è un file audio"),
+	BadInput("MissingFile", [](const std::string&) {}, "file inesistente"),
+	BadInput("Folder", [](const std::string& path) { mkdir(path.c_str(), 0755); }, "è una cartella"),
 	BadInput("ThreeChannels",
 		[](const std::string& path) {
 			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 44100, 4410));
 		},
-		"more than two channels"),
+		"più di due canali"),
 	BadInput("SampleRateTooLow",
 		[](const std::string& path) {
 			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 500, 500));
 		},
-		"sample rate 500 Hz is too low"),
+		"frequenza di campionamento di 500 Hz troppo bassa"),
 	BadInput("Unreadable",
 		[](const std::string& path) {
 			MakeTone(path);
 			chmod(path.c_str(), 0);
 		},
-		"permission denied", true)),
+		"permesso negato", true)),
 	[](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailureTest, testing::Values(
 			*named = dir / "nowhere";
 			return WithDelete({ "-o", *named, dir / "a.wav" });
 		},
-		"output folder does not exist", 1 },
+		"la cartella di destinazione non esiste", 1 },
 	FailureCase{ "FolderIsAFile",
 		[](const TempDir& dir, std::string* named) {
 			MakeTone(dir / "a.wav");
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailureTest, testing::Values(
 			*named = dir / "file";
 			return WithDelete({ "-o", *named, dir / "a.wav" });
 		},
-		"output folder is not a folder", 1 },
+		"la destinazione non è una cartella", 1 },
 	FailureCase{ "FolderNotWritable",
 		[](const TempDir& dir, std::string* named) {
 			MakeTone(dir / "a.wav");
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailureTest, testing::Values(
 			*named = dir / "locked/a.mp3";
 			return WithDelete({ "-o", dir / "locked", dir / "a.wav" });
 		},
-		"permission denied", 1, true },
+		"permesso negato", 1, true },
 	FailureCase{ "OutputNameIsAFolder",
 		[](const TempDir& dir, std::string* named) {
 			MakeTone(dir / "a.wav");
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailureTest, testing::Values(
 			*named = dir / "a.mp3";
 			return WithDelete({ dir / "a.wav" });
 		},
-		"is a folder", 1 },
+		"è una cartella", 1 },
 	// The output must never replace the input, however the two names
 	// come to mean the same file.
 	FailureCase{ "OutputIsTheInputItself",
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailureTest, testing::Values(
 			*named = dir / "a.mp3";
 			return WithDelete({ *named });
 		},
-		"output would overwrite the input", 1 },
+		"sovrascriverebbe il file da codificare", 1 },
 	FailureCase{ "OutputIsTheInputThroughALinkedFolder",
 		[](const TempDir& dir, std::string* named) {
 			MakeTone(dir / "a.wav");
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailureTest, testing::Values(
 			*named = dir / "same/a.mp3";
 			return WithDelete({ "-o", dir / "same", dir / "a.mp3" });
 		},
-		"output would overwrite the input", 1 },
+		"sovrascriverebbe il file da codificare", 1 },
 	FailureCase{ "OutputIsAHardLinkOfTheInput",
 		[](const TempDir& dir, std::string* named) {
 			MakeTone(dir / "a.wav");
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailureTest, testing::Values(
 			*named = dir / "a.mp3";
 			return WithDelete({ dir / "a.wav" });
 		},
-		"output would overwrite the input", 1 }),
+		"sovrascriverebbe il file da codificare", 1 }),
 	[](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 
@@ -296,12 +296,12 @@ TEST(FailureMessage, ShowsControlCharactersEscaped)
 		WriteFile(dir / c.name, "not a sound");
 		GogoResult result = RunGogo({ "-delete", dir / c.name });
 		EXPECT_EQ(result.status, 1);
-		EXPECT_EQ(result.err, "gogo: " + dir / c.shown + ": not a sound file\n");
+		EXPECT_EQ(result.err, "gogo: " + dir / c.shown + ": non è un file audio\n");
 		EXPECT_EQ(ReadFile(dir / c.name), "not a sound");
 	}
 	GogoResult result = RunGogo({ "-b", "12\n8", "a.wav" });
 	EXPECT_EQ(result.status, 2);
-	EXPECT_EQ(result.err.rfind("gogo: a.wav: bit rate 12\\n8 is not one of", 0), 0u) << result.err;
+	EXPECT_EQ(result.err.rfind("gogo: a.wav: bitrate 12\\n8 non valido", 0), 0u) << result.err;
 	EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
@@ -320,7 +320,7 @@ TEST(FailureWhileWriting, LeavesTheOldOutputAndTheInputAsTheyWere)
 	GogoResult result = RunGogo({ "-delete", dir / "a.wav" }, options);
 	ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
 	EXPECT_EQ(result.status, 1);
-	EXPECT_EQ(result.err, "gogo: " + dir / "a.mp3" + ": file too large\n");
+	EXPECT_EQ(result.err, "gogo: " + dir / "a.mp3" + ": file troppo grande\n");
 	EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 

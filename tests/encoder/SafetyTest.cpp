@@ -365,7 +365,7 @@ TEST(DeleteAfterEncoding, InputEditedInPlaceWithItsTimeSetBackIsKept)
 	ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
 	EXPECT_EQ(result.status, 1);
 	EXPECT_EQ(result.err,
-		"gogo: " + input + ": encoded, but not removed: it changed while it was being encoded\n");
+		"gogo: " + input + ": codificato, ma non rimosso: è cambiato durante la codifica\n");
 	EXPECT_TRUE(ReadFile(input) == edited) << "the edited input is gone or changed";
 	EXPECT_EQ(InspectMp3(dir / "song.mp3").problem, "");
 }
