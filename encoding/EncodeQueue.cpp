@@ -116,6 +116,7 @@ PendrelWindow::_EndRun(run_end end)
 		if (fFilesList->ItemAt(file.index) == file.item)
 			failed.push_back(file.index);
 	}
+	fTabView->Select(0);
 	fFilesList->SelectOnly(failed);
 	// Not waited for: this may run on the application's thread with this
 	// window locked, and neither should stand still while the user reads.

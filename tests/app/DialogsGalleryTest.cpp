@@ -83,4 +83,24 @@ TEST_F(DialogsGalleryTest, TheAboutBoxAndEveryAlertOfTheListTypeAndTheReadme)
 	});
 }
 
+TEST_F(DialogsGalleryTest, TheAlertsOfARun)
+{
+	std::filesystem::create_directories(fTemp / "Primo disco");
+	std::filesystem::create_directories(fTemp / "Secondo disco");
+	std::vector<std::string> waves = {MakeFile("Primo disco/01 Inizio.wav"),
+		MakeFile("Secondo disco/01 Inizio.wav"), MakeFile("Secondo disco/02 Fine.wav")};
+	Start();
+	ASSERT_TRUE(fRobot.DropFiles("FilesList", waves));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	ClickTab(1);
+	TypeInto("OutputDirText", fTemp / "MP3");
+	SaveAlert("same-output-file", [&] { ASSERT_TRUE(fRobot.Click("EncodeButton")); });
+
+	TypeInto("OutputDirText", "");
+	setenv("PENDREL_FAKE_GOGO_REASON", "la cartella di destinazione non esiste", 1);
+	SetFakeMode("fail,segv,exit");
+	SaveAlert("files-failed", [&] { ASSERT_TRUE(fRobot.Click("EncodeButton")); });
+	SaveWindow(Window(), "failed-files-selected");
+}
+
 } // namespace

@@ -254,30 +254,29 @@ TEST_F(RunFailuresTest, TheRealEncodersReasonsReachTheAlert)
 
 TEST_F(RunFailuresTest, ARunGoesOnWhenTheEncodersLocationChangesUnderIt)
 {
-	// The location is a link to one copy of the encoder, in a folder that
-	// is reached through a link too; both are pointed elsewhere during the
-	// first file.
+	// The location is a link to one copy of the encoder; during the first
+	// file that copy becomes a link to another, so the second file's
+	// encoder is another executable than the one the run began with.
 	fs::path self = fs::canonical("/proc/self/exe").parent_path();
 	for (const char* copy : {"one", "two"}) {
 		fs::create_directories(fTemp / copy);
 		fs::copy_file(self / "gogo", fTemp / (std::string(copy) + "/gogo"));
 	}
-	fs::create_directory_symlink(fTemp / "one", fTemp / "current");
-	fs::create_symlink(fTemp / "current/gogo", fTemp / "gogo-link");
+	fs::create_symlink(fTemp / "one/gogo", fTemp / "gogo-link");
 	std::vector<std::string> paths = MakeFiles({"a.wav", "b.wav", "c.wav"});
 	Start();
 	Drop(paths);
 	SetGogoLocation(fTemp / "gogo-link");
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
 	ASSERT_TRUE(WaitForRun(1));
-	fs::remove(fTemp / "current");
-	fs::create_directory_symlink(fTemp / "two", fTemp / "current");
+	fs::remove(fTemp / "one/gogo");
+	fs::create_symlink(fTemp / "two/gogo", fTemp / "one/gogo");
 	Release(1);
 	ASSERT_TRUE(WaitForRun(2));
-	ASSERT_TRUE(fRobot.WaitIdle());
-	EXPECT_EQ(ProgressText("FileNumber"), "File 2 di 3");
 	Release(2);
 	ASSERT_TRUE(WaitForRun(3));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(ProgressText("FileNumber"), "File 3 di 3");
 	Release(3);
 	EXPECT_TRUE(WaitProgressHidden());
 	EXPECT_FALSE(Encoding());
