@@ -440,22 +440,32 @@ FilePanelWindow::FolderRef(entry_ref* ref) const
 {
 	if (ref == nullptr)
 		return B_BAD_VALUE;
-	return get_ref_for_path(fFolder.c_str(), ref);
+	if (fFolder.size() < B_PATH_NAME_LENGTH)
+		return get_ref_for_path(fFolder.c_str(), ref);
+	// Deeper than a BEntry holds: the ref is made from the folder's parent
+	// as a BEntry makes it, so that the reply names the folder all the same.
+	std::string parent = ParentOf(fFolder);
+	struct stat info;
+	if (stat(parent.c_str(), &info) != 0)
+		return status_from_errno(errno);
+	*ref = entry_ref(info.st_dev, info.st_ino, fFolder.substr(fFolder.rfind('/') + 1).c_str());
+	return ref->set_directory_path(parent.c_str());
 }
 
 bool
 FilePanelWindow::GoTo(const std::string& path)
 {
-	BEntry entry(path.c_str(), true);
-	if (entry.InitCheck() != B_OK || !entry.IsDirectory())
+	// Any folder that the system can name, links followed; deeper ones
+	// than a BPath holds too, as a person may have made them.
+	char* resolved = realpath(path.c_str(), nullptr);
+	if (resolved == nullptr)
 		return false;
-	BPath canonical;
-	if (entry.GetPath(&canonical) != B_OK)
-		return false;
+	std::string canonical = resolved;
+	free(resolved);
 	struct stat info;
-	if (stat(canonical.Path(), &info) != 0)
+	if (stat(canonical.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
 		return false;
-	fFolder = canonical.Path();
+	fFolder = canonical;
 	fDevice = info.st_dev;
 	fInode = info.st_ino;
 	fPathField->SetText(fFolder.c_str());
@@ -625,12 +635,10 @@ FilePanelWindow::_GoToTyped()
 		return;
 
 	// A typed file takes the panel to its folder, with the file selected.
-	BEntry entry(typed.c_str());
-	BPath path;
-	if (entry.InitCheck() == B_OK && entry.Exists() && entry.GetPath(&path) == B_OK) {
-		std::string full = path.Path();
-		std::string leaf = full.substr(full.find_last_of('/') + 1);
-		if (GoTo(ParentOf(full))) {
+	std::string leaf = typed.substr(typed.find_last_of('/') + 1);
+	struct stat info;
+	if (leaf != "." && leaf != ".." && lstat(typed.c_str(), &info) == 0) {
+		if (GoTo(ParentOf(typed))) {
 			_SelectEntry(leaf);
 			if (fNameField != nullptr)
 				fNameField->SetText(leaf.c_str());

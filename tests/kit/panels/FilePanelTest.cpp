@@ -12,6 +12,8 @@
 #include <FilePanel.h>
 #include <Looper.h>
 #include <Message.h>
+#include <Node.h>
+#include <NodeInfo.h>
 #include <Path.h>
 #include <View.h>
 #include <Window.h>
@@ -27,10 +29,30 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The path a ref names; for a folder deeper than a BPath holds, the one
+// its kept folder and name spell.
+std::string
+PathOf(const entry_ref& ref)
+{
+	BPath path(&ref);
+	if (path.InitCheck() == B_OK)
+		return path.Path();
+	if (ref.directory_path() == nullptr || ref.name == nullptr)
+		return "";
+	return std::string(ref.directory_path()) + "/" + ref.name;
+}
 
 // What a reply carried, read on the receiving thread.
 struct Reply {
@@ -50,9 +72,9 @@ public:
 		reply.what = message->what;
 		entry_ref ref;
 		for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
-			reply.refs.push_back(BPath(&ref).Path());
+			reply.refs.push_back(PathOf(ref));
 		if (message->FindRef("directory", &ref) == B_OK)
-			reply.directory = BPath(&ref).Path();
+			reply.directory = PathOf(ref);
 		const char* name;
 		if (message->FindString("name", &name) == B_OK)
 			reply.name = name;
@@ -157,12 +179,12 @@ protected:
 
 	BFilePanel* MakePanel(const char* title, file_panel_mode mode, uint32 flavors,
 		bool multiple, BMessage* message, BMessenger* target = nullptr, bool modal = true,
-		bool hide = true)
+		bool hide = true, BRefFilter* filter = nullptr)
 	{
 		entry_ref start;
 		get_ref_for_path(folder.c_str(), &start);
 		BFilePanel* panel = new BFilePanel(mode, target, &start, flavors, multiple, message,
-			nullptr, modal, hide);
+			filter, modal, hide);
 		delete message;
 		fPanels.push_back(panel);
 		if (panel->Window()->Lock()) {
@@ -528,4 +550,168 @@ TEST_F(PanelTest, TheProgramReadsTheFolderAndTheSelectionAndMovesThePanel)
 	ASSERT_EQ(panel->GetNextSelectedRef(&ref), B_OK);
 	EXPECT_STREQ(ref.name, "Notes.txt");
 	EXPECT_NE(panel->GetNextSelectedRef(&ref), B_OK);
+}
+
+namespace {
+
+// Keeps the type each entry was offered to it with, and lets all through.
+class TypeRecorder : public BRefFilter {
+public:
+	bool Filter(const entry_ref* ref, BNode* node, struct stat*, const char* mimeType) override
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fTypes.emplace_back(std::string(ref->name) + "=" + mimeType
+			+ (node->InitCheck() == B_OK ? "" : " (no node)"));
+		return true;
+	}
+	std::vector<std::string> Types()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fTypes;
+	}
+
+private:
+	std::mutex fLock;
+	std::vector<std::string> fTypes;
+};
+
+}
+
+// A FIFO in the folder, with nothing writing to it: the panel that asks its
+// filter about each entry's type must neither wait on it nor read it.
+TEST_F(PanelTest, AFifoInTheFolderIsListedWithoutWaitingOnIt)
+{
+	std::string fifo = folder + "/sub/pipe";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+	{
+		BNode node((folder + "/sub/inside.wav").c_str());
+		ASSERT_EQ(BNodeInfo(&node).SetType("audio/x-wav"), B_OK);
+	}
+	TypeRecorder filter;
+	BFilePanel* panel = MakePanel("Pipe", B_OPEN_PANEL, B_FILE_NODE, true, nullptr, nullptr,
+		true, true, &filter);
+	ASSERT_TRUE(ShowAndWait(panel, "Pipe"));
+	ASSERT_TRUE(robot.GoToInPanel("Pipe", folder + "/sub"));
+	EXPECT_EQ(robot.PanelEntries("Pipe"), (std::vector<std::string>{"inside.wav", "pipe"}));
+	std::vector<std::string> types = filter.Types();
+	EXPECT_NE(std::find(types.begin(), types.end(), "inside.wav=audio/x-wav"), types.end());
+	EXPECT_NE(std::find(types.begin(), types.end(), "pipe="), types.end());
+	// No reader was left on it either.
+	int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+	EXPECT_EQ(writer, -1);
+	if (writer >= 0)
+		close(writer);
+}
+
+namespace {
+
+// Makes the folders below base, one step at a time from an open folder as
+// no single path could, so that the deepest one's path is length bytes
+// long; returns that path.
+std::string
+MakeDeepFolder(const std::string& base, size_t length)
+{
+	std::string path = base;
+	int at = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	while (at >= 0 && path.size() < length) {
+		size_t room = length - path.size() - 1;
+		// Never leave less than a name of two bytes for the last step.
+		size_t size = room <= 200 ? room : std::min<size_t>(200, room - 2);
+		std::string name(size, char('a' + path.size() % 26));
+		if (mkdirat(at, name.c_str(), 0755) != 0)
+			break;
+		int next = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		close(at);
+		at = next;
+		path += "/" + name;
+	}
+	if (at >= 0) {
+		// A file in it, for the panel to list.
+		int file = openat(at, "deep.wav", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+		if (file >= 0)
+			close(file);
+		close(at);
+	}
+	return path;
+}
+
+// Removes the entry name of the open folder at, and all below it, one
+// step at a time as the folders were made.
+void
+RemoveTree(int at, const char* name)
+{
+	int folder = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+	if (folder >= 0) {
+		if (DIR* listing = fdopendir(dup(folder))) {
+			std::vector<std::string> names;
+			while (struct dirent* found = readdir(listing)) {
+				if (strcmp(found->d_name, ".") != 0 && strcmp(found->d_name, "..") != 0)
+					names.push_back(found->d_name);
+			}
+			closedir(listing);
+			for (const std::string& each : names) {
+				if (unlinkat(folder, each.c_str(), 0) != 0)
+					RemoveTree(folder, each.c_str());
+			}
+		}
+		close(folder);
+	}
+	unlinkat(at, name, AT_REMOVEDIR);
+}
+
+}
+
+// A folder deeper than a BPath holds is gone to when typed, as far as the
+// system can name it, and a save there names it in its reply; past that
+// the panel says the folder does not exist and stays where it was.
+TEST_F(PanelTest, AnyFolderTheSystemCanNameIsGoneToWhenTyped)
+{
+	BFilePanel* panel = MakePanel("Deep", B_SAVE_PANEL, B_FILE_NODE, false,
+		new BMessage('SLPM'));
+	// Each below a folder of its own, which the test's end empties.
+	struct Case {
+		const char* base;
+		size_t length;
+	};
+	const Case cases[] = {{"sub", B_PATH_NAME_LENGTH}, {"Zeta", PATH_MAX - 1}};
+	std::string deep;
+	for (const Case& c : cases) {
+		size_t length = c.length;
+		deep = MakeDeepFolder(folder + "/" + c.base, length);
+		ASSERT_EQ(deep.size(), length);
+		ASSERT_TRUE(ShowAndWait(panel, "Deep"));
+		size_t before = appReplies.Count();
+		ASSERT_TRUE(robot.SaveInPanel("Deep", deep, "lista")) << length;
+		EXPECT_EQ(robot.WaitForAlert(200000), nullptr) << length;
+		ASSERT_TRUE(WaitReplies(appReplies, before + 1)) << length;
+		EXPECT_EQ(appReplies.Get().back().directory, deep) << length;
+		// Shown again, it opens there and lists the folder.
+		ASSERT_TRUE(ShowAndWait(panel, "Deep"));
+		EXPECT_EQ(robot.PanelFolder("Deep"), deep) << length;
+		EXPECT_EQ(robot.PanelEntries("Deep"), std::vector<std::string>{"deep.wav"}) << length;
+		if (length < PATH_MAX - 1) {
+			ASSERT_TRUE(robot.PressPanelButton("Deep", B_CANCEL_BUTTON));
+		}
+	}
+
+	// One step more, typed from there, is past what the system names,
+	// although the folder is there.
+	int at = open(deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	ASSERT_GE(at, 0) << strerror(errno);
+	ASSERT_EQ(mkdirat(at, "x", 0755), 0);
+	close(at);
+	ASSERT_TRUE(robot.GoToInPanel("Deep", "x"));
+	BAlert* alert = robot.WaitForAlert();
+	ASSERT_NE(alert, nullptr);
+	EXPECT_EQ(robot.ReadAlert(alert).text, "La cartella indicata non esiste.");
+	ASSERT_TRUE(robot.PressAlertButton(alert, 0));
+	ASSERT_TRUE(robot.WaitAlertGone(alert));
+	EXPECT_EQ(robot.PanelFolder("Deep"), deep);
+
+	// Too deep for the test folder's own removal.
+	int top = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	ASSERT_GE(top, 0);
+	for (const Case& c : cases)
+		RemoveTree(top, c.base);
+	close(top);
 }
