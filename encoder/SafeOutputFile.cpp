@@ -100,16 +100,18 @@ IsTemporaryName(const char* name)
 }
 
 
-// Removes the temporary file name in folder if no living gogo owns it.
+// Removes the temporary file name in folder if no living gogo owns it,
+// and if it is not the input, which a person may encode whatever its name.
 // Its owner holds a lock on it from before it has a name for as long as
 // it lives, and the system drops the lock with the process, however it
 // ends: a lock that can be taken means an owner that is gone. (Where the
 // file system has no locks, nothing is taken for a leftover.)
 static void
-RemoveIfOwnerIsGone(int folder, const char* name)
+RemoveIfOwnerIsGone(int folder, const char* name, const struct stat& input)
 {
 	struct stat named;
-	if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+	if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
+		|| SameFile(named, input))
 		return;
 	// A lock needs a descriptor that may read or write, and on NFS, where
 	// locks become locks of byte ranges, an exclusive one needs one that
@@ -228,7 +230,7 @@ SafeOutputFile::Prepare(const std::string& folder, const std::string& name,
 	}
 	fTemporaryPrefix = "." + stem + kTemporaryMark;
 
-	_RemoveLeftovers();
+	_RemoveLeftovers(input);
 	return true;
 }
 
@@ -238,7 +240,7 @@ SafeOutputFile::Prepare(const std::string& folder, const std::string& name,
 // write into the folder removes every such file whose owner is gone. A
 // folder that may be written to but not read cannot be searched for them.
 void
-SafeOutputFile::_RemoveLeftovers()
+SafeOutputFile::_RemoveLeftovers(const struct stat& input)
 {
 	int fd = openat(fFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	if (fd < 0)
@@ -252,7 +254,7 @@ SafeOutputFile::_RemoveLeftovers()
 		if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
 			continue;
 		if (IsTemporaryName(entry->d_name))
-			RemoveIfOwnerIsGone(fd, entry->d_name);
+			RemoveIfOwnerIsGone(fd, entry->d_name, input);
 	}
 	closedir(folder);
 }

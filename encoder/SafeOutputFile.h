@@ -70,7 +70,7 @@ private:
 	// Locks a file just made under a hidden name; false when the name
 	// was lost to a gogo that took the file for a leftover.
 	bool _LockNamed(int fd, const char* name);
-	void _RemoveLeftovers();
+	void _RemoveLeftovers(const struct stat& input);
 	// Gives the file the access rights of the file it is to replace.
 	bool _KeepReplacedAccess(bool* replacing, Failure* failure);
 	bool _Fail(Failure* failure, int error);

@@ -257,7 +257,7 @@ TEST(KillAtTheLastMoment, LeavesNothingOnceTheNextEncodeRan)
 // programs keep hidden temporary files of their own there (rsync names
 // its ".NAME.XXXXXX"): an encode clears the leftovers of gogos that are
 // gone and nothing else, not even the hidden file of a gogo that is
-// alive but stopped.
+// alive but stopped, nor its own input, whatever that is called.
 TEST(KillAtTheLastMoment, NextEncodeRemovesOnlyTheLeftoversOfGogosThatAreGone)
 {
 	if (!CanFilterSystemCalls())
@@ -284,9 +284,11 @@ TEST(KillAtTheLastMoment, NextEncodeRemovesOnlyTheLeftoversOfGogosThatAreGone)
 	}
 	ASSERT_EQ(kill(alive.Pid(), SIGSTOP), 0);
 
-	ASSERT_TRUE(WriteTone(dir / "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 800));
-	GogoResult result = RunGogo({ dir / "song.wav" });
+	const std::string input = ".take.mp3.gogo-Ab12Cd";
+	ASSERT_TRUE(WriteTone(dir / input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 800));
+	GogoResult result = RunGogo({ dir / input });
 	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_TRUE(Exists(dir / input));
 	EXPECT_EQ(TemporaryFiles(dir.Path(), "gone.mp3").size(), 0u);
 	EXPECT_EQ(ReadFile(dir / "gone.mp3"), "the older gone.mp3");
 	EXPECT_EQ(ReadFile(dir / ".song.mp3.Ab12Cd"), "rsync's");
@@ -296,8 +298,8 @@ TEST(KillAtTheLastMoment, NextEncodeRemovesOnlyTheLeftoversOfGogosThatAreGone)
 	GogoResult finished = alive.Wait();
 	EXPECT_EQ(finished.status, 0) << finished.err;
 	EXPECT_EQ(InspectMp3(dir / "alive.mp3").problem, "");
-	EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{ ".song.mp3.Ab12Cd", "alive.mp3",
-		"alive.wav", "gone.mp3", "gone.wav", "song.mp3", "song.wav" }));
+	EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{ ".song.mp3.Ab12Cd", input,
+		".take.mp3.mp3", "alive.mp3", "alive.wav", "gone.mp3", "gone.wav" }));
 }
 
 
