@@ -404,9 +404,9 @@ SafeOutputFile::Commit(Failure* failure)
 	FolderSync folderSync(fFolder, fFile);
 
 	// With no file of the final name, the unnamed file takes that name
-	// at once, and at no moment has another: a link never replaces a
-	// file, so one that appeared meanwhile is left as it is, and then
-	// replaced like any older file.
+	// at once, and at no moment has another. A link never replaces a
+	// file: one that appeared since the check is replaced instead the way
+	// any older file is, by the rename below, and stays whole until then.
 	bool placed = false;
 	if (fUnnamed && !replacing) {
 		std::string link = ProcessLinkFor(fFile);
