@@ -8,6 +8,7 @@
 #include <private/app/MessagingPrivate.h>
 #include <private/app/QuitSignalRelay.h>
 #include <private/app/WindowList.h>
+#include <server/DisplayServer.h>
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,26 @@ struct WindowEntry {
 // Never destroyed: windows may still unregister while the process exits.
 std::mutex& sWindowsLock = *new std::mutex;
 std::vector<WindowEntry>& sWindows = *new std::vector<WindowEntry>;
+
+// Where a lost display's quit request goes: the application while it
+// exists. The display server's thread reads it, as the application may be
+// going. Never destroyed, as the windows' list.
+std::mutex& sQuitTargetLock = *new std::mutex;
+BMessenger& sQuitTarget = *new BMessenger;
+
+// The display server's hook for a display that went away: nothing the
+// user does can reach the program any more, so it is asked to quit, as
+// another program asks it, and stores what it keeps on its way out.
+void
+quit_for_lost_display()
+{
+	BMessenger target;
+	{
+		std::lock_guard<std::mutex> guard(sQuitTargetLock);
+		target = sQuitTarget;
+	}
+	target.SendMessage(B_QUIT_REQUESTED);
+}
 
 std::vector<WindowEntry>
 windows_snapshot()
@@ -107,6 +128,11 @@ BApplication::_Init(const char* signature, status_t* error)
 		be_app_messenger = BMessenger(this);
 		BPrivate::set_application(_Token(), signature);
 		BPrivate::start_quit_signal_relay(be_app_messenger);
+		{
+			std::lock_guard<std::mutex> guard(sQuitTargetLock);
+			sQuitTarget = be_app_messenger;
+		}
+		server::DisplayServer::SetDisplayLostHook(quit_for_lost_display);
 	}
 	if (error != nullptr)
 		*error = fInitStatus;
@@ -116,6 +142,10 @@ BApplication::~BApplication()
 {
 	if (be_app == this) {
 		BPrivate::stop_quit_signal_relay();
+		{
+			std::lock_guard<std::mutex> guard(sQuitTargetLock);
+			sQuitTarget = BMessenger();
+		}
 		be_app = nullptr;
 		be_app_messenger = BMessenger();
 	}

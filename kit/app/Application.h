@@ -27,7 +27,10 @@
 // SIGTERM, SIGHUP and SIGINT arrive as B_QUIT_REQUESTED too (another
 // program's request to quit, on BeOS); one more of them while that request
 // is being handled ends the process as the signal would (see
-// private/app/QuitSignalRelay.h).
+// private/app/QuitSignalRelay.h). A display that goes away under the
+// program (its X server ended) sends B_QUIT_REQUESTED as well: the
+// program can no longer be reached, and quits as it would at the user's
+// request (see server/DisplayServer.h).
 
 #include <Looper.h>
 #include <Messenger.h>

@@ -3,6 +3,7 @@
 #include <server/offscreen/OffscreenServer.h>
 #include <server/sdl/SdlServer.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -45,6 +46,7 @@ Now()
 
 std::mutex sChoiceLock;
 bool sOffscreenChosen = false;
+std::atomic<void (*)()> sDisplayLostHook{nullptr};
 
 bool
 EnvironmentAsksOffscreen()
@@ -90,11 +92,18 @@ DisplayServer::IsOffscreen()
 	return sOffscreenChosen || EnvironmentAsksOffscreen();
 }
 
+void
+DisplayServer::SetDisplayLostHook(void (*hook)())
+{
+	sDisplayLostHook = hook;
+}
+
 DisplayServer::DisplayServer()
 	:
 	fNextId(1),
 	fModifiers(0),
-	fScreenFrame(0, 0, 1279, 1023)
+	fScreenFrame(0, 0, 1279, 1023),
+	fDisplayLost(false)
 {
 }
 
@@ -244,8 +253,32 @@ DisplayServer::WaitPresented(int32 id, uint64 serial, bigtime_t timeout)
 	std::unique_lock<std::mutex> lock(fLock);
 	return fPresentedChanged.wait_for(lock, std::chrono::microseconds(timeout), [&] {
 		auto it = fWindows.find(id);
-		return it == fWindows.end() || it->second.presented >= serial;
-	}) && fWindows.count(id) != 0;
+		return fDisplayLost || it == fWindows.end() || it->second.presented >= serial;
+	}) && !fDisplayLost && fWindows.count(id) != 0;
+}
+
+bool
+DisplayServer::IsDisplayLost() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fDisplayLost;
+}
+
+void
+DisplayServer::NoteDisplayLost(const std::string& display)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fDisplayLost)
+			return;
+		fDisplayLost = true;
+	}
+	fprintf(stderr, "%s: connessione al display perduta (DISPLAY %s)\n",
+		program_invocation_short_name, display.c_str());
+	fflush(stderr);
+	fPresentedChanged.notify_all();
+	if (void (*hook)() = sDisplayLostHook.load())
+		hook();
 }
 
 bool

@@ -25,6 +25,15 @@
 // SelectOffscreen() was called, sdl otherwise. A process that cannot open
 // a display prints one line saying so and exits with status 1.
 //
+// A display can also go away under a running program: its X server ends,
+// or a desktop tool closes the program's connection (xdotool windowkill).
+// The backend then says so in one line on stderr, touches the display no
+// more, and calls the display-lost hook, by which the application kit
+// asks the application to quit as B_QUIT_REQUESTED does, so that the
+// program stores what it keeps on its way out. From then on the server
+// still takes every call, and frames go nowhere: a window waiting for its
+// frame to be shown is not kept waiting.
+//
 // Every public method may be called from any thread.
 
 #include <Rect.h>
@@ -108,6 +117,9 @@ public:
 	static void SelectOffscreen();
 	// Whether the offscreen backend is (or will be) the process's choice.
 	static bool IsOffscreen();
+	// The function called, once and on the server's own thread, when the
+	// display goes away; null for none. It must only post messages.
+	static void SetDisplayLostHook(void (*hook)());
 
 	virtual ~DisplayServer();
 	virtual const char* Name() const = 0;
@@ -145,6 +157,9 @@ public:
 	bool DeliverInput(int32 id, InputEvent event);
 	uint32 Modifiers() const;
 
+	// Whether the display went away (see above).
+	bool IsDisplayLost() const;
+
 protected:
 	DisplayServer();
 
@@ -174,6 +189,10 @@ protected:
 	// The first shown window of modal feel, or 0.
 	int32 ModalWindow() const;
 	void SetScreenFrame(BRect frame);
+	// For the backend that lost its display (named by `display`): says so
+	// on stderr, wakes whoever waits for a frame, and calls the hook. Only
+	// the first call counts.
+	void NoteDisplayLost(const std::string& display);
 
 private:
 	struct Entry {
@@ -197,6 +216,7 @@ private:
 	int32 fNextId;
 	uint32 fModifiers;
 	BRect fScreenFrame;
+	bool fDisplayLost;
 };
 
 }

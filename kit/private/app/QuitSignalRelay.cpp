@@ -37,8 +37,11 @@ struct Relay {
 	bool installed[kSignalCount] = {};
 };
 
+// A plain pointer, never destroyed with the statics: a process may end by
+// exit() while its application exists (from a library, or a program's
+// own call), and a joinable thread destroyed then would abort it.
 std::mutex sRelayLock;
-std::unique_ptr<Relay> sRelay;
+Relay* sRelay = nullptr;
 
 void
 on_quit_signal(int signal)
@@ -135,7 +138,7 @@ BPrivate::start_quit_signal_relay(const BMessenger& application)
 		if (is_default(kQuitSignals[i]))
 			relay->installed[i] = sigaction(kQuitSignals[i], &action, &relay->previous[i]) == 0;
 	}
-	sRelay = std::move(relay);
+	sRelay = relay.release();
 }
 
 void
@@ -153,7 +156,8 @@ BPrivate::stop_quit_signal_relay()
 		written = write(sWakeWrite, &kStopByte, 1);
 	} while (written < 0 && errno == EINTR);
 	sRelay->thread.join();
-	sRelay.reset();
+	delete sRelay;
+	sRelay = nullptr;
 }
 
 void

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace server {
 
@@ -147,9 +149,18 @@ Characters(const char* text)
 
 }
 
+// The server whose SDL thread Xlib's I/O error handler stops; there is one
+// per process.
+std::atomic<SdlServer*> sBrokenServer{nullptr};
+
 SdlServer::SdlServer()
 	:
+	fLost(false),
 	fWakeEvent(0),
+	fX11(false),
+	fWakeFd(-1),
+	fRunning(false),
+	fBrokenElsewhere(false),
 	fDropWindow(0),
 	fButtons(0),
 	fShownCounter(0),
@@ -168,12 +179,14 @@ SdlServer::Open(std::string* error)
 	}
 
 	SdlServer* server = new SdlServer();
+	server->fDisplayName = display != nullptr ? display : "";
 	std::mutex initLock;
 	bool initDone = false;
 	std::condition_variable initChanged;
 	std::string initError;
 	bool ok = false;
 	server->fThread = std::thread([&, server] {
+		server->fThreadId = std::this_thread::get_id();
 		std::string threadError;
 		bool opened = server->_Init(&threadError);
 		{
@@ -194,6 +207,8 @@ SdlServer::Open(std::string* error)
 	}
 	if (!ok) {
 		server->fThread.join();
+		if (server->fWakeFd >= 0)
+			close(server->fWakeFd);
 		delete server;
 		*error = initError;
 		return nullptr;
@@ -206,10 +221,9 @@ SdlServer::Open(std::string* error)
 
 namespace {
 
-// SDL wakes its event loop from other threads by sending an X event to one
-// of the program's windows; when that window is being destroyed at the same
-// moment the X server answers BadWindow, and Xlib's default handler ends
-// the program for it. An X protocol error is a race of this kind or a fault
+// An event sent to one of the program's windows as that window is being
+// destroyed (SDL sends itself some) makes the X server answer BadWindow,
+// and Xlib's default handler ends the program for it. An X protocol error is a race of this kind or a fault
 // of the library, never the user's, so it is reported once and the program
 // goes on, as SDL itself does for the errors it expects.
 int
@@ -269,8 +283,19 @@ SdlServer::_Init(std::string* error)
 		*error = std::string("DISPLAY ") + (display != nullptr ? display : "") + ": " + reason;
 		return false;
 	}
-	if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+	if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+		fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+		if (fWakeFd < 0) {
+			*error = std::string("DISPLAY ") + (display != nullptr ? display : "")
+				+ ": " + strerror(errno);
+			SDL_Quit();
+			return false;
+		}
+		fX11 = true;
 		XSetErrorHandler(ReportXError);
+		sBrokenServer = this;
+		XSetIOErrorHandler(_ConnectionBroke);
+	}
 	fWakeEvent = SDL_RegisterEvents(1);
 	SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
 	SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
@@ -283,12 +308,27 @@ SdlServer::_Init(std::string* error)
 	return true;
 }
 
-void
+bool
 SdlServer::_Post(std::function<void()> command)
 {
 	{
 		std::lock_guard<std::mutex> lock(fQueueLock);
+		if (fLost)
+			return false;
 		fQueue.push_back(std::move(command));
+	}
+	_Wake();
+	return true;
+}
+
+void
+SdlServer::_Wake()
+{
+	if (fX11) {
+		const uint64 one = 1;
+		// A full counter (it never is) wakes the thread all the same.
+		(void)!write(fWakeFd, &one, sizeof(one));
+		return;
 	}
 	SDL_Event wake{};
 	wake.type = fWakeEvent;
@@ -298,27 +338,108 @@ SdlServer::_Post(std::function<void()> command)
 void
 SdlServer::_Call(std::function<void()> command)
 {
-	std::promise<void> done;
-	std::future<void> finished = done.get_future();
-	_Post([&] {
+	// Under the queue lock. The command refers to the caller's locals, so
+	// the caller stays until it has run, or until the SDL thread stopped
+	// for good (then it never runs, or never returns from where it is).
+	bool done = false;
+	bool posted = _Post([&] {
 		command();
-		done.set_value();
+		std::lock_guard<std::mutex> lock(fQueueLock);
+		done = true;
+		fCallDone.notify_all();
 	});
-	finished.wait();
+	if (!posted)
+		return;
+	std::unique_lock<std::mutex> lock(fQueueLock);
+	fCallDone.wait(lock, [&] { return done || fLost; });
 }
 
 void
 SdlServer::_Run()
 {
-	for (;;) {
-		SDL_Event event;
-		if (SDL_WaitEventTimeout(&event, 100)) {
-			do {
-				_HandleEvent(event);
-			} while (SDL_PollEvent(&event));
+	fRunning = true;
+	if (!fX11) {
+		for (;;) {
+			SDL_Event event;
+			if (SDL_WaitEventTimeout(&event, 100)) {
+				do {
+					_HandleEvent(event);
+				} while (SDL_PollEvent(&event));
+			}
+			_RunCommands();
 		}
-		_RunCommands();
 	}
+	for (;;) {
+		_RunCommands();
+		// Reading the events also sends what the commands asked of X.
+		SDL_Event event;
+		while (SDL_PollEvent(&event))
+			_HandleEvent(event);
+		if (fBrokenElsewhere)
+			_Lose();
+		_WaitForWork();
+	}
+}
+
+void
+SdlServer::_WaitForWork()
+{
+	// Events read from the connection while the last ones were handled
+	// (a reply brings them along) wait in Xlib's queue or SDL's, where
+	// the descriptor does not show them.
+	bool pending = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)
+		|| (fXDisplay != nullptr && XEventsQueued(fXDisplay, QueuedAlready) > 0);
+	pollfd ready[2] = {
+		{fWakeFd, POLLIN, 0},
+		{fXDisplay != nullptr ? ConnectionNumber(fXDisplay) : -1, POLLIN, 0}
+	};
+	if (poll(ready, 2, pending ? 0 : 100) > 0 && (ready[0].revents & POLLIN) != 0) {
+		uint64 count;
+		(void)!read(fWakeFd, &count, sizeof(count));
+	}
+}
+
+int
+SdlServer::_ConnectionBroke(_XDisplay* /*display*/)
+{
+	SdlServer* server = sBrokenServer.load();
+	if (server == nullptr)
+		return 0;
+	if (std::this_thread::get_id() == server->fThreadId && server->fRunning)
+		server->_Lose();
+	// Another thread (a library's, or the SDL thread still opening the
+	// display): the SDL thread stops at its next round. Xlib then calls
+	// the connection's exit handler.
+	server->fBrokenElsewhere = true;
+	server->_Wake();
+	return 0;
+}
+
+void
+SdlServer::_KeepProcess(_XDisplay* /*display*/, void* /*data*/)
+{
+	// Set on the connection of the program's windows, for an I/O error met
+	// off the SDL thread: the process goes on, and quits by the
+	// display-lost hook. (On the SDL thread the error handler never
+	// returns.)
+}
+
+void
+SdlServer::_Lose()
+{
+	std::deque<std::function<void()>> dropped;
+	{
+		std::lock_guard<std::mutex> lock(fQueueLock);
+		fLost = true;
+		dropped.swap(fQueue);
+		fCallDone.notify_all();
+	}
+	dropped.clear();
+	NoteDisplayLost(fDisplayName);
+	// Whatever SDL call met the break is still on this thread's stack,
+	// and never goes on.
+	for (;;)
+		std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 void
@@ -683,6 +804,8 @@ SdlServer::BackendCreate(int32 id, const WindowSpec& spec)
 		SDL_SysWMinfo info;
 		SDL_VERSION(&info.version);
 		if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+			if (fXDisplay != info.info.x11.display)
+				XSetIOErrorExitHandler(info.info.x11.display, _KeepProcess, nullptr);
 			fXDisplay = info.info.x11.display;
 			fNatives[id].xWindow = info.info.x11.window;
 		}

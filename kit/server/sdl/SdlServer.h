@@ -8,8 +8,21 @@
 // SDL_UpdateWindowSurface: software, X11 shared memory; no SDL_Renderer,
 // which would load the GL stack), and turns the desktop's events into the
 // server's InputEvents. Other threads never call SDL: they queue commands
-// for the SDL thread and wake it with an SDL user event (SDL_PushEvent is
-// safe from any thread). Window decorations are the desktop's.
+// for the SDL thread and wake it. On X11 they wake it through a descriptor
+// of the server's own, which the thread waits on beside the X connection,
+// so that no other thread ever touches X (SDL's own wake-up, SDL_PushEvent
+// into SDL_WaitEventTimeout, sends an X event from the pushing thread);
+// elsewhere (Wayland) with an SDL user event. Window decorations are the
+// desktop's.
+//
+// When the X connection breaks (the X server ended, or a tool such as
+// xdotool windowkill closed it), Xlib's I/O error handler runs on the SDL
+// thread, inside whatever SDL call met the break. Xlib would end the
+// process there, and neither SDL nor Xlib can be called safely on that
+// connection again (XNextEvent crashes on it), so the thread never goes
+// back: it drops what is queued, reports the loss to the server
+// (DisplayServer::NoteDisplayLost), and sleeps for the rest of the
+// process. Every later command is dropped as it is posted.
 //
 // Keyboard focus on X11: with no window manager (a bare X server, Xvfb)
 // nothing but the program moves the input focus. SDL gives it to each
@@ -21,6 +34,8 @@
 
 #include <server/DisplayServer.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -73,10 +88,21 @@ private:
 
 	SdlServer();
 
-	void _Post(std::function<void()> command);
-	// Runs the command on the SDL thread and waits for it.
+	// Queues the command for the SDL thread; false, and the command
+	// dropped, once the display is lost.
+	bool _Post(std::function<void()> command);
+	// Runs the command on the SDL thread and waits for it, or until the
+	// display is lost.
 	void _Call(std::function<void()> command);
+	void _Wake();
 	void _Run();
+	// On the SDL thread: waits until a command is posted or the desktop
+	// has something to say, at most 100 ms (SDL keeps timers of its own).
+	void _WaitForWork();
+	// On the SDL thread, once the connection broke: never returns.
+	[[noreturn]] void _Lose();
+	static int _ConnectionBroke(_XDisplay* display);
+	static void _KeepProcess(_XDisplay* display, void* data);
 	bool _Init(std::string* error);
 	void _RunCommands();
 	void _HandleEvent(const SDL_Event& event);
@@ -89,9 +115,20 @@ private:
 	void _HandFocusOn(int32 leaving);
 
 	std::thread fThread;
+	std::thread::id fThreadId;
 	std::mutex fQueueLock;
+	std::condition_variable fCallDone;
 	std::deque<std::function<void()>> fQueue;
+	bool fLost; // under fQueueLock; set by the SDL thread alone
 	uint32 fWakeEvent;
+	// Set before Open() returns, then only read.
+	bool fX11;
+	int fWakeFd; // an eventfd, on X11
+	std::string fDisplayName;
+	std::atomic<bool> fRunning; // the SDL thread is past its start-up
+	// An I/O error met on a thread other than the SDL thread, which then
+	// stops at its next round.
+	std::atomic<bool> fBrokenElsewhere;
 
 	// Only the SDL thread touches these.
 	std::map<int32, Native> fNatives;

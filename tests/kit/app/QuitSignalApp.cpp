@@ -13,6 +13,8 @@
 //                its encoder.
 //   fork         as agree, and first forks a child that only waits,
 //                printing "child PID".
+//   exit         calls exit(3) from ReadyToRun(), while the application
+//                and its relay exist, as a library may end a program.
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -21,6 +23,7 @@
 #include <Roster.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -58,6 +61,8 @@ public:
 			printf("child %d\n", int(child));
 		}
 		printf("ready\n");
+		if (fMode == "exit")
+			exit(3);
 	}
 
 	bool QuitRequested() override

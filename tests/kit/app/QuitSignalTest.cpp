@@ -401,3 +401,16 @@ TEST(QuitSignals, AForkedChildsSignalsAreItsOwn)
 	EXPECT_TRUE(exited_normally(status)) << "status " << status;
 	EXPECT_EQ(app.Output(), "child " + std::to_string(child) + "\nready\nasked 1\nended\n");
 }
+
+TEST(QuitSignals, AProgramThatCallsExitEndsWithItsStatus)
+{
+	// exit() runs the destructors of the statics while the relay's
+	// thread still runs: a thread object destroyed then would abort the
+	// process instead.
+	TempDir folder;
+	SignalledApp app("exit", folder / "settings");
+	ASSERT_TRUE(app.Started());
+	int status = app.Wait();
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
+	EXPECT_EQ(app.Output(), "ready\n");
+}
