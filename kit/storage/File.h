@@ -79,6 +79,8 @@ public:
 	status_t GetSize(off_t* size) const override;
 
 private:
+	friend class BReplacementFile;
+
 	status_t _OpenFile(const char* path, uint32 openMode);
 	status_t _NotWritable() const;
 

@@ -84,6 +84,7 @@ private:
 
 	friend class BFile;
 	friend class BNodeInfo;
+	friend class BReplacementFile;
 
 	// Opens the node at path for its attributes (see above) and takes the
 	// descriptor; returns and keeps the status.
