@@ -4,6 +4,7 @@
 
 #include <server/TextEngine.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -215,13 +216,37 @@ BFont::TruncateString(BString* inOut, uint32 mode, float width) const
 	if (StringWidth(string, length) <= width)
 		return;
 
-	static const char kEllipsis[] = "\xe2\x80\xa6";
-	std::vector<int32> starts = CharacterStarts(string, length);
-	int32 count = int32(starts.size()) - 1;
-	std::string source(string, size_t(length));
+	// No more characters are kept than the text engine measures of a
+	// string (server::text::kShownLimit), so only that many at each end
+	// count, and a string of any length costs a bounded time and memory:
+	// the middle of a longer one is left out before the search.
+	constexpr int32 kLimit = server::text::kShownLimit;
+	int32 total = 0;
+	for (int32 i = 0; i < length; i++)
+		total += (uint8(string[i]) & 0xc0) != 0x80;
+	std::string source;
+	if (total > 2 * kLimit) {
+		int32 headEnd = 0;
+		for (int32 seen = 0; headEnd < length; headEnd++) {
+			if ((uint8(string[headEnd]) & 0xc0) != 0x80 && seen++ == kLimit)
+				break;
+		}
+		int32 tailStart = length;
+		for (int32 seen = 0; seen < kLimit && tailStart > 0;) {
+			tailStart--;
+			seen += (uint8(string[tailStart]) & 0xc0) != 0x80;
+		}
+		source.assign(string, size_t(headEnd));
+		source.append(string + tailStart, size_t(length - tailStart));
+	} else {
+		source.assign(string, size_t(length));
+	}
 
-	// Keeps `keep` characters, split between the two ends by the mode, and
-	// tries fewer until the result fits.
+	static const char kEllipsis[] = "\xe2\x80\xa6";
+	std::vector<int32> starts = CharacterStarts(source.c_str(), int32(source.size()));
+	int32 count = int32(starts.size()) - 1;
+
+	// Keeps `keep` characters, split between the two ends by the mode.
 	auto build = [&](int32 keep) {
 		int32 head;
 		if (mode == B_TRUNCATE_BEGINNING)
@@ -236,16 +261,24 @@ BFont::TruncateString(BString* inOut, uint32 mode, float width) const
 		result += source.substr(size_t(starts[count - tail]));
 		return result;
 	};
-
-	for (int32 keep = count - 1; keep >= 0; keep--) {
+	auto fits = [&](int32 keep) {
 		std::string candidate = build(keep);
-		if (StringWidth(candidate.c_str(), int32(candidate.size())) <= width || keep == 0) {
-			if (StringWidth(candidate.c_str(), int32(candidate.size())) > width)
-				candidate.clear();
-			inOut->SetTo(candidate.c_str());
-			return;
-		}
+		return StringWidth(candidate.c_str(), int32(candidate.size())) <= width;
+	};
+
+	// The most characters that fit with the ellipsis: a result grows with
+	// each character kept, so a bisection finds it with few measurements.
+	// Nothing fits when the ellipsis alone does not.
+	int32 fitting = -1;
+	int32 tooMany = std::min(count, kLimit + 1);
+	while (tooMany - fitting > 1) {
+		int32 middle = fitting + (tooMany - fitting) / 2;
+		if (fits(middle))
+			fitting = middle;
+		else
+			tooMany = middle;
 	}
+	inOut->SetTo(fitting >= 0 ? build(fitting).c_str() : "");
 }
 
 void

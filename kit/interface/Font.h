@@ -109,7 +109,10 @@ public:
 
 	// The advance of a UTF-8 string drawn with this font, in pixels. A
 	// length stops at that many bytes (or at a NUL before them); a cut in
-	// the middle of a character measures only the whole characters.
+	// the middle of a character measures only the whole characters. Only
+	// the first 16384 characters are measured, and drawn (BView), as no
+	// more can show in a window: a longer string measures as that part of
+	// it, in a bounded time whatever its length.
 	float StringWidth(const char* string) const;
 	float StringWidth(const char* string, int32 length) const;
 	void GetStringWidths(const char* stringArray[], const int32 lengthArray[],
@@ -118,7 +121,8 @@ public:
 	void GetHeight(font_height* height) const;
 
 	// Shortens the string so that it is no wider than width, putting an
-	// ellipsis where text was taken out; never cuts a character in half.
+	// ellipsis where text was taken out; never cuts a character in half,
+	// and keeps no more characters than are measured (above).
 	void TruncateString(BString* inOut, uint32 mode, float width) const;
 
 	void PrintToStream() const;

@@ -306,13 +306,16 @@ DescriptionOf(Engine& engine, const BFont& font, const std::string& key)
 }
 
 // The length of the longest prefix of whole UTF-8 characters, at most
-// length bytes, stopping at a NUL.
+// length bytes and kShownLimit characters, stopping at a NUL.
 int32
-WholeLength(const char* text, int32 length)
+ShownLength(const char* text, int32 length)
 {
 	int32 end = 0;
-	while (end < length && text[end] != 0)
-		end++;
+	int32 characters = 0;
+	for (; end < length && text[end] != 0; end++) {
+		if ((uint8(text[end]) & 0xc0) != 0x80 && characters++ == kShownLimit)
+			break;
+	}
 	if (end == 0)
 		return 0;
 	int32 last = end - 1;
@@ -471,7 +474,7 @@ Width(const BFont& font, const char* text, int32 length)
 {
 	if (text == nullptr || length <= 0)
 		return 0;
-	length = WholeLength(text, length);
+	length = ShownLength(text, length);
 	if (length == 0)
 		return 0;
 	Engine& engine = TheEngine();
@@ -500,7 +503,7 @@ FamilyDrawing(const BFont& font, const char* text, int32 length)
 {
 	if (text == nullptr || length <= 0)
 		return std::string();
-	length = WholeLength(text, length);
+	length = ShownLength(text, length);
 	if (length == 0)
 		return std::string();
 	Engine& engine = TheEngine();
@@ -549,7 +552,7 @@ Draw(_cairo* context, const BFont& font, const char* text, int32 length, double 
 {
 	if (text == nullptr || length <= 0)
 		return 0;
-	length = WholeLength(text, length);
+	length = ShownLength(text, length);
 	if (length == 0)
 		return 0;
 	Engine& engine = TheEngine();

@@ -13,6 +13,16 @@
 // on threads of their own, so one lock guards the engine: every function
 // here takes it for its whole duration. Measuring is cached, so layout
 // code may ask for the same width again and again. Any thread.
+//
+// A string of any length costs a bounded time and memory: only its first
+// kShownLimit characters are measured and drawn. A window is at most some
+// thousands of pixels wide (16384 in the sdl backend), and every character
+// that shows at all advances the pen by more than a pixel at the sizes
+// that can be read, so no more than that many can show from where a string
+// starts; shaping the rest cost time and memory in proportion to it (a
+// line of 100 MB held the window's thread for minutes and took gigabytes).
+// So the width of a longer string is the width of what can show of it,
+// and never less than that of any part of it that shows.
 
 #include <Font.h>
 #include <GraphicsDefs.h>
@@ -29,6 +39,9 @@ namespace text {
 extern const char* const kSansFamily;
 extern const char* const kFallbackFamily;
 extern const char* const kMonoFamily;
+
+// The most characters of one string measured or drawn (see above).
+constexpr int32 kShownLimit = 16384;
 
 // The advance of the UTF-8 text (length bytes) in pixels.
 float Width(const BFont& font, const char* text, int32 length);
