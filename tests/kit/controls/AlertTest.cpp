@@ -213,7 +213,7 @@ TEST(Alerts, TheTextWrapsInsideAndTheButtonsStandRightAlignedWithTheLastAsDefaul
 }
 
 // Every line of an alert's text shows whole, the last one with the tails
-// of its descenders ("riprovate" kept its p without the tail), whatever
+// of its descenders (the p of "riprovate" had lost its tail), whatever
 // the number of lines, and the buttons stand below it. Given more room,
 // the text view must draw nothing new: what appears below its old bottom
 // had been cut off.
@@ -229,7 +229,8 @@ TEST(Alerts, EveryLineOfTheTextShowsWholeAboveTheButtons)
 		many += "Assicuratevi che Gogo si trovi dove dovrebbe essere e riprovate. ";
 	const std::vector<Case> cases = {
 		{"Tipo MIME installato: riprova.", 1},
-		{"Impossibile aprire la lista: il file non esiste pi\xc3\xb9 o non si pu\xc3\xb2 leggere, riprova.", 2},
+		{"Impossibile aprire la lista: il file non esiste pi\xc3\xb9 o non si pu\xc3\xb2 "
+			"leggere, riprova.", 2},
 		{"E' avvenuto un errore cercando di lanciare Gogo. Assicuratevi che Gogo si trovi dove "
 			"dovrebbe essere e non sia in uso e riprovate.", 3},
 		{"Prima riga\n\nterza riga\nquarta riga: gogo", 4},
@@ -285,7 +286,8 @@ TEST(Alerts, EveryLineOfTheTextShowsWholeAboveTheButtons)
 		ASSERT_TRUE(server::DisplayServer::Get()->CopyFrame(Robot::ServerId(alert), &after));
 		ASSERT_EQ(after.width, before.width);
 		int32 changed = 0;
-		for (int32 y = int32(frameInWindow.bottom) + 1; y <= int32(frameInWindow.bottom) + kMore; y++) {
+		const int32 bottom = int32(frameInWindow.bottom);
+		for (int32 y = bottom + 1; y <= bottom + kMore; y++) {
 			for (int32 x = int32(frameInWindow.left); x <= int32(frameInWindow.right); x++) {
 				size_t at = size_t(y) * size_t(after.width) + size_t(x);
 				if (after.pixels[at] != before.pixels[at])
