@@ -22,8 +22,11 @@ const char* const kMonoFamily = "DejaVu Sans Mono";
 
 namespace {
 
-// How many measured widths to keep before starting over.
+// How many measured widths to keep before starting over, and how many
+// bytes of their strings: a string may be as long as kShownLimit
+// characters.
 constexpr size_t kWidthCacheLimit = 8192;
+constexpr size_t kWidthCacheBytes = size_t(4) << 20;
 // How many fonts to keep the drawing twins of (DrawingFontOf) before
 // starting over: a program uses a handful.
 constexpr size_t kDrawingFontLimit = 64;
@@ -193,6 +196,7 @@ struct Engine {
 	std::unordered_map<std::string, PangoFontDescription*> descriptions;
 	std::unordered_map<std::string, font_height> heights;
 	std::unordered_map<std::string, float> widths;
+	size_t widthBytes = 0; // the keys' of `widths`
 	std::unordered_map<cairo_scaled_font_t*, cairo_scaled_font_t*> drawingFonts;
 
 	Engine()
@@ -240,6 +244,7 @@ struct Engine {
 		if (added) {
 			pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap));
 			widths.clear();
+			widthBytes = 0;
 		}
 		return added;
 	}
@@ -492,8 +497,11 @@ Width(const BFont& font, const char* text, int32 length)
 	pango_layout_get_extents(layout, nullptr, &logical);
 	g_object_unref(layout);
 	float width = float(logical.width) / PANGO_SCALE;
-	if (engine.widths.size() >= kWidthCacheLimit)
+	if (engine.widths.size() >= kWidthCacheLimit || engine.widthBytes + key.size() > kWidthCacheBytes) {
 		engine.widths.clear();
+		engine.widthBytes = 0;
+	}
+	engine.widthBytes += key.size();
 	engine.widths[key] = width;
 	return width;
 }
