@@ -9,15 +9,14 @@
 #include "window/PendrelWindow.h"
 #include "window/TabView.h"
 
-#include <Entry.h>
+#include <Alert.h>
 #include <File.h>
 #include <ListItem.h>
-#include <Node.h>
 #include <NodeInfo.h>
-#include <OS.h>
-#include <Path.h>
+#include <ReplacementFile.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,58 +40,105 @@ show_save_write_error()
 		"Impossibile scrivere sul file. Probabilmente il disco è pieno.");
 }
 
-// Makes a new file in the folder of target, under a name of its own, for
-// the list to be written to before it replaces target.
+// A line of a list holds a path up to its line feed, and the reader cuts a
+// carriage return before it: a name with either would come back as
+// another path, or as two.
 bool
-create_beside(const std::string& target, BFile* file, std::string* made)
+fits_a_line(const std::string& path)
 {
-	// A name of its own, short enough beside any name the target has.
-	std::string folder = target.substr(0, target.rfind('/') + 1);
-	for (int attempt = 0; attempt < 100; attempt++) {
-		*made = folder + ".pendrel-saving-" + std::to_string(current_team()) + "-"
-			+ std::to_string(system_time() % 1000000) + "-" + std::to_string(attempt);
-		if (file->SetTo(made->c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) == B_OK)
-			return true;
-		if (file->InitCheck() != B_FILE_EXISTS)
-			return false;
-	}
-	return false;
+	return path.find('\n') == std::string::npos && path.find('\r') == std::string::npos;
 }
 
-// One line of a list file, as read, its line feed included when it has
-// one; false at the end of the file.
-bool
-read_line(FILE* file, std::string* line)
+void
+show_names_left_out(int32 count)
 {
-	line->clear();
-	int c;
-	while ((c = getc(file)) != EOF) {
-		line->push_back(char(c));
-		if (c == '\n')
-			break;
+	char text[512];
+	if (count == 1) {
+		snprintf(text, sizeof(text), "La lista è stata salvata senza un file, il cui nome "
+			"contiene un a capo: una riga della lista non può contenerlo.");
+	} else {
+		snprintf(text, sizeof(text), "La lista è stata salvata senza %d file, i cui nomi "
+			"contengono un a capo: una riga della lista non può contenerli.", int(count));
 	}
-	// A line ends at its first NUL as far as the reader is concerned.
-	size_t nul = line->find('\0');
-	if (nul != std::string::npos)
-		line->resize(nul);
-	return c != EOF || !line->empty();
+	BAlert* alert = new BAlert("SaveNamesLeftOut", text, "OK", nullptr, nullptr,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go();
 }
+
+// Reads a list file line by line, in blocks, keeping no more of a line
+// than a path can be: a longer line is skipped without being held.
+class LineReader {
+public:
+	explicit LineReader(BFile* file) : fFile(file) {}
+
+	// The next line that fits, without its line feed; false at the end.
+	bool Next(std::string* line)
+	{
+		line->clear();
+		bool started = false;
+		bool overlong = false;
+		for (;;) {
+			if (fStart == fEnd && !_Fill()) {
+				// A last line without its line feed counts too.
+				return started && !overlong;
+			}
+			started = true;
+			const char* begin = fBuffer + fStart;
+			const char* end = fBuffer + fEnd;
+			const char* feed = static_cast<const char*>(memchr(begin, '\n', end - begin));
+			const char* stop = feed != nullptr ? feed : end;
+			if (!overlong) {
+				line->append(begin, stop);
+				if (line->size() > kMaxLine) {
+					overlong = true;
+					line->clear();
+				}
+			}
+			fStart = feed != nullptr ? feed - fBuffer + 1 : fEnd;
+			if (feed == nullptr)
+				continue;
+			if (!overlong)
+				return true;
+			started = overlong = false;
+		}
+	}
+
+	// The longest line kept: "0;" and the longest path, with room for a
+	// carriage return and a longer number before the semicolon.
+	static constexpr size_t kMaxLine = FilesList::kMaxPath + 32;
+
+private:
+	bool _Fill()
+	{
+		ssize_t count = fFile->Read(fBuffer, sizeof(fBuffer));
+		fStart = 0;
+		fEnd = count > 0 ? size_t(count) : 0;
+		return fEnd > 0;
+	}
+
+	BFile* fFile;
+	char fBuffer[65536];
+	size_t fStart = 0;
+	size_t fEnd = 0;
+};
 
 // The path a line holds; false for a line that holds none.
 bool
 path_of_line(std::string line, std::string* path)
 {
-	if (line.empty() || line[0] == '\n' || line[0] == '\r' || line[0] == '#')
+	// A line ends at its first NUL as far as the reader is concerned.
+	size_t nul = line.find('\0');
+	if (nul != std::string::npos)
+		line.resize(nul);
+	if (line.empty() || line[0] == '\r' || line[0] == '#')
 		return false;
 	size_t semicolon = line.find(';');
-	if (semicolon == std::string::npos || semicolon == line.size() - 1)
+	if (semicolon == std::string::npos)
 		return false;
-	if (line.back() == '\n')
-		line.pop_back();
-	if (!line.empty() && line.back() == '\r')
+	if (line.back() == '\r')
 		line.pop_back();
 	*path = line.substr(semicolon + 1);
-	return !path->empty();
+	return !path->empty() && path->size() <= FilesList::kMaxPath;
 }
 
 }  // namespace
@@ -100,74 +146,64 @@ path_of_line(std::string line, std::string* path)
 void
 FilesList::Save(const char* path)
 {
-	// A link at the path stays a link: the file it names is replaced.
-	BEntry target(path, true);
-	BPath targetPath;
-	if (target.InitCheck() != B_OK || target.IsDirectory() || target.GetPath(&targetPath) != B_OK) {
+	// A link at the path stays a link: the file it names is replaced. The
+	// old list stays whole until the new one is complete on the disk.
+	BReplacementFile file(path);
+	if (file.InitCheck() != B_OK) {
 		show_save_open_error();
 		return;
-	}
-
-	BFile file;
-	std::string temporary;
-	if (!create_beside(targetPath.Path(), &file, &temporary)) {
-		show_save_open_error();
-		return;
-	}
-
-	// A list saved over an old one keeps the old one's permissions (and
-	// its group, where the user may keep it), as a careful editor's save
-	// does: a private list stays private.
-	BNode old(targetPath.Path());
-	mode_t permissions;
-	gid_t group;
-	if (old.GetPermissions(&permissions) == B_OK && old.GetGroup(&group) == B_OK) {
-		file.SetGroup(group);
-		file.SetPermissions(permissions);
 	}
 
 	std::string content = kListHeader;
+	int32 leftOut = 0;
 	if (fWindow->Lock()) {
 		for (int32 i = 0; i < CountItems(); i++) {
+			std::string item = PathAt(i);
+			if (!fits_a_line(item)) {
+				leftOut++;
+				continue;
+			}
 			content += "0;";
-			content += static_cast<BStringItem*>(ItemAt(i))->Text();
+			content += item;
 			content += '\n';
 		}
 		fWindow->Unlock();
 	}
 
-	// The old list stays whole until the new one is complete on the disk.
-	bool written = file.Write(content.data(), content.size()) == ssize_t(content.size())
-		&& file.Sync() == B_OK;
+	bool written = file.Write(content.data(), content.size()) == ssize_t(content.size());
 	if (written) {
 		BNodeInfo info(&file);
 		info.SetType(kListMimeType);
+		written = file.Commit() == B_OK;
 	}
-	file.Unset();
-	BEntry made(temporary.c_str());
-	if (!written || made.Rename(targetPath.Path(), true) != B_OK) {
-		made.Remove();
+	if (!written) {
 		show_save_write_error();
+		return;
 	}
+	if (leftOut > 0)
+		show_names_left_out(leftOut);
 }
 
 void
 FilesList::Open(const char* path)
 {
-	FILE* file = fopen(path, "rt");
-	if (file == nullptr) {
+	// Only a file of the disk is a list: a folder, a device or a pipe is
+	// not read (a pipe would wait for a writer, a device never end).
+	BFile file(path, B_READ_ONLY);
+	if (file.InitCheck() != B_OK || !file.IsFile()) {
 		show_stop_alert("OpenOpenError",
 			"Impossibile aprire file. Assicuratevi di avere accesso al file.");
 		return;
 	}
 	std::vector<std::string> paths;
+	LineReader reader(&file);
 	std::string line;
 	std::string entry;
-	while (read_line(file, &line)) {
+	while (reader.Next(&line)) {
 		if (path_of_line(line, &entry))
 			paths.push_back(entry);
 	}
-	fclose(file);
+	file.Unset();
 
 	if (!fWindow->Lock())
 		return;

@@ -16,6 +16,9 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 
 namespace {
@@ -102,7 +105,9 @@ TEST_F(ListFileTest, SavingWritesTheFormatByteForByteAndTheType)
 
 TEST_F(ListFileTest, OpeningFollowsTheReadingRules)
 {
-	const std::string longPath = "/" + std::string(5000, 'x') + ".wav";
+	// The longest path the system allows; a longer one names no file.
+	const std::string longPath = "/" + std::string(4090, 'x') + ".wav";
+	const std::string tooLong = "/" + std::string(4091, 'x') + ".wav";
 	struct Line {
 		std::string text;
 		std::string path; // empty: the line gives none
@@ -121,6 +126,8 @@ TEST_F(ListFileTest, OpeningFollowsTheReadingRules)
 		{"  # 0;/blank then hash.wav\n", "/blank then hash.wav"},
 		{"0;/crlf.wav\r\n", "/crlf.wav"},
 		{"0;" + longPath + "\n", longPath},
+		{"0;" + tooLong + "\n", ""},
+		{"0;" + std::string(300000, 'z') + "\n", ""},
 		{"0;/last without a line feed.wav", "/last without a line feed.wav"},
 	};
 	std::string content;
@@ -231,6 +238,111 @@ TEST_F(ListFileTest, SavingOverAListKeepsItsPermissions)
 	mode_t mask = umask(0);
 	umask(mask);
 	EXPECT_EQ(fs::status(fLists + "/new.list").permissions(), fs::perms(0666 & ~mask));
+}
+
+TEST_F(ListFileTest, OnlyAFileOfTheDiskOpensAsAList)
+{
+	std::string fifo = fTemp / "pipe.prl";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+	std::filesystem::create_directory(fTemp / "folder.prl");
+	Start();
+	std::string wave = MakeFile("a.wav");
+	Drop({wave});
+	// A pipe would hold the program until someone wrote to it, a device
+	// would never end, a folder holds no lines.
+	for (const std::string& path : {fifo, fTemp / "folder.prl", std::string("/dev/zero"),
+			std::string("/dev/null")}) {
+		SCOPED_TRACE(path);
+		ClickTab(1);
+		ReplyFromOpenPanel(path);
+		ExpectStopAlert("OpenOpenError",
+			"Impossibile aprire file. Assicuratevi di avere accesso al file.");
+		EXPECT_EQ(Items(), (std::vector<std::string>{wave}));
+		EXPECT_EQ(SelectedTab(), 1);
+	}
+}
+
+TEST_F(ListFileTest, NamesThatNoLineCanHoldAreLeftOutOfASaveAndSaid)
+{
+	Start();
+	std::string plain = MakeFile("plain.wav");
+	std::string feed = MakeFile("two\nlines.wav");
+	std::string carriage = MakeFile("carriage\r");
+	Drop({feed, plain, carriage});
+	SaveThroughMenu("some.prl", true);
+	BAlert* alert = fRobot.WaitForAlert();
+	ASSERT_NE(alert, nullptr);
+	Robot::AlertInfo info = fRobot.ReadAlert(alert);
+	EXPECT_EQ(info.title, "SaveNamesLeftOut");
+	EXPECT_EQ(info.type, B_WARNING_ALERT);
+	EXPECT_EQ(info.text, "La lista è stata salvata senza 2 file, i cui nomi contengono un a "
+		"capo: una riga della lista non può contenerli.");
+	ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
+	ASSERT_TRUE(fRobot.WaitAlertGone(alert));
+	EXPECT_EQ(ReadFile(fLists + "/some.prl"), kHeader + "0;" + plain + "\n");
+	// The list itself keeps them.
+	EXPECT_EQ(Items(), (std::vector<std::string>{feed, plain, carriage}));
+}
+
+// As a user who is not root, since root may write any file: a list the
+// user may not write is not replaced, and a list the user may write is
+// saved even where no new file can be made.
+TEST_F(ListFileTest, AsAnOrdinaryUserTheListsOwnRightsDecide)
+{
+	namespace fs = std::filesystem;
+	const uid_t kNobody = 65534;
+	const std::string old = kHeader + "0;/old.wav\n";
+	std::string readOnly = fLists + "/read-only.prl";
+	std::string shut = fTemp / "shut";
+	std::string inShut = shut + "/writable.prl";
+	WriteFile(readOnly, old);
+	fs::create_directory(shut);
+	WriteFile(inShut, old);
+	std::string wave = MakeFile("a.wav");
+	if (geteuid() == 0) {
+		for (const std::string& path : {fTemp.Path(), fRuns, fLists, readOnly, shut, inShut, wave})
+			ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+	}
+	fs::permissions(readOnly, fs::perms(0444));
+	fs::permissions(shut, fs::perms(0555));
+	struct stat before;
+	ASSERT_EQ(stat(inShut.c_str(), &before), 0);
+
+	// The program runs in a child that is that user from its start.
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0
+				|| setuid(kNobody) != 0))
+			_exit(2);
+		Start();
+		Drop({wave});
+		ReplyFromSavePanel(fLists, "read-only.prl");
+		ExpectStopAlert("SaveOpenError",
+			"Impoosibile creare o aprire il file. Controllate che il file non sia su un disco a "
+			"sola lettura o che il file che volete sovrascrivere non sia usato da un'altra "
+			"applicazione.");
+		ReplyFromSavePanel(shut, "writable.prl");
+		EXPECT_TRUE(fRobot.WaitIdle());
+		EXPECT_EQ(fRobot.WaitForAlert(300000), nullptr);
+		EXPECT_TRUE(fRobot.StopApp());
+		_exit(::testing::Test::HasFailure() ? 1 : 0);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status)) << status;
+	ASSERT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
+
+	EXPECT_EQ(ReadFile(readOnly), old);
+	EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms(0444));
+	// Written in place: the same file, new contents.
+	EXPECT_EQ(ReadFile(inShut), kHeader + "0;" + wave + "\n");
+	struct stat after;
+	ASSERT_EQ(stat(inShut.c_str(), &after), 0);
+	EXPECT_EQ(after.st_ino, before.st_ino);
+	EXPECT_EQ(TypeOf(inShut), "text/x-Pendrel-list");
+	EXPECT_EQ(Listing(shut), (std::vector<std::string>{"writable.prl"}));
+	EXPECT_EQ(Listing(fLists), (std::vector<std::string>{"read-only.prl"}));
 }
 
 }  // namespace

@@ -262,13 +262,16 @@ TEST_F(EndToEnd, EncodesSavesAndOpensTheListAgainFromTheDesktop)
 		EXPECT_TRUE(std::filesystem::exists(icon)) << icon;
 	}
 	fDesktop->Screenshot("3-saved");
+	// A switch changed on the program's page is what the quit stores.
+	Click(kTabProgramOptions);
+	Click(kDontCloseOnAddBox);
 	Quit();
 
-	// The settings went onto the real executable behind bin/Pendrel, and
-	// the encoder is the one beside it.
+	// The settings went onto the real executable behind bin/Pendrel; the
+	// encoder, found beside it, was not changed, so not stored.
 	std::string executable = fDesktop->Prefix() + "/lib/pendrel/Pendrel";
-	std::string location = attribute(executable, "user.gogo_location");
-	EXPECT_EQ(location.substr(4), fDesktop->Prefix() + "/lib/pendrel/gogo" + std::string(1, '\0'));
+	EXPECT_EQ(attribute(executable, "user.dont_close_on_add"), "BOOL" + std::string(1, '\1'));
+	EXPECT_EQ(attribute(executable, "user.gogo_location"), "");
 
 	// 4. The list opened through the desktop: its default application is
 	// the installed entry, which starts a new instance with the list.
