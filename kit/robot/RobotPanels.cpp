@@ -94,9 +94,12 @@ Robot::GoToInPanel(const char* panelTitle, const std::string& folder)
 	if (text == nullptr)
 		return false;
 	// The window posts the select-all of Control-A to the field behind what
-	// is queued already, so it must be done before the typing arrives.
+	// is queued already, so it must be done before the typing arrives. A
+	// long path is many keys, each taken in turn by a busy machine: the
+	// wait for them grows with it, as a person's typing would.
+	bigtime_t typing = kDefaultTimeout + bigtime_t(folder.size()) * 20000;
 	return Click(text) && WaitIdle() && KeyPress('a', B_CONTROL_KEY, panel) && WaitIdle()
-		&& Type(folder.c_str(), panel) && KeyPress(B_ENTER, 0, panel) && WaitIdle();
+		&& Type(folder.c_str(), panel) && KeyPress(B_ENTER, 0, panel) && WaitIdle(typing);
 }
 
 bool

@@ -66,7 +66,9 @@ public:
 	// Syncs and puts the new contents in place; B_OK only when they are
 	// complete on the disk under the path. Releases the file either way:
 	// a failed Commit leaves the old file as it was (when replacing) and
-	// no hidden file.
+	// no hidden file. The one failure that comes after the rename, the
+	// folder's sync, leaves the new file in place, not known to be on the
+	// disk yet.
 	status_t Commit();
 
 private:

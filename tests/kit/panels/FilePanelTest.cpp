@@ -194,10 +194,11 @@ protected:
 		return panel;
 	}
 
-	bool ShowAndWait(BFilePanel* panel, const char* title)
+	bool ShowAndWait(BFilePanel* panel, const char* title,
+		bigtime_t timeout = Robot::kDefaultTimeout)
 	{
 		panel->Show();
-		return robot.FindWindow(title) != nullptr && robot.WaitIdle();
+		return robot.FindWindow(title) != nullptr && robot.WaitIdle(timeout);
 	}
 
 	bool WaitReplies(Replies& replies, size_t count)
@@ -668,6 +669,7 @@ TEST_F(PanelTest, AnyFolderTheSystemCanNameIsGoneToWhenTyped)
 {
 	BFilePanel* panel = MakePanel("Deep", B_SAVE_PANEL, B_FILE_NODE, false,
 		new BMessage('SLPM'));
+	const bigtime_t kLongWait = 6 * Robot::kDefaultTimeout;
 	// Each below a folder of its own, which the test's end empties.
 	struct Case {
 		const char* base;
@@ -679,18 +681,20 @@ TEST_F(PanelTest, AnyFolderTheSystemCanNameIsGoneToWhenTyped)
 		size_t length = c.length;
 		deep = MakeDeepFolder(folder + "/" + c.base, length);
 		ASSERT_EQ(deep.size(), length);
-		ASSERT_TRUE(ShowAndWait(panel, "Deep"));
+		// A panel that shows a path this long has much to draw.
+		ASSERT_TRUE(ShowAndWait(panel, "Deep", kLongWait));
 		size_t before = appReplies.Count();
 		ASSERT_TRUE(robot.SaveInPanel("Deep", deep, "lista")) << length;
 		EXPECT_EQ(robot.WaitForAlert(200000), nullptr) << length;
 		ASSERT_TRUE(WaitReplies(appReplies, before + 1)) << length;
 		EXPECT_EQ(appReplies.Get().back().directory, deep) << length;
 		// Shown again, it opens there and lists the folder.
-		ASSERT_TRUE(ShowAndWait(panel, "Deep"));
+		ASSERT_TRUE(ShowAndWait(panel, "Deep", kLongWait));
 		EXPECT_EQ(robot.PanelFolder("Deep"), deep) << length;
 		EXPECT_EQ(robot.PanelEntries("Deep"), std::vector<std::string>{"deep.wav"}) << length;
 		if (length < PATH_MAX - 1) {
 			ASSERT_TRUE(robot.PressPanelButton("Deep", B_CANCEL_BUTTON));
+			ASSERT_TRUE(robot.WaitFor([&] { return !panel->IsShowing(); }));
 		}
 	}
 
