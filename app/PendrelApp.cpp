@@ -1,5 +1,7 @@
 #include "app/PendrelApp.h"
 
+#include "app/ListMimeType.h"
+#include "window/Commands.h"
 #include "window/PendrelWindow.h"
 
 #include <AppDefs.h>
@@ -8,7 +10,7 @@
 
 PendrelApp::PendrelApp()
 	:
-	BApplication("application/x-vnd.Pendrel"),
+	BApplication(kPendrelSignature),
 	fWindow(nullptr),
 	fHasStartRef(false),
 	fGogoLocation(new char[kGogoLocationSize]),
@@ -70,10 +72,10 @@ PendrelApp::MessageReceived(BMessage* message)
 			break;
 		// The file panels have no target of their own: their replies
 		// arrive here and are handed straight to the window.
-		case 'LOGP':
-		case 'OLPM':
-		case 'SLDP':
-		case 'SLPM':
+		case kMsgGogoLocationChosen:
+		case kMsgListToOpenChosen:
+		case kMsgOutputFolderChosen:
+		case kMsgListToSaveChosen:
 			if (fWindow != nullptr)
 				fWindow->MessageReceived(message);
 			break;

@@ -1,13 +1,12 @@
 #include "app/Readme.h"
 
+#include "app/AppFolder.h"
 #include "app/StopAlert.h"
 
-#include <Application.h>
 #include <Entry.h>
 #include <Path.h>
 #include <Roster.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -32,20 +31,12 @@ say_readme_not_opened(const entry_ref& ref, status_t status)
 void
 open_readme()
 {
-	app_info info;
-	be_app->GetAppInfo(&info);
-	// The folder of the executable itself, not of a link to it.
-	BEntry executable(&info.ref, false);
-	BEntry folder;
-	BPath folderPath;
-	char path[1024];
-	bool fits = executable.GetParent(&folder) == B_OK && folder.GetPath(&folderPath) == B_OK
-		&& snprintf(path, sizeof(path), "%s/leggimi", folderPath.Path()) < int(sizeof(path));
-	// A folder path too long for the buffer names no readme: cut short, it
-	// would name another file.
+	// A folder path too long to hold the name gives no path, rather than
+	// a cut one that would name another file.
+	BPath path = beside_executable("leggimi");
 	BEntry readme;
 	entry_ref ref;
-	if (fits && readme.SetTo(path, true) == B_OK && readme.Exists()
+	if (path.InitCheck() == B_OK && readme.SetTo(path.Path(), true) == B_OK && readme.Exists()
 		&& readme.GetRef(&ref) == B_OK) {
 		status_t status = be_roster->Launch(&ref);
 		if (status != B_OK)

@@ -6,7 +6,7 @@
 
 #include "app/PendrelApp.h"
 
-#include "app/DefaultLocations.h"
+#include "app/AppFolder.h"
 
 #include <File.h>
 #include <Roster.h>
@@ -59,10 +59,13 @@ PendrelApp::ReadOptions()
 		// the buffer ends up holding a terminated string.
 		fGogoLocation[std::min<ssize_t>(read, kGogoLocationSize - 1)] = '\0';
 	} else {
-		std::string gogo = default_gogo_location();
-		if (gogo.size() >= size_t(kGogoLocationSize))
-			gogo.clear();
-		memcpy(fGogoLocation, gogo.c_str(), gogo.size() + 1);
+		BPath gogo = beside_executable("gogo");
+		const char* location = gogo.InitCheck() == B_OK ? gogo.Path() : "";
+		size_t length = strlen(location);
+		if (length >= size_t(kGogoLocationSize))
+			length = 0;
+		memcpy(fGogoLocation, location, length);
+		fGogoLocation[length] = '\0';
 	}
 
 	fDontCloseOnAdd = read_switch(file, kDontCloseOnAddAttribute, false);

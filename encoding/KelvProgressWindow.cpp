@@ -1,5 +1,7 @@
 #include "encoding/KelvProgressWindow.h"
 
+#include "window/Commands.h"
+
 #include <Button.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
@@ -37,14 +39,14 @@ KelvProgressWindow::KelvProgressWindow(BWindow* target)
 
 	top = fFileNumber->Frame().bottom + 6;
 	fSkipButton = new BButton(BRect(5, top, 80, top + 26), "SkipFile", "Salta file",
-		new BMessage('SKIP'), follow, B_WILL_DRAW | B_NAVIGABLE);
+		new BMessage(kMsgSkipFile), follow, B_WILL_DRAW | B_NAVIGABLE);
 	fSkipButton->ResizeToPreferred();
 	fSkipButton->SetTarget(target);
 	fBackView->AddChild(fSkipButton);
 
 	const float skipRight = fSkipButton->Frame().right;
 	fStopButton = new BButton(BRect(skipRight + 5, top, skipRight + 81, top + 26),
-		"StopEncoding", "Ferma codifica", new BMessage('STOP'), follow,
+		"StopEncoding", "Ferma codifica", new BMessage(kMsgStopEncoding), follow,
 		B_WILL_DRAW | B_NAVIGABLE);
 	fStopButton->ResizeToPreferred();
 	fStopButton->SetTarget(target);

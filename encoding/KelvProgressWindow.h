@@ -12,7 +12,7 @@ class BStringView;
 
 class KelvProgressWindow : public BWindow {
 public:
-	// target receives 'SKIP' and 'STOP'.
+	// target receives kMsgSkipFile and kMsgStopEncoding.
 	explicit KelvProgressWindow(BWindow* target);
 
 	// What the encode queue does with it, from any thread; each takes the

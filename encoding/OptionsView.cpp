@@ -1,6 +1,7 @@
 #include "encoding/OptionsView.h"
 
 #include "app/FilePanels.h"
+#include "window/Commands.h"
 
 #include <Button.h>
 #include <CheckBox.h>
@@ -18,7 +19,8 @@
 
 namespace {
 
-constexpr int32 kBitRates[14] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+// Menu indices: "Default" and the separator come before the choices.
+const int32 kFirstChoice = 2;
 
 // Index of the marked item; 0 ("Default") when none is marked.
 int32
@@ -55,16 +57,14 @@ OptionsView::OptionsView(BRect frame)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 
-	BMessage reply('SLDP');
+	BMessage reply(kMsgOutputFolderChosen);
 	fDirPanel = make_file_panel(B_OPEN_PANEL, B_DIRECTORY_NODE, false, &reply,
 		"Seleziona cartella di destinazione");
 	fDirPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Seleziona");
 
-	for (int32 i = 0; i < 14; i++)
-		fBitRates[i] = kBitRates[i];
-
 	fBitRateMenu = make_choice_menu("BitRate");
-	for (int32 i = 0; i < 14; i++) {
+	for (int32 i = 0; i < kBitRateCount; i++) {
+		fBitRates[i] = kBitRates[i];
 		char label[32];
 		snprintf(label, sizeof(label), "%d kbps", int(fBitRates[i]));
 		fBitRateMenu->AddItem(new BMenuItem(label, nullptr));
@@ -72,9 +72,8 @@ OptionsView::OptionsView(BRect frame)
 	finish_choice_menu(fBitRateMenu);
 
 	fOutputModeMenu = make_choice_menu("OutputMode");
-	fOutputModeMenu->AddItem(new BMenuItem("Monofonico", nullptr));
-	fOutputModeMenu->AddItem(new BMenuItem("Stereo", nullptr));
-	fOutputModeMenu->AddItem(new BMenuItem("Joint stereo", nullptr));
+	for (const Mode& mode : kModes)
+		fOutputModeMenu->AddItem(new BMenuItem(mode.label, nullptr));
 	finish_choice_menu(fOutputModeMenu);
 
 	const float right = Bounds().right;
@@ -96,7 +95,7 @@ OptionsView::OptionsView(BRect frame)
 
 	const float modeBottom = fOutputModeField->Frame().bottom;
 	fOutputDirButton = new BButton(BRect(right - 74, modeBottom + 4, right, modeBottom + 28),
-		"OutputDirButton", "Sfoglia...", new BMessage('SLCT'), B_FOLLOW_RIGHT | B_FOLLOW_TOP,
+		"OutputDirButton", "Sfoglia...", new BMessage(kMsgBrowseOutputFolder), B_FOLLOW_RIGHT | B_FOLLOW_TOP,
 		flags);
 	fOutputDirButton->ResizeToPreferred();
 	fOutputDirButton->ResizeTo(fOutputDirButton->Bounds().Width(), 21);
@@ -128,10 +127,6 @@ OptionsView::OptionsView(BRect frame)
 	AddChild(fDeleteWave);
 }
 
-OptionsView::~OptionsView()
-{
-}
-
 std::string
 OptionsView::OutputFolder() const
 {
@@ -144,17 +139,17 @@ OptionsView::Options(std::vector<std::string>* arguments) const
 {
 	arguments->clear();
 
-	// Menu indices: 0 is "Default", 1 the separator, the choices follow.
-	int32 rate = marked_index(fBitRateMenu);
-	if (rate >= 2 && rate - 2 < 14) {
+	int32 rate = marked_index(fBitRateMenu) - kFirstChoice;
+	if (rate >= 0 && rate < kBitRateCount) {
 		arguments->push_back("-b");
-		arguments->push_back(std::to_string(fBitRates[rate - 2]));
+		arguments->push_back(std::to_string(fBitRates[rate]));
 	}
 
-	int32 mode = marked_index(fOutputModeMenu);
-	if (mode != 0) {
+	const int32 modeCount = int32(sizeof(kModes) / sizeof(kModes[0]));
+	int32 mode = marked_index(fOutputModeMenu) - kFirstChoice;
+	if (mode >= 0 && mode < modeCount) {
 		arguments->push_back("-m");
-		arguments->push_back(mode == 2 ? "m" : mode == 3 ? "s" : "j");
+		arguments->push_back(kModes[mode].letter);
 	}
 
 	std::string folder = OutputFolder();

@@ -17,8 +17,23 @@ class BTextControl;
 
 class OptionsView : public BView {
 public:
+	// The bit rates in kbit/s and the channel modes with the encoder's
+	// letter for each, in menu order (after "Default" and a separator):
+	// the menus, the arguments and the rates kept below all follow these.
+	static constexpr int32 kBitRates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224,
+		256, 320};
+	static constexpr int32 kBitRateCount = int32(sizeof(kBitRates) / sizeof(kBitRates[0]));
+	struct Mode {
+		const char* label;
+		const char* letter;
+	};
+	static constexpr Mode kModes[] = {
+		{"Monofonico", "m"},
+		{"Stereo", "s"},
+		{"Joint stereo", "j"},
+	};
+
 	explicit OptionsView(BRect frame);
-	~OptionsView() override;
 
 	// The encoder's option arguments for the page as it stands, in the
 	// order bit rate, mode, output folder, "-nopsy", "-delete"; each option
@@ -35,7 +50,7 @@ public:
 	BButton* fOutputDirButton;
 	BCheckBox* fDisablePsycho;
 	BCheckBox* fDeleteWave;
-	int32 fBitRates[14];
+	int32 fBitRates[kBitRateCount];
 	BTextControl* fOutputDir;
 	BFilePanel* fDirPanel;
 };

@@ -1,6 +1,7 @@
 #include "filelist/FilesList.h"
 
 #include "app/FilePanels.h"
+#include "window/Commands.h"
 #include "window/PendrelWindow.h"
 
 #include <AppDefs.h>
@@ -29,8 +30,8 @@ FilesList::FilesList(BRect frame, PendrelWindow* window)
 	:
 	BListView(frame, "FilesList", B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
-	fSavePanel(make_list_panel(B_SAVE_PANEL, 'SLPM', "Salva lista")),
-	fOpenPanel(make_list_panel(B_OPEN_PANEL, 'OLPM', "Apri lista")),
+	fSavePanel(make_list_panel(B_SAVE_PANEL, kMsgListToSaveChosen, "Salva lista")),
+	fOpenPanel(make_list_panel(B_OPEN_PANEL, kMsgListToOpenChosen, "Apri lista")),
 	fWindow(window),
 	fEncodeButton(nullptr),
 	fRemoveButton(nullptr),
@@ -74,8 +75,7 @@ FilesList::AddItem(BListItem* item)
 {
 	if (!BListView::AddItem(item))
 		return false;
-	fEncodeButton->SetEnabled(true);
-	SelectionChanged();
+	_KeepButtonsInStep();
 	return true;
 }
 
@@ -84,8 +84,7 @@ FilesList::AddItem(BListItem* item, int32 index)
 {
 	if (!BListView::AddItem(item, index))
 		return false;
-	fEncodeButton->SetEnabled(true);
-	SelectionChanged();
+	_KeepButtonsInStep();
 	return true;
 }
 
@@ -102,12 +101,36 @@ FilesList::_SingleSelection() const
 void
 FilesList::SelectionChanged()
 {
+	_KeepButtonsInStep();
+}
+
+void
+FilesList::_KeepButtonsInStep()
+{
 	if (fRemoveButton == nullptr || fHoldButtons)
 		return;
+	// "Codifica!" while there is anything to encode; the others by what
+	// is selected: something to remove, one item with room to move.
+	fEncodeButton->SetEnabled(CountItems() > 0);
 	int32 single = _SingleSelection();
 	fRemoveButton->SetEnabled(CurrentSelection(0) >= 0);
 	fMoveUpButton->SetEnabled(single > 0);
 	fMoveDownButton->SetEnabled(single >= 0 && single < CountItems() - 1);
+}
+
+void
+FilesList::AddPaths(const std::vector<std::string>& paths)
+{
+	if (!fWindow->Lock())
+		return;
+	// The buttons once for all of them: each addition would count the
+	// selection again.
+	fHoldButtons = true;
+	for (const std::string& path : paths)
+		AddFile(path.c_str());
+	fHoldButtons = false;
+	_KeepButtonsInStep();
+	fWindow->Unlock();
 }
 
 bool
@@ -137,7 +160,7 @@ FilesList::SelectOnly(const std::vector<int32>& indices)
 	for (int32 index : indices)
 		Select(index, true);
 	fHoldButtons = false;
-	SelectionChanged();
+	_KeepButtonsInStep();
 	if (!indices.empty())
 		ScrollToSelection();
 }
@@ -146,22 +169,23 @@ void
 FilesList::RemoveFiles()
 {
 	// From the end, so the indices still to visit stay valid.
+	fHoldButtons = true;
 	for (int32 i = CountItems() - 1; i >= 0; i--) {
 		if (IsItemSelected(i))
 			delete RemoveItem(i);
 	}
-	if (CountItems() == 0)
-		fEncodeButton->SetEnabled(false);
-	SelectionChanged();
+	fHoldButtons = false;
+	_KeepButtonsInStep();
 }
 
 void
 FilesList::Clear()
 {
+	fHoldButtons = true;
 	for (int32 i = CountItems() - 1; i >= 0; i--)
 		delete RemoveItem(i);
-	fEncodeButton->SetEnabled(false);
-	SelectionChanged();
+	fHoldButtons = false;
+	_KeepButtonsInStep();
 }
 
 void
@@ -170,7 +194,7 @@ FilesList::MoveUp()
 	int32 single = _SingleSelection();
 	if (single > 0)
 		MoveItem(single, single - 1);
-	SelectionChanged();
+	_KeepButtonsInStep();
 }
 
 void
@@ -179,7 +203,7 @@ FilesList::MoveDown()
 	int32 single = _SingleSelection();
 	if (single >= 0 && single < CountItems() - 1)
 		MoveItem(single, single + 1);
-	SelectionChanged();
+	_KeepButtonsInStep();
 }
 
 void

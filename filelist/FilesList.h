@@ -26,6 +26,8 @@ public:
 	// Appends one path, with the window locked (any thread). A path longer
 	// than the system lets a file have names no file and is left out.
 	bool AddFile(const char* path);
+	// Appends the paths, in order, with the window locked (any thread).
+	void AddPaths(const std::vector<std::string>& paths);
 	// The path of the item at index; "" past the end.
 	std::string PathAt(int32 index) const;
 	// Selects exactly the items at these indices, the buttons in step.
@@ -54,6 +56,10 @@ public:
 	static constexpr size_t kMaxPath = 4095;
 
 private:
+	// Every button that follows the list: "Codifica!" by whether it holds
+	// anything, the others by the selection. Called after each change of
+	// the list or of its selection.
+	void _KeepButtonsInStep();
 	// The index of the one selected item; -1 when none or several are.
 	int32 _SingleSelection() const;
 

@@ -4,6 +4,7 @@
 #include "app/ListMimeType.h"
 #include "app/PendrelApp.h"
 #include "filelist/FilesList.h"
+#include "window/Commands.h"
 #include "window/PendrelWindow.h"
 
 #include <Button.h>
@@ -47,23 +48,23 @@ FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window)
 	const uint32 rightBottom = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
 	const uint32 leftBottom = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
 
-	fRemoveButton = make_button(BRect(R - 74, B - 24, R, B), "RemoveFiles", "Rimuovi", 'REMV',
+	fRemoveButton = make_button(BRect(R - 74, B - 24, R, B), "RemoveFiles", "Rimuovi", kMsgRemoveFiles,
 		rightBottom);
 	fRemoveButton->SetEnabled(false);
 	AddChild(fRemoveButton);
 
-	fAddButton = make_button(BRect(R - 153, B - 24, R, B), "AddFiles", "Aggiungi...", 'ADDF',
+	fAddButton = make_button(BRect(R - 153, B - 24, R, B), "AddFiles", "Aggiungi...", kMsgAddFiles,
 		rightBottom);
 	AddChild(fAddButton);
 
-	fMoveUpButton = make_button(BRect(-1, B - 24, R, B), "MoveUp", "Sposta su", 'MVUP',
+	fMoveUpButton = make_button(BRect(-1, B - 24, R, B), "MoveUp", "Sposta su", kMsgMoveUp,
 		leftBottom);
 	fMoveUpButton->SetEnabled(false);
 	AddChild(fMoveUpButton);
 
 	const float upRight = fMoveUpButton->Frame().right;
 	fMoveDownButton = make_button(BRect(upRight + 5, B - 24, R, B), "MoveDown", "Sposta giù",
-		'MVDN', leftBottom);
+		kMsgMoveDown, leftBottom);
 	fMoveDownButton->SetEnabled(false);
 	AddChild(fMoveDownButton);
 
@@ -76,10 +77,6 @@ FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window)
 	fScrollView = new BScrollView("FilesScroll", fFilesList, B_FOLLOW_ALL_SIDES, B_WILL_DRAW,
 		false, true, B_FANCY_BORDER);
 	AddChild(fScrollView);
-}
-
-FilesView::~FilesView()
-{
 }
 
 void

@@ -14,7 +14,6 @@ class PendrelWindow;
 class FilesView : public BView {
 public:
 	FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window);
-	~FilesView() override;
 
 	// Shows the add panel, set up from the settings of the moment.
 	void ShowAddPanel();

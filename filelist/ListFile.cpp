@@ -11,7 +11,6 @@
 
 #include <Alert.h>
 #include <File.h>
-#include <ListItem.h>
 #include <NodeInfo.h>
 #include <ReplacementFile.h>
 
@@ -210,7 +209,6 @@ FilesList::Open(const char* path)
 	fWindow->fTabView->Select(0);
 	if (!pendrel_app()->fDontClearOnOpen)
 		Clear();
-	for (const std::string& each : paths)
-		AddItem(new BStringItem(each.c_str()));
+	AddPaths(paths);
 	fWindow->Unlock();
 }

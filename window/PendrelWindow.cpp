@@ -8,6 +8,7 @@
 #include "encoding/OutputNames.h"
 #include "filelist/FilesList.h"
 #include "filelist/FilesView.h"
+#include "window/Commands.h"
 #include "window/ProgramView.h"
 #include "window/TabView.h"
 
@@ -65,15 +66,15 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 		B_ITEMS_IN_ROW, true);
 
 	BMenu* list = new BMenu("Lista", B_ITEMS_IN_COLUMN);
-	list->AddItem(make_item("Nuova", 'NWLS'));
-	list->AddItem(make_item("Salva...", 'SVLS'));
-	list->AddItem(make_item("Apri...", 'OPLS'));
+	list->AddItem(make_item("Nuova", kMsgNewList));
+	list->AddItem(make_item("Salva...", kMsgSaveList));
+	list->AddItem(make_item("Apri...", kMsgOpenList));
 	list->AddSeparatorItem();
-	list->AddItem(make_item("Esci", 'CLOS'));
+	list->AddItem(make_item("Esci", kMsgQuit));
 	fMenuBar->AddItem(list);
 
 	BMenu* help = new BMenu("?", B_ITEMS_IN_COLUMN);
-	help->AddItem(make_item("Leggimi", 'READ'));
+	help->AddItem(make_item("Leggimi", kMsgReadme));
 	help->AddSeparatorItem();
 	BMenuItem* about = make_item("Informazioni su...", B_ABOUT_REQUESTED);
 	about->SetTarget(be_app);
@@ -94,7 +95,7 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 
 	BRect closeFrame(1, 1, 75, 25);
 	closeFrame.OffsetBy(R - 74 - 6, B - 24 - 6);
-	fCloseButton = new BButton(closeFrame, "CloseButton", "Esci", new BMessage('CLOS'), follow,
+	fCloseButton = new BButton(closeFrame, "CloseButton", "Esci", new BMessage(kMsgQuit), follow,
 		flags);
 	fCloseButton->ResizeToPreferred();
 	fBackView->AddChild(fCloseButton);
@@ -102,7 +103,7 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 	const float closeWidth = fCloseButton->Bounds().Width();
 	BRect encodeFrame(1, 1, 75, 25);
 	encodeFrame.OffsetBy(R - 74 - closeWidth - 10, B - 24 - 6);
-	fEncodeButton = new BButton(encodeFrame, "EncodeButton", "Codifica!", new BMessage('ENCD'),
+	fEncodeButton = new BButton(encodeFrame, "EncodeButton", "Codifica!", new BMessage(kMsgEncode),
 		follow, flags);
 	fEncodeButton->ResizeToPreferred();
 	fEncodeButton->SetEnabled(false);
@@ -125,6 +126,7 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 	}
 }
 
+// Out of line: the run's members are of classes this file knows.
 PendrelWindow::~PendrelWindow() = default;
 
 bool
@@ -139,72 +141,72 @@ void
 PendrelWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case 'ADDF':
+		case kMsgAddFiles:
 			fTabView->fFilesView->ShowAddPanel();
 			break;
-		case 'CLOS':
+		case kMsgQuit:
 			be_app->PostMessage(B_QUIT_REQUESTED);
 			break;
-		case 'ENCD':
+		case kMsgEncode:
 			StartEncoding();
 			break;
-		case 'SKIP':
+		case kMsgSkipFile:
 			SkipFile();
 			break;
-		case 'STOP':
+		case kMsgStopEncoding:
 			StopEncoding();
 			break;
-		case 'NWLS':
+		case kMsgNewList:
 			fFilesList->Clear();
 			break;
-		case 'SVLS':
+		case kMsgSaveList:
 			fFilesList->ShowSave();
 			break;
-		case 'OPLS':
+		case kMsgOpenList:
 			fFilesList->ShowOpen();
 			break;
-		case 'REMV':
+		case kMsgRemoveFiles:
 			fFilesList->RemoveFiles();
 			break;
-		case 'MVUP':
+		case kMsgMoveUp:
 			fFilesList->MoveUp();
 			break;
-		case 'MVDN':
+		case kMsgMoveDown:
 			fFilesList->MoveDown();
 			break;
-		case 'SLCT':
+		case kMsgBrowseOutputFolder:
 			fTabView->fOptionsView->fDirPanel->Show();
 			break;
-		case 'SLDP':
+		case kMsgOutputFolderChosen:
 			_OutputFolderChosen(message);
 			break;
-		case 'SLPM':
+		case kMsgListToSaveChosen:
 			_SaveListChosen(message);
 			break;
-		case 'OLPM':
+		case kMsgListToOpenChosen:
 			_OpenListChosen(message);
 			break;
-		case 'LOCG':
+		case kMsgBrowseGogoLocation:
 			fTabView->fProgramView->ShowLocationPanel();
 			break;
-		case 'LOGP':
+		case kMsgGogoLocationChosen:
 			fTabView->fProgramView->LocationChosen(message);
 			break;
-		case 'LOCM':
+		case kMsgGogoLocationEdited:
 			fTabView->fProgramView->LocationEdited();
 			break;
-		case 'DCOA':
-		case 'DCOO':
-		case 'SRMT':
+		case kMsgDontCloseOnAdd:
+		case kMsgDontClearOnOpen:
+		case kMsgSelfRegisterMimeType:
 			fTabView->fProgramView->SwitchChanged(message->what);
 			break;
-		case 'READ':
+		case kMsgReadme:
 			open_readme();
 			break;
-		case 'RMTN':
+		case kMsgInstallMimeType:
 			pendrel_app()->RegisterMIMEType(true);
 			break;
-		case 'UMTN':
+		case kMsgDeleteMimeType:
 			pendrel_app()->UnregisterMIMEType();
 			break;
 		default:
@@ -238,8 +240,8 @@ PendrelWindow::_SaveListChosen(BMessage* message)
 	BPath path;
 	if (folder.GetPath(&path) != B_OK)
 		return;
-	std::string full = std::string(path.Path()) + "/" + name;
-	fFilesList->Save(full.c_str());
+	BPath list(path.Path(), name);
+	fFilesList->Save(list.InitCheck() == B_OK ? list.Path() : "");
 }
 
 void

@@ -2,6 +2,7 @@
 
 #include "app/FilePanels.h"
 #include "app/PendrelApp.h"
+#include "window/Commands.h"
 
 #include <Button.h>
 #include <CheckBox.h>
@@ -62,7 +63,7 @@ ProgramView::ProgramView(BRect frame)
 	PendrelApp* app = pendrel_app();
 
 	// Files and links can be chosen, folders cannot.
-	BMessage reply('LOGP');
+	BMessage reply(kMsgGogoLocationChosen);
 	fLocationPanel = make_file_panel(B_OPEN_PANEL, B_FILE_NODE | B_SYMLINK_NODE, false, &reply,
 		"Posizione di Gogo");
 	fLocationPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Seleziona");
@@ -70,7 +71,7 @@ ProgramView::ProgramView(BRect frame)
 	const float R = Bounds().right;
 
 	fBrowseButton = new BButton(BRect(R - 74, 0, R, 24), "SetGogoLocation", "Sfoglia...",
-		new BMessage('LOCG'), B_FOLLOW_RIGHT | B_FOLLOW_TOP, kControlFlags);
+		new BMessage(kMsgBrowseGogoLocation), B_FOLLOW_RIGHT | B_FOLLOW_TOP, kControlFlags);
 	fBrowseButton->ResizeToPreferred();
 	// As high as the field beside it.
 	fBrowseButton->ResizeTo(fBrowseButton->Bounds().Width(), 21);
@@ -78,7 +79,7 @@ ProgramView::ProgramView(BRect frame)
 
 	fGogoLocation = new BTextControl(BRect(0, 1, R, 2), "GogoLocation", "Posizione di Gogo:", "",
 		nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, kControlFlags);
-	fGogoLocation->SetModificationMessage(new BMessage('LOCM'));
+	fGogoLocation->SetModificationMessage(new BMessage(kMsgGogoLocationEdited));
 	fGogoLocation->ResizeToPreferred();
 	fGogoLocation->SetDivider(115);
 	// Its right edge 5 pixels left of the browse button.
@@ -89,32 +90,28 @@ ProgramView::ProgramView(BRect frame)
 	AddChild(fGogoLocation);
 
 	fDontCloseOnAdd = make_check_box(fGogoLocation->Frame().bottom + 5, "DontCloseOnAdd",
-		"Non chiudere la finestra \"Aggiungi file\" quando si aggiunge un file", 'DCOA',
+		"Non chiudere la finestra \"Aggiungi file\" quando si aggiunge un file", kMsgDontCloseOnAdd,
 		app->fDontCloseOnAdd);
 	AddChild(fDontCloseOnAdd);
 	fDontClearOnOpen = make_check_box(fDontCloseOnAdd->Frame().bottom + 5, "DontClearOnOpen",
-		"Non cancellare la lista attuale quando se ne apre un'altra", 'DCOO',
+		"Non cancellare la lista attuale quando se ne apre un'altra", kMsgDontClearOnOpen,
 		app->fDontClearOnOpen);
 	AddChild(fDontClearOnOpen);
 	fSelfRegisterMIMEType = make_check_box(fDontClearOnOpen->Frame().bottom + 5,
-		"SelfRegisterMIMEType", "Auto installa tipo MIME all'avvio", 'SRMT',
+		"SelfRegisterMIMEType", "Auto installa tipo MIME all'avvio", kMsgSelfRegisterMimeType,
 		app->fSelfRegisterMIMEType);
 	AddChild(fSelfRegisterMIMEType);
 
 	const float buttonsTop = fSelfRegisterMIMEType->Frame().bottom + 5;
 	BButton* install = make_mime_button(19, buttonsTop, "RegisterMIMETypeNow",
-		"Installa tipo MIME ora", 'RMTN');
+		"Installa tipo MIME ora", kMsgInstallMimeType);
 	AddChild(install);
 	AddChild(make_mime_button(install->Frame().right + 4, buttonsTop, "UnregisterMIMETypeNow",
-		"Cancella tipo MIME ora", 'UMTN'));
+		"Cancella tipo MIME ora", kMsgDeleteMimeType));
 
 	// Not yet in a window, so the field reports no change: the setting
 	// holds this text already.
 	fGogoLocation->SetText(app->fGogoLocation);
-}
-
-ProgramView::~ProgramView()
-{
 }
 
 void
@@ -156,13 +153,13 @@ ProgramView::SwitchChanged(uint32 code)
 {
 	PendrelApp* app = pendrel_app();
 	switch (code) {
-		case 'DCOA':
+		case kMsgDontCloseOnAdd:
 			app->fDontCloseOnAdd = fDontCloseOnAdd->Value() == B_CONTROL_ON;
 			break;
-		case 'DCOO':
+		case kMsgDontClearOnOpen:
 			app->fDontClearOnOpen = fDontClearOnOpen->Value() == B_CONTROL_ON;
 			break;
-		case 'SRMT':
+		case kMsgSelfRegisterMimeType:
 			app->fSelfRegisterMIMEType = fSelfRegisterMIMEType->Value() == B_CONTROL_ON;
 			break;
 	}

@@ -16,17 +16,19 @@ class BTextControl;
 class ProgramView : public BView {
 public:
 	explicit ProgramView(BRect frame);
-	~ProgramView() override;
 
-	// 'LOCG' from "Sfoglia...", on the main window's thread.
+	// kMsgBrowseGogoLocation from "Sfoglia...", on the main window's thread.
 	void ShowLocationPanel();
-	// 'LOGP', the location panel's reply, on the application's thread: the
-	// chosen entry's own path (a link is not followed) goes into the
-	// field, which reports the change with 'LOCM'.
+	// kMsgGogoLocationChosen, the location panel's reply, on the
+	// application's thread: the chosen entry's own path (a link is not
+	// followed) goes into the field, which reports the change with
+	// kMsgGogoLocationEdited.
 	void LocationChosen(BMessage* reply);
-	// 'LOCM', every change of the field's text: the setting follows it.
+	// kMsgGogoLocationEdited, every change of the field's text: the
+	// setting follows it.
 	void LocationEdited();
-	// 'DCOA', 'DCOO' and 'SRMT': the switch takes its check box's state.
+	// kMsgDontCloseOnAdd, kMsgDontClearOnOpen and kMsgSelfRegisterMimeType:
+	// the switch takes its check box's state.
 	void SwitchChanged(uint32 code);
 
 	BButton* fBrowseButton;

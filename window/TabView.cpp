@@ -21,7 +21,3 @@ TabView::TabView(BRect frame, BButton* encodeButton, PendrelWindow* window)
 	fProgramView = new ProgramView(page);
 	AddTab(fProgramView, new BTab());
 }
-
-TabView::~TabView()
-{
-}

@@ -14,7 +14,6 @@ class ProgramView;
 class TabView : public BTabView {
 public:
 	TabView(BRect frame, BButton* encodeButton, PendrelWindow* window);
-	~TabView() override;
 
 	FilesView* fFilesView;
 	OptionsView* fOptionsView;

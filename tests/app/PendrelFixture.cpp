@@ -91,7 +91,7 @@ PendrelFixture::Items()
 		return items;
 	FilesList* list = Window()->fFilesList;
 	for (int32 i = 0; i < list->CountItems(); i++)
-		items.push_back(static_cast<BStringItem*>(list->ItemAt(i))->Text());
+		items.push_back(list->PathAt(i));
 	Window()->Unlock();
 	return items;
 }
