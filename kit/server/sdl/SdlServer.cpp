@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -223,9 +224,10 @@ namespace {
 
 // An event sent to one of the program's windows as that window is being
 // destroyed (SDL sends itself some) makes the X server answer BadWindow,
-// and Xlib's default handler ends the program for it. An X protocol error is a race of this kind or a fault
-// of the library, never the user's, so it is reported once and the program
-// goes on, as SDL itself does for the errors it expects.
+// and Xlib's default handler ends the program for it. An X protocol error
+// is a race of this kind or a fault of the library, never the user's, so
+// it is reported once and the program goes on, as SDL itself does for the
+// errors it expects.
 int
 ReportXError(Display* display, XErrorEvent* event)
 {
