@@ -209,6 +209,8 @@ TEST_P(ReplacementFileTest, AUserIsRefusedWhatAPlainSaveWouldBeRefused)
 	ASSERT_EQ(chmod((open + "/read-only").c_str(), 0444), 0);
 	write_text(closed + "/writable", "old contents");
 	ASSERT_EQ(chmod((closed + "/writable").c_str(), 0666), 0);
+	// Closed to whoever runs the test, should it not be root.
+	ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
 	if (geteuid() == 0) {
 		ASSERT_EQ(chown((open + "/read-only").c_str(), 65534, 65534), 0);
 		ASSERT_EQ(chown(open.c_str(), 65534, 65534), 0);
