@@ -1,5 +1,6 @@
 #include "encoding/KelvProgressWindow.h"
 
+#include "encoding/OneShotTimer.h"
 #include "window/Commands.h"
 
 #include <Button.h>
@@ -10,12 +11,22 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+// The timer's word to the window: the interval is over.
+const uint32 kMsgRedrawHeld = 'rdHL';
+
+}  // namespace
+
 KelvProgressWindow::KelvProgressWindow(BWindow* target)
 	:
 	BWindow(BRect(0, 0, 1, 1), "Stato della codifica", B_FLOATING_WINDOW_LOOK,
 		B_MODAL_APP_WINDOW_FEEL,
 		B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE
-			| B_ASYNCHRONOUS_CONTROLS)
+			| B_ASYNCHRONOUS_CONTROLS),
+	fLastDrawn(0),
+	fHeld(false),
+	fRedrawTimer(std::make_unique<OneShotTimer>(BMessenger(this), kMsgRedrawHeld))
 {
 	fBackView = new BView(Bounds(), "BackView", B_FOLLOW_ALL_SIDES, 0);
 	fBackView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -60,12 +71,26 @@ KelvProgressWindow::KelvProgressWindow(BWindow* target)
 	ResizeTo(340, std::max(3 * h + 3 + 25 + b, fSkipButton->Frame().bottom + 5));
 }
 
+// Out of line: the timer is a class of this file's.
+KelvProgressWindow::~KelvProgressWindow() = default;
+
+void
+KelvProgressWindow::MessageReceived(BMessage* message)
+{
+	if (message->what == kMsgRedrawHeld) {
+		_ReleaseHeld();
+		return;
+	}
+	BWindow::MessageReceived(message);
+}
+
 void
 KelvProgressWindow::ShowAt(BPoint leftTop)
 {
 	// Shown, moved and hidden under its lock: the window's own thread
 	// draws it meanwhile.
 	if (Lock()) {
+		fLastDrawn = 0;
 		Show();
 		MoveTo(leftTop);
 		Unlock();
@@ -82,6 +107,7 @@ KelvProgressWindow::ShowFile(const char* path, int32 number, int32 count)
 		fFileNumber->SetText(text);
 		fSkipButton->SetEnabled(true);
 		fStopButton->SetEnabled(true);
+		_DrawOrHold();
 		Unlock();
 	}
 }
@@ -92,6 +118,8 @@ KelvProgressWindow::SetButtonsEnabled(bool enabled)
 	if (Lock()) {
 		fSkipButton->SetEnabled(enabled);
 		fStopButton->SetEnabled(enabled);
+		// A button pressed shows its answer at once.
+		_ReleaseHeld();
 		Unlock();
 	}
 }
@@ -100,7 +128,33 @@ void
 KelvProgressWindow::HideWindow()
 {
 	if (Lock()) {
+		_ReleaseHeld();
 		Hide();
 		Unlock();
 	}
+}
+
+void
+KelvProgressWindow::_DrawOrHold()
+{
+	if (fHeld)
+		return;
+	bigtime_t now = system_time();
+	if (now - fLastDrawn >= kRedrawInterval) {
+		fLastDrawn = now;
+		return;
+	}
+	DisableUpdates();
+	fHeld = true;
+	fRedrawTimer->SendAt(fLastDrawn + kRedrawInterval);
+}
+
+void
+KelvProgressWindow::_ReleaseHeld()
+{
+	if (!fHeld)
+		return;
+	fHeld = false;
+	fLastDrawn = system_time();
+	EnableUpdates();
 }

@@ -1,19 +1,30 @@
 #pragma once
 
 // The progress window: which file is being encoded and its number, with
-// the buttons to skip it or to stop the run. It handles nothing itself:
-// its buttons talk to the main window, and the encode queue shows, fills
-// and hides it.
+// the buttons to skip it or to stop the run. Its buttons talk to the main
+// window, and the encode queue shows, fills and hides it.
+//
+// While files follow each other faster than a person reads, the window is
+// drawn at most every kRedrawInterval: its views always hold the newest
+// file, but the frame that shows them waits. On a machine of one CPU,
+// drawing the window for each of many short files took as long again as
+// encoding them.
 
 #include <Window.h>
 
+#include <memory>
+
 class BButton;
 class BStringView;
+class OneShotTimer;
 
 class KelvProgressWindow : public BWindow {
 public:
 	// target receives kMsgSkipFile and kMsgStopEncoding.
 	explicit KelvProgressWindow(BWindow* target);
+	~KelvProgressWindow() override;
+
+	void MessageReceived(BMessage* message) override;
 
 	// What the encode queue does with it, from any thread; each takes the
 	// window's lock itself (after the main window's, if the caller holds
@@ -31,4 +42,16 @@ public:
 	BStringView* fFileNumber;
 	BButton* fSkipButton;
 	BButton* fStopButton;
+
+	static constexpr bigtime_t kRedrawInterval = 100000;
+
+private:
+	// With the lock held: lets the views' changes show now, or holds them
+	// back until the interval since the last frame is over.
+	void _DrawOrHold();
+	void _ReleaseHeld();
+
+	bigtime_t fLastDrawn;
+	bool fHeld;
+	std::unique_ptr<OneShotTimer> fRedrawTimer;
 };

@@ -157,4 +157,26 @@ TEST_F(ProgressWindowTest, SkippingDisablesBothButtonsUntilTheNextLaunch)
 	EXPECT_TRUE(IsEnabled("StopEncoding"));
 }
 
+// Files that follow each other faster than a person reads are drawn at
+// most every so often; the file that then takes its time shows all the
+// same, without anything else happening.
+TEST_F(ProgressWindowTest, AfterABurstOfShortFilesTheFileThatTakesItsTimeShows)
+{
+	StartWith(6);
+	SetFakeMode("exit,exit,exit,exit,exit,wait");
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(6));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(ProgressText("FileNumber"), "File 6 di 6");
+	EXPECT_TRUE(fRobot.WaitFor([&] {
+		if (!Progress()->Lock())
+			return false;
+		bool drawn = !Progress()->NeedsUpdate();
+		Progress()->Unlock();
+		return drawn;
+	}));
+	Release(6);
+	EXPECT_TRUE(WaitProgressHidden());
+}
+
 } // namespace
