@@ -69,6 +69,49 @@ get_type(const uint8* bytes)
 		| (type_code(bytes[2]) << 8) | type_code(bytes[3]);
 }
 
+// What every call on an attribute checks before it reaches the value, in
+// this order, which decides the error when more than one thing is wrong:
+// a node (fd), a name that Linux can take (spelled into xattrName), the
+// caller's own arguments (argumentStatus), and a node that holds
+// attributes at all (pathOnlyStatus: what a node held by its name only
+// answers, B_OK for any other).
+status_t
+check_attribute(int fd, const char* name, status_t argumentStatus, status_t pathOnlyStatus,
+	std::string& xattrName)
+{
+	if (fd < 0)
+		return B_FILE_ERROR;
+	status_t status = attribute_xattr_name(name, xattrName);
+	if (status != B_OK)
+		return status;
+	if (argumentStatus != B_OK)
+		return argumentStatus;
+	return pathOnlyStatus;
+}
+
+enum attribute_form {
+	kRawValue,		// the bytes as Linux holds them
+	kTypedValue		// the kit's own: a type code, then the data
+};
+
+// Reads the whole value of an attribute after the checks above; a typed
+// value too short for its type code is B_BAD_DATA.
+status_t
+read_attribute(int fd, const char* name, status_t argumentStatus, status_t pathOnlyStatus,
+	attribute_form form, std::vector<uint8>& value)
+{
+	std::string xattrName;
+	status_t status = check_attribute(fd, name, argumentStatus, pathOnlyStatus, xattrName);
+	if (status != B_OK)
+		return status;
+	status = read_xattr(fd, xattrName.c_str(), value);
+	if (status != B_OK)
+		return status;
+	if (form == kTypedValue && value.size() < kTypeCodeSize)
+		return B_BAD_DATA;
+	return B_OK;
+}
+
 }	// namespace
 
 BNode::BNode()
@@ -296,23 +339,21 @@ ssize_t
 BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
 	size_t length)
 {
-	if (fFd < 0)
-		return B_FILE_ERROR;
-	std::string xname;
-	status_t status = attribute_xattr_name(name, xname);
-	if (status != B_OK)
-		return status;
+	status_t argumentStatus = B_OK;
 	if (offset < 0 || (buffer == nullptr && length > 0) || length > size_t(SSIZE_MAX))
-		return B_BAD_VALUE;
+		argumentStatus = B_BAD_VALUE;
 	// Refused before anything is read or allocated: a value that ends past
 	// the largest one Linux stores can never be written, and an offset far
 	// out would otherwise cost the zeroed buffer up to it, or end the
 	// process when that cannot be allocated.
-	if (uint64(offset) > kMaxValueSize - kTypeCodeSize
+	else if (uint64(offset) > kMaxValueSize - kTypeCodeSize
 		|| length > kMaxValueSize - kTypeCodeSize - size_t(offset))
-		return B_BUFFER_OVERFLOW;
-	if (fPathOnly)
-		return _PathOnlyStatus(true);
+		argumentStatus = B_BUFFER_OVERFLOW;
+	std::string xname;
+	status_t status = check_attribute(fFd, name, argumentStatus,
+		fPathOnly ? _PathOnlyStatus(true) : B_OK, xname);
+	if (status != B_OK)
+		return status;
 
 	std::vector<uint8> value;
 	if (offset > 0) {
@@ -339,23 +380,12 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 ssize_t
 BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t length) const
 {
-	if (fFd < 0)
-		return B_FILE_ERROR;
-	std::string xname;
-	status_t status = attribute_xattr_name(name, xname);
-	if (status != B_OK)
-		return status;
-	if (offset < 0 || (buffer == nullptr && length > 0))
-		return B_BAD_VALUE;
-	if (fPathOnly)
-		return _PathOnlyStatus(false);
-
 	std::vector<uint8> value;
-	status = read_xattr(fFd, xname.c_str(), value);
+	status_t status = read_attribute(fFd, name,
+		offset < 0 || (buffer == nullptr && length > 0) ? B_BAD_VALUE : B_OK,
+		fPathOnly ? _PathOnlyStatus(false) : B_OK, kTypedValue, value);
 	if (status != B_OK)
 		return status;
-	if (value.size() < kTypeCodeSize)
-		return B_BAD_DATA;
 	size_t dataSize = value.size() - kTypeCodeSize;
 	if (uint64(offset) >= dataSize)
 		return 0;
@@ -368,36 +398,25 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t 
 status_t
 BNode::RemoveAttr(const char* name)
 {
-	if (fFd < 0)
-		return B_FILE_ERROR;
 	std::string xname;
-	status_t status = attribute_xattr_name(name, xname);
+	status_t status = check_attribute(fFd, name, B_OK, fPathOnly ? _PathOnlyStatus(true) : B_OK,
+		xname);
 	if (status != B_OK)
 		return status;
-	if (fPathOnly)
-		return _PathOnlyStatus(true);
 	return fremovexattr(fFd, xname.c_str()) == 0 ? B_OK : last_error();
 }
 
 status_t
 BNode::GetAttrInfo(const char* name, attr_info* info) const
 {
-	if (fFd < 0)
-		return B_FILE_ERROR;
-	if (info == nullptr)
+	// Asked after the node and before the name.
+	if (fFd >= 0 && info == nullptr)
 		return B_BAD_VALUE;
-	std::string xname;
-	status_t status = attribute_xattr_name(name, xname);
-	if (status != B_OK)
-		return status;
-	if (fPathOnly)
-		return _PathOnlyStatus(false);
 	std::vector<uint8> value;
-	status = read_xattr(fFd, xname.c_str(), value);
+	status_t status = read_attribute(fFd, name, B_OK, fPathOnly ? _PathOnlyStatus(false) : B_OK,
+		kTypedValue, value);
 	if (status != B_OK)
 		return status;
-	if (value.size() < kTypeCodeSize)
-		return B_BAD_DATA;
 	info->type = get_type(value.data());
 	info->size = off_t(value.size() - kTypeCodeSize);
 	return B_OK;
@@ -467,16 +486,9 @@ BNode::RewindAttrs()
 ssize_t
 BNode::_ReadRawAttr(const char* name, void* buffer, size_t length) const
 {
-	if (fFd < 0)
-		return B_FILE_ERROR;
-	std::string xname;
-	status_t status = attribute_xattr_name(name, xname);
-	if (status != B_OK)
-		return status;
-	if (fPathOnly)
-		return _PathOnlyStatus(false);
 	std::vector<uint8> value;
-	status = read_xattr(fFd, xname.c_str(), value);
+	status_t status = read_attribute(fFd, name, B_OK, fPathOnly ? _PathOnlyStatus(false) : B_OK,
+		kRawValue, value);
 	if (status != B_OK)
 		return status;
 	size_t count = min_c(length, value.size());
@@ -488,14 +500,11 @@ BNode::_ReadRawAttr(const char* name, void* buffer, size_t length) const
 status_t
 BNode::_WriteRawAttr(const char* name, const void* buffer, size_t length)
 {
-	if (fFd < 0)
-		return B_FILE_ERROR;
 	std::string xname;
-	status_t status = attribute_xattr_name(name, xname);
+	status_t status = check_attribute(fFd, name, B_OK, fPathOnly ? _PathOnlyStatus(true) : B_OK,
+		xname);
 	if (status != B_OK)
 		return status;
-	if (fPathOnly)
-		return _PathOnlyStatus(true);
 	if (buffer == nullptr)
 		return fremovexattr(fFd, xname.c_str()) == 0 || errno == ENODATA ? B_OK : last_error();
 	return fsetxattr(fFd, xname.c_str(), buffer, length, 0) == 0 ? B_OK : last_error();
