@@ -7,6 +7,7 @@
 #include <AppDefs.h>
 #include <Button.h>
 #include <Entry.h>
+#include <List.h>
 #include <FilePanel.h>
 #include <ListItem.h>
 #include <Message.h>
@@ -123,12 +124,17 @@ FilesList::AddPaths(const std::vector<std::string>& paths)
 {
 	if (!fWindow->Lock())
 		return;
-	// The buttons once for all of them: each addition would count the
-	// selection again.
-	fHoldButtons = true;
-	for (const std::string& path : paths)
-		AddFile(path.c_str());
-	fHoldButtons = false;
+	// In one insertion: the list then lays itself out, and the buttons
+	// follow, once for all of them.
+	BList items(int32(paths.size()));
+	for (const std::string& path : paths) {
+		if (strnlen(path.c_str(), kMaxPath + 1) <= kMaxPath)
+			items.AddItem(new BStringItem(path.c_str()));
+	}
+	if (!AddList(&items)) {
+		for (int32 i = 0; i < items.CountItems(); i++)
+			delete static_cast<BListItem*>(items.ItemAt(i));
+	}
 	_KeepButtonsInStep();
 	fWindow->Unlock();
 }
@@ -181,10 +187,15 @@ FilesList::RemoveFiles()
 void
 FilesList::Clear()
 {
+	std::vector<BListItem*> items;
+	items.reserve(CountItems());
+	for (int32 i = 0; i < CountItems(); i++)
+		items.push_back(ItemAt(i));
 	fHoldButtons = true;
-	for (int32 i = CountItems() - 1; i >= 0; i--)
-		delete RemoveItem(i);
+	MakeEmpty();
 	fHoldButtons = false;
+	for (BListItem* item : items)
+		delete item;
 	_KeepButtonsInStep();
 }
 

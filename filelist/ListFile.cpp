@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,21 +124,23 @@ private:
 
 // The path a line holds; false for a line that holds none.
 bool
-path_of_line(std::string line, std::string* path)
+path_of_line(const std::string& line, std::string* path)
 {
 	// A line ends at its first NUL as far as the reader is concerned.
-	size_t nul = line.find('\0');
-	if (nul != std::string::npos)
-		line.resize(nul);
-	if (line.empty() || line[0] == '\r' || line[0] == '#')
+	size_t end = line.find('\0');
+	if (end == std::string::npos)
+		end = line.size();
+	if (end == 0 || line[0] == '\r' || line[0] == '#')
 		return false;
 	size_t semicolon = line.find(';');
-	if (semicolon == std::string::npos)
+	if (semicolon >= end)
 		return false;
-	if (line.back() == '\r')
-		line.pop_back();
-	*path = line.substr(semicolon + 1);
-	return !path->empty() && path->size() <= FilesList::kMaxPath;
+	if (line[end - 1] == '\r')
+		end--;
+	if (end <= semicolon + 1 || end - semicolon - 1 > FilesList::kMaxPath)
+		return false;
+	path->assign(line, semicolon + 1, end - semicolon - 1);
+	return true;
 }
 
 }  // namespace
@@ -200,7 +203,7 @@ FilesList::Open(const char* path)
 	std::string entry;
 	while (reader.Next(&line)) {
 		if (path_of_line(line, &entry))
-			paths.push_back(entry);
+			paths.push_back(std::move(entry));
 	}
 	file.Unset();
 

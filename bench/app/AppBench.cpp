@@ -1,19 +1,22 @@
 // The program's own work at scale, in the offscreen backend, each beside
-// its floor or aim:
+// its floor or aim. The whole process, the program's threads and the
+// encoders it starts, runs on one CPU, where the program's own work for
+// each file cannot hide on another:
 //
 // - a run of 1,000 files through the real queue and progress window, with
 //   an encoder that exits at once (/bin/true), per file, against a plain
 //   loop that starts the same program with posix_spawn and waits for it;
-//   aim: at most 1.3 times the floor;
-// - opening a list file of 100,000 paths, and saving it again; aim: under
-//   0.3 s each;
+//   aim: at most 1.2 times the floor;
+// - opening a list file of 100,000 paths, against a plain getline reader
+//   of the same file that keeps each path; aim: at most 3 times the floor;
+//   and saving it again, under 0.3 s;
 // - removing 100,000 selected items at once; aim: under 0.5 s.
 
 #include "app/PendrelApp.h"
 #include "filelist/FilesList.h"
+#include "window/Commands.h"
 #include "window/PendrelWindow.h"
 
-#include <ListItem.h>
 #include <Messenger.h>
 #include <robot/Robot.h>
 
@@ -26,7 +29,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -70,7 +75,7 @@ FillList(int count)
 	for (int i = 0; i < count; i++) {
 		std::string path = "/music/album " + std::to_string(i / 100) + "/track "
 			+ std::to_string(i) + ".wav";
-		window->fFilesList->AddItem(new BStringItem(path.c_str()));
+		window->fFilesList->AddFile(path.c_str());
 	}
 	window->Unlock();
 }
@@ -122,7 +127,7 @@ BM_RunOf1000Files(benchmark::State& state)
 	double seconds = 0;
 	for (auto _ : state) {
 		auto start = Clock::now();
-		BMessenger(window).SendMessage('ENCD');
+		BMessenger(window).SendMessage(kMsgEncode);
 		// Polling rarely, since each look takes the window's lock that the
 		// queue needs too: the run takes seconds, a look costs at most 5 ms
 		// at its end.
@@ -150,6 +155,23 @@ ListPath()
 		return made;
 	}();
 	return path;
+}
+
+void
+BM_OpenListFloorGetline(benchmark::State& state)
+{
+	std::string path = ListPath();
+	for (auto _ : state) {
+		std::ifstream file(path);
+		std::vector<std::string> paths;
+		std::string line;
+		while (std::getline(file, line)) {
+			size_t semicolon = line.find(';');
+			if (line[0] != '#' && semicolon != std::string::npos)
+				paths.push_back(line.substr(semicolon + 1));
+		}
+		benchmark::DoNotOptimize(paths.data());
+	}
 }
 
 void
@@ -193,6 +215,7 @@ BM_RemoveAllOf100000Selected(benchmark::State& state)
 
 BENCHMARK(BM_RunFloorSpawnAndWait)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RunOf1000Files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenListFloorGetline)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenListOf100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveListOf100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RemoveAllOf100000Selected)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -202,6 +225,18 @@ BENCHMARK(BM_RemoveAllOf100000Selected)->Unit(benchmark::kMillisecond)->Iteratio
 int
 main(int argc, char** argv)
 {
+	// Before any thread starts: each takes the mask of its maker.
+	cpu_set_t cpus;
+	if (sched_getaffinity(0, sizeof(cpus), &cpus) == 0) {
+		for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+			if (CPU_ISSET(cpu, &cpus)) {
+				CPU_ZERO(&cpus);
+				CPU_SET(cpu, &cpus);
+				sched_setaffinity(0, sizeof(cpus), &cpus);
+				break;
+			}
+		}
+	}
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
