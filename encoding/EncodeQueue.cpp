@@ -192,13 +192,14 @@ PendrelWindow::EncoderQuit(BMessage* notice)
 	if (ref != fEncoderRef || team != fEncoderTeam)
 		return;
 
-	if (!fSkipping) {
+	// Its error output is read only when it failed: a good encoder's is
+	// not waited for.
+	if (!fSkipping && RunReport::Failed(notice)) {
 		std::string lastLine;
 		if (fEncoderErrors != nullptr)
 			lastLine = fEncoderErrors->LastLine(kReasonWait);
-		std::string reason = RunReport::ReasonFor(notice, lastLine, fCurrentPath);
-		if (!reason.empty())
-			fReport.Failed(fCurrentIndex, fCurrentItem, fCurrentPath, reason);
+		fReport.Failed(fCurrentIndex, fCurrentItem, fCurrentPath,
+			RunReport::ReasonFor(notice, lastLine, fCurrentPath));
 	}
 	fEncoderErrors.reset();
 	EncodeNext();

@@ -66,6 +66,15 @@ signal_name(int32 number)
 
 }  // namespace
 
+bool
+RunReport::Failed(const BMessage* notice)
+{
+	int32 value;
+	if (notice->FindInt32(B_KIT_SIGNAL_FIELD, &value) == B_OK)
+		return true;
+	return notice->FindInt32(B_KIT_EXIT_STATUS_FIELD, &value) == B_OK && value != 0;
+}
+
 std::string
 RunReport::ReasonFor(const BMessage* notice, const std::string& lastLine,
 	const std::string& path)
@@ -77,9 +86,8 @@ RunReport::ReasonFor(const BMessage* notice, const std::string& lastLine,
 			reason += ": " + encoder_cause(lastLine, path);
 		return reason;
 	}
-	int32 status;
-	if (notice->FindInt32(B_KIT_EXIT_STATUS_FIELD, &status) != B_OK || status == 0)
-		return std::string();
+	int32 status = 0;
+	notice->FindInt32(B_KIT_EXIT_STATUS_FIELD, &status);
 	if (!lastLine.empty())
 		return encoder_cause(lastLine, path);
 	return "l'encoder è terminato con il codice " + std::to_string(status);

@@ -32,9 +32,12 @@ public:
 	// each failed file with its reason, at most kShownFailures of them.
 	std::string Text(int32 total) const;
 
+	// Whether the roster's quit notice tells of a failed encoder: one that
+	// a signal ended or that exited with a status other than 0. An end
+	// that is not known is no failure.
+	static bool Failed(const BMessage* notice);
 	// Why the encoder of the file at path failed, from the roster's quit
-	// notice (how it ended) and the last line of its error output; empty
-	// when it succeeded, or when how it ended is not known.
+	// notice (how it ended) and the last line of its error output.
 	static std::string ReasonFor(const BMessage* notice, const std::string& lastLine,
 		const std::string& path);
 
