@@ -6,12 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
-build=build/bench
+# PENDREL_BENCH_BUILD names another build folder (one per engineer).
+build=${PENDREL_BENCH_BUILD:-build/bench}
 # The benchmarks start applications, which tell the desktop of themselves
 # (a hidden desktop entry): in the build's folders, not the user's.
 export XDG_DATA_HOME="$PWD/$build/desktop/data" XDG_CONFIG_HOME="$PWD/$build/desktop/config"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENDREL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_messaging bench_roster bench_windows bench_lists bench_app bench_bare_window Pendrel
+cmake --build "$build" -j "$(nproc)" --target bench_messaging bench_roster bench_windows bench_lists bench_app bench_bare_window bench_map_wait Pendrel
 
 for bench in messaging roster lists app; do
   echo "== $bench"

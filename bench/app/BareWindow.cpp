@@ -1,17 +1,46 @@
 // The floor of the program's start: a bare program that opens one SDL
 // window, draws a line of text in it with pango through its window
 // surface, as the kit's sdl backend does, and then waits to be closed.
+// It ends on SIGTERM and SIGINT, and when its display goes away: a floor
+// left behind by a benchmark must never linger (SDL's wait, once the X
+// connection broke, turned into a loop that woke a thousand times a second
+// and took no signal).
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <pango/pangocairo.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+void
+End(int)
+{
+	_exit(0);
+}
+
+int
+DisplayGone(Display*)
+{
+	_exit(0);
+}
+
+}	// namespace
 
 int
 main()
 {
-	// A window surface in shared memory, without the GL stack.
+	// A window surface in shared memory, without the GL stack. The
+	// signals are the program's own, not SDL's.
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	signal(SIGTERM, End);
+	signal(SIGINT, End);
 	if (SDL_Init(SDL_INIT_VIDEO) != 0)
 		return 1;
+	XSetIOErrorHandler(DisplayGone);
 	SDL_Window* window = SDL_CreateWindow("Bare window", 100, 100, 440, 280, 0);
 	if (window == nullptr)
 		return 1;

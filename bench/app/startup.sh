@@ -1,39 +1,106 @@
 #!/usr/bin/env bash
-# The program's start, against a bare SDL window with a line of pango text
-# (bench/app/BareWindow.cpp), on a real display (Xvfb): the time from the
-# start until its window shows on the screen, and its resident memory
-# once idle. Aim: at most 1.3 times the floor's time, and under 25 MB.
+# The program's start, beside a bare SDL window with a line of pango text
+# (bench/app/BareWindow.cpp), on a real display (Xvfb), measured from
+# outside, the two taking turns round by round:
+# - start until shown: from just before the program starts until the X
+#   server maps its window (MapNotify, seen by bench_map_wait);
+# - CPU until shown: the process's user and system time once it shows;
+# - wake-ups when idle: the voluntary context switches of all its threads
+#   per second, over IDLE seconds after it settled;
+# - resident memory when idle (VmRSS).
+# Aims against the floor: start at most 1.2 times, no wake-ups, memory at
+# most 1.15 times. Every wait here is bounded: a program that shows no
+# window in time, or does not end on SIGTERM, is killed and named.
 set -euo pipefail
 build=${PENDREL_BENCH_BUILD:-build/bench}
 pendrel=$build/app/Pendrel
 bare=$build/bench/app/bench_bare_window
-runs=${RUNS:-5}
+mapwait=$build/bench/app/bench_map_wait
+rounds=${RUNS:-5}
+idle=${IDLE:-5}
+settle=${SETTLE:-1}
 # The program installs its list type in the user's MIME database at its
 # first start; give it a database of its own, not the user's.
-desktop=$(mktemp -d)
-trap 'rm -rf "$desktop"' EXIT
-export XDG_DATA_HOME=$desktop/data XDG_CONFIG_HOME=$desktop/config
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+ticks=$(getconf CLK_TCK)
 
-measure() { # title program
-	local title=$1 program=$2 total=0 rss=0
-	for ((i = 0; i < runs; i++)); do
-		local start end pid
-		start=$(date +%s%N)
-		"$program" >/dev/null 2>&1 &
-		pid=$!
-		# xdotool's own --sync polls only twice a second.
-		until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do :; done
-		end=$(date +%s%N)
-		total=$((total + (end - start) / 1000))
-		sleep 1
-		rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
-		kill "$pid"
-		wait "$pid" 2>/dev/null || true
+# The voluntary context switches of all the process's threads.
+switches() {
+	local total=0 count file
+	for file in /proc/"$1"/task/*/status; do
+		count=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$file" 2>/dev/null || true)
+		total=$((total + ${count:-0}))
 	done
-	printf '  %-12s start to shown %6d us (mean of %d)   resident when idle %6d KiB\n' \
-		"$title" $((total / runs)) "$runs" "$rss"
+	echo "$total"
 }
 
-echo "== start of the program (sdl under Xvfb)"
-measure "Bare window" "$bare"
-measure "Pendrel 1.2" "$pendrel"
+# User and system time in microseconds.
+cpu() {
+	awk -v hz="$ticks" '{sub(/^.*\) /, ""); print int(($12 + $13) * 1000000 / hz)}' "/proc/$1/stat"
+}
+
+failed=0
+# One round of one program: appends "start cpu wakeups rss" to its file.
+round() { # name title program
+	local name=$1 title=$2 program=$3 fifo=$work/line pid us cpu0 before after rss status
+	rm -f "$fifo"
+	mkfifo "$fifo"
+	"$mapwait" -t 20 -l 120 "$title" "$program" >"$fifo" 2>>"$work/errors" &
+	local waiter=$!
+	exec 3<"$fifo"
+	if ! read -r -t 30 -u 3 pid us; then
+		exec 3<&-
+		kill -TERM "$waiter" 2>/dev/null || true
+		wait "$waiter" 2>/dev/null || true
+		echo "  $name: no window \"$title\" shown; $(tail -n 1 "$work/errors")"
+		failed=1
+		return
+	fi
+	exec 3<&-
+	cpu0=$(cpu "$pid")
+	sleep "$settle"
+	before=$(switches "$pid")
+	sleep "$idle"
+	after=$(switches "$pid")
+	rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+	kill -TERM "$waiter"
+	status=0
+	wait "$waiter" || status=$?
+	if ((status != 0)); then
+		echo "  $name: $(tail -n 1 "$work/errors")"
+		failed=1
+	fi
+	echo "$us $cpu0 $(awk -v n=$((after - before)) -v s="$idle" 'BEGIN {printf "%.1f", n / s}') $rss" \
+		>>"$work/$name"
+}
+
+# The median of a column of a program's rounds.
+median() { # name column
+	awk -v c="$2" '{print $c}' "$work/$1" | sort -g | awk '{v[NR] = $1}
+		END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+echo "== start of the program (sdl under Xvfb): $rounds rounds, idle over $idle s"
+for ((i = 0; i < rounds; i++)); do
+	round bare "Bare window" "$bare"
+	round pendrel "Pendrel 1.2" "$pendrel"
+done
+[[ -s $work/bare && -s $work/pendrel ]] || exit 1
+
+printf '  %-9s %16s %14s %16s %14s\n' "" "start to shown" "CPU to shown" "wake-ups idle" "resident idle"
+for name in bare pendrel; do
+	printf '  %-9s %13d us %11d us %14s/s %10d KiB\n' "$name" "$(median "$name" 1)" \
+		"$(median "$name" 2)" "$(median "$name" 3)" "$(median "$name" 4)"
+done
+awk -v s1="$(median bare 1)" -v s2="$(median pendrel 1)" \
+	-v w1="$(median bare 3)" -v w2="$(median pendrel 3)" \
+	-v r1="$(median bare 4)" -v r2="$(median pendrel 4)" 'BEGIN {
+	printf "  medians: start %.2f x the floor (aim <= 1.2), wake-ups %s/s against %s/s (aim 0),", s2 / s1, w2, w1
+	printf " memory %.2f x (aim <= 1.15)\n", r2 / r1
+}'
+for name in bare pendrel; do
+	echo "  $name rounds (start us, cpu us, wake-ups/s, KiB): $(tr '\n' ';' <"$work/$name")"
+done
+exit "$failed"
