@@ -148,6 +148,28 @@ Characters(const char* text)
 	return characters;
 }
 
+// Whether SDL may take typed text through an input method over D-Bus (see
+// _WaitForWork()): the desktop asks for IBus or Fcitx, or an IBus daemon
+// left its address where SDL looks for it.
+bool
+MayUseInputMethod()
+{
+	for (const char* name : {"SDL_IM_MODULE", "XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE"}) {
+		const char* value = getenv(name);
+		if (value != nullptr && (strcasestr(value, "ibus") != nullptr
+				|| strcasestr(value, "fcitx") != nullptr))
+			return true;
+	}
+	std::string folder;
+	if (const char* config = getenv("XDG_CONFIG_HOME"); config != nullptr && *config != 0)
+		folder = config;
+	else if (const char* home = getenv("HOME"); home != nullptr && *home != 0)
+		folder = std::string(home) + "/.config";
+	else
+		return false;
+	return access((folder + "/ibus/bus").c_str(), F_OK) == 0;
+}
+
 }
 
 // The server whose SDL thread Xlib's I/O error handler stops; there is one
@@ -165,7 +187,8 @@ SdlServer::SdlServer()
 	fDropWindow(0),
 	fButtons(0),
 	fShownCounter(0),
-	fXDisplay(nullptr)
+	fXDisplay(nullptr),
+	fInputMethod(false)
 {
 }
 
@@ -294,6 +317,7 @@ SdlServer::_Init(std::string* error)
 			return false;
 		}
 		fX11 = true;
+		fInputMethod = MayUseInputMethod();
 		XSetErrorHandler(ReportXError);
 		sBrokenServer = this;
 		XSetIOErrorHandler(_ConnectionBroke);
@@ -361,6 +385,8 @@ SdlServer::_Run()
 {
 	fRunning = true;
 	if (!fX11) {
+		// Off X11 SDL's own wait is woken by SDL_PushEvent; it keeps the
+		// time-out it always had here, as this path is not measured.
 		for (;;) {
 			SDL_Event event;
 			if (SDL_WaitEventTimeout(&event, 100)) {
@@ -372,15 +398,25 @@ SdlServer::_Run()
 		}
 	}
 	for (;;) {
-		_RunCommands();
+		bool active = _RunCommands();
 		// Reading the events also sends what the commands asked of X.
 		SDL_Event event;
-		while (SDL_PollEvent(&event))
+		while (SDL_PollEvent(&event)) {
 			_HandleEvent(event);
+			active = true;
+		}
 		if (fBrokenElsewhere)
 			_Lose();
+		if (active)
+			_PumpSoon();
 		_WaitForWork();
 	}
+}
+
+void
+SdlServer::_PumpSoon()
+{
+	fPumpBy = std::chrono::steady_clock::now() + kSettleTime;
 }
 
 void
@@ -391,14 +427,32 @@ SdlServer::_WaitForWork()
 	// the descriptor does not show them.
 	bool pending = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)
 		|| (fXDisplay != nullptr && XEventsQueued(fXDisplay, QueuedAlready) > 0);
+	int timeout = -1;
+	if (pending) {
+		timeout = 0;
+	} else if (fInputMethod) {
+		timeout = int(kInputMethodInterval.count());
+	} else {
+		auto left = fPumpBy - std::chrono::steady_clock::now();
+		if (left > left.zero())
+			timeout = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+	}
+	// Nothing the commands or the handlers asked of X may stay in Xlib's
+	// buffer while the thread sleeps.
+	if (fXDisplay != nullptr)
+		XFlush(fXDisplay);
 	pollfd ready[2] = {
 		{fWakeFd, POLLIN, 0},
 		{fXDisplay != nullptr ? ConnectionNumber(fXDisplay) : -1, POLLIN, 0}
 	};
-	if (poll(ready, 2, pending ? 0 : 100) > 0 && (ready[0].revents & POLLIN) != 0) {
+	if (poll(ready, 2, timeout) <= 0)
+		return;
+	if ((ready[0].revents & POLLIN) != 0) {
 		uint64 count;
 		(void)!read(fWakeFd, &count, sizeof(count));
 	}
+	if (ready[1].revents != 0)
+		_PumpSoon();
 }
 
 int
@@ -444,7 +498,7 @@ SdlServer::_Lose()
 		std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-void
+bool
 SdlServer::_RunCommands()
 {
 	std::deque<std::function<void()>> commands;
@@ -454,6 +508,7 @@ SdlServer::_RunCommands()
 	}
 	for (auto& command : commands)
 		command();
+	return !commands.empty();
 }
 
 int32
@@ -548,125 +603,167 @@ SdlServer::_HandFocusOn(int32 leaving)
 void
 SdlServer::_HandleEvent(const SDL_Event& event)
 {
-	if (event.type == fWakeEvent)
-		return;
-
+	// The wake event (off X11) only ends the wait; it falls to the default.
 	switch (event.type) {
-		case SDL_MOUSEMOTION: {
-			int32 id = _IdOf(event.motion.windowID);
-			if (id == 0)
-				break;
-			InputEvent input;
-			input.kind = InputEvent::kMouseMoved;
-			input.where = BPoint(event.motion.x, event.motion.y);
-			input.buttons = ButtonsOf(event.motion.state);
-			input.modifiers = ModifiersOf(SDL_GetModState());
-			DeliverInput(id, input);
+		case SDL_MOUSEMOTION:
+			_HandleMouseMotion(event.motion);
 			break;
-		}
 		case SDL_MOUSEBUTTONDOWN:
-		case SDL_MOUSEBUTTONUP: {
-			int32 id = _IdOf(event.button.windowID);
-			uint32 button = ButtonOf(event.button.button);
-			if (id == 0 || button == 0)
-				break;
-			bool down = event.type == SDL_MOUSEBUTTONDOWN;
-			if (down) {
-				if (_FocusOwner() != id)
-					_Focus(id);
-				fButtons |= button;
-			} else {
-				fButtons &= ~button;
-			}
-			InputEvent input;
-			input.kind = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
-			input.where = BPoint(event.button.x, event.button.y);
-			input.buttons = fButtons;
-			input.modifiers = ModifiersOf(SDL_GetModState());
-			DeliverInput(id, input);
+		case SDL_MOUSEBUTTONUP:
+			_HandleMouseButton(event.button);
 			break;
-		}
-		case SDL_MOUSEWHEEL: {
-			int32 id = _IdOf(event.wheel.windowID);
-			if (id == 0)
-				break;
-			int x, y;
-			SDL_GetMouseState(&x, &y);
-			InputEvent input;
-			input.kind = InputEvent::kMouseWheel;
-			input.where = BPoint(x, y);
-			// BeOS counts a wheel turned towards the user as positive.
-			input.wheelX = float(event.wheel.x);
-			input.wheelY = float(-event.wheel.y);
-			input.modifiers = ModifiersOf(SDL_GetModState());
-			DeliverInput(id, input);
+		case SDL_MOUSEWHEEL:
+			_HandleMouseWheel(event.wheel);
 			break;
-		}
 		case SDL_KEYDOWN:
-		case SDL_KEYUP: {
-			int32 id = _KeyWindow(event.key.windowID);
-			if (id == 0)
-				break;
-			bool down = event.type == SDL_KEYDOWN;
-			uint32 modifiers = ModifiersOf(event.key.keysym.mod);
-			SDL_Keycode sym = event.key.keysym.sym;
-			uint8 code = KeyCodeOf(sym);
-			InputEvent input;
-			input.kind = down ? InputEvent::kKeyDown : InputEvent::kKeyUp;
-			input.modifiers = modifiers;
-			input.key = int32(event.key.keysym.scancode);
-			if (code == kFunctionKey) {
-				input.bytes = std::string(1, char(kFunctionKey));
-				input.key = 0x02 + int32(sym - SDLK_F1);
-			} else if (code != 0) {
-				input.bytes = std::string(1, char(code));
-			} else if ((modifiers & (kCommand | kControl)) != 0 && sym >= 0x20 && sym < 0x7f) {
-				// Shortcuts type no text, so they come as keys.
-				input.bytes = std::string(1, char(sym));
-			} else {
-				// Text arrives as SDL_TEXTINPUT; the modifiers still count.
-				InputEvent changed;
-				changed.kind = InputEvent::kModifiersChanged;
-				changed.modifiers = modifiers;
-				DeliverInput(id, changed);
-				break;
-			}
-			DeliverInput(id, input);
+		case SDL_KEYUP:
+			_HandleKey(event.key);
 			break;
-		}
-		case SDL_TEXTINPUT: {
-			int32 id = _KeyWindow(event.text.windowID);
-			if (id == 0)
-				break;
-			uint32 modifiers = ModifiersOf(SDL_GetModState());
-			// X11 also reports Alt-letter as text; it was taken as a key.
-			if ((modifiers & (kCommand | kControl)) != 0)
-				break;
-			for (const std::string& character : Characters(event.text.text)) {
-				InputEvent input;
-				input.kind = InputEvent::kKeyDown;
-				input.bytes = character;
-				input.modifiers = modifiers;
-				DeliverInput(id, input);
-				input.kind = InputEvent::kKeyUp;
-				DeliverInput(id, input);
-			}
+		case SDL_TEXTINPUT:
+			_HandleTextInput(event.text);
 			break;
-		}
+		case SDL_DROPBEGIN:
+		case SDL_DROPFILE:
+		case SDL_DROPCOMPLETE:
+			_HandleDrop(event.drop);
+			break;
+		case SDL_WINDOWEVENT:
+			_HandleWindowEvent(event.window);
+			break;
+		default:
+			break;
+	}
+}
+
+void
+SdlServer::_HandleMouseMotion(const SDL_MouseMotionEvent& motion)
+{
+	int32 id = _IdOf(motion.windowID);
+	if (id == 0)
+		return;
+	InputEvent input;
+	input.kind = InputEvent::kMouseMoved;
+	input.where = BPoint(motion.x, motion.y);
+	input.buttons = ButtonsOf(motion.state);
+	input.modifiers = ModifiersOf(SDL_GetModState());
+	DeliverInput(id, input);
+}
+
+void
+SdlServer::_HandleMouseButton(const SDL_MouseButtonEvent& press)
+{
+	int32 id = _IdOf(press.windowID);
+	uint32 button = ButtonOf(press.button);
+	if (id == 0 || button == 0)
+		return;
+	bool down = press.type == SDL_MOUSEBUTTONDOWN;
+	if (down) {
+		if (_FocusOwner() != id)
+			_Focus(id);
+		fButtons |= button;
+	} else {
+		fButtons &= ~button;
+	}
+	InputEvent input;
+	input.kind = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
+	input.where = BPoint(press.x, press.y);
+	input.buttons = fButtons;
+	input.modifiers = ModifiersOf(SDL_GetModState());
+	DeliverInput(id, input);
+}
+
+void
+SdlServer::_HandleMouseWheel(const SDL_MouseWheelEvent& wheel)
+{
+	int32 id = _IdOf(wheel.windowID);
+	if (id == 0)
+		return;
+	int x, y;
+	SDL_GetMouseState(&x, &y);
+	InputEvent input;
+	input.kind = InputEvent::kMouseWheel;
+	input.where = BPoint(x, y);
+	// BeOS counts a wheel turned towards the user as positive.
+	input.wheelX = float(wheel.x);
+	input.wheelY = float(-wheel.y);
+	input.modifiers = ModifiersOf(SDL_GetModState());
+	DeliverInput(id, input);
+}
+
+void
+SdlServer::_HandleKey(const SDL_KeyboardEvent& key)
+{
+	int32 id = _KeyWindow(key.windowID);
+	if (id == 0)
+		return;
+	bool down = key.type == SDL_KEYDOWN;
+	uint32 modifiers = ModifiersOf(key.keysym.mod);
+	SDL_Keycode sym = key.keysym.sym;
+	uint8 code = KeyCodeOf(sym);
+	InputEvent input;
+	input.kind = down ? InputEvent::kKeyDown : InputEvent::kKeyUp;
+	input.modifiers = modifiers;
+	input.key = int32(key.keysym.scancode);
+	if (code == kFunctionKey) {
+		input.bytes = std::string(1, char(kFunctionKey));
+		input.key = 0x02 + int32(sym - SDLK_F1);
+	} else if (code != 0) {
+		input.bytes = std::string(1, char(code));
+	} else if ((modifiers & (kCommand | kControl)) != 0 && sym >= 0x20 && sym < 0x7f) {
+		// Shortcuts type no text, so they come as keys.
+		input.bytes = std::string(1, char(sym));
+	} else {
+		// Text arrives as SDL_TEXTINPUT; the modifiers still count.
+		InputEvent changed;
+		changed.kind = InputEvent::kModifiersChanged;
+		changed.modifiers = modifiers;
+		DeliverInput(id, changed);
+		return;
+	}
+	DeliverInput(id, input);
+}
+
+void
+SdlServer::_HandleTextInput(const SDL_TextInputEvent& text)
+{
+	int32 id = _KeyWindow(text.windowID);
+	if (id == 0)
+		return;
+	uint32 modifiers = ModifiersOf(SDL_GetModState());
+	// X11 also reports Alt-letter as text; it was taken as a key.
+	if ((modifiers & (kCommand | kControl)) != 0)
+		return;
+	for (const std::string& character : Characters(text.text)) {
+		InputEvent input;
+		input.kind = InputEvent::kKeyDown;
+		input.bytes = character;
+		input.modifiers = modifiers;
+		DeliverInput(id, input);
+		input.kind = InputEvent::kKeyUp;
+		DeliverInput(id, input);
+	}
+}
+
+void
+SdlServer::_HandleDrop(const SDL_DropEvent& drop)
+{
+	// SDL says each file of a drop on its own, between a begin and a
+	// complete; the window gets them all in one message.
+	switch (drop.type) {
 		case SDL_DROPBEGIN:
 			fDropPaths.clear();
-			fDropWindow = _IdOf(event.drop.windowID);
+			fDropWindow = _IdOf(drop.windowID);
 			break;
 		case SDL_DROPFILE:
-			if (event.drop.file != nullptr) {
+			if (drop.file != nullptr) {
 				if (fDropPaths.empty())
-					fDropWindow = _IdOf(event.drop.windowID);
-				fDropPaths.emplace_back(event.drop.file);
-				SDL_free(event.drop.file);
+					fDropWindow = _IdOf(drop.windowID);
+				fDropPaths.emplace_back(drop.file);
+				SDL_free(drop.file);
 			}
 			break;
 		case SDL_DROPCOMPLETE: {
-			int32 id = fDropWindow != 0 ? fDropWindow : _IdOf(event.drop.windowID);
+			int32 id = fDropWindow != 0 ? fDropWindow : _IdOf(drop.windowID);
 			auto it = fNatives.find(id);
 			if (id != 0 && !fDropPaths.empty() && it != fNatives.end()) {
 				int gx, gy, wx, wy;
@@ -683,62 +780,64 @@ SdlServer::_HandleEvent(const SDL_Event& event)
 			fDropWindow = 0;
 			break;
 		}
-		case SDL_WINDOWEVENT: {
-			int32 id = _IdOf(event.window.windowID);
-			if (id == 0)
-				break;
-			InputEvent input;
-			switch (event.window.event) {
-				case SDL_WINDOWEVENT_CLOSE:
-					input.kind = InputEvent::kCloseRequested;
-					DeliverInput(id, input);
-					break;
-				case SDL_WINDOWEVENT_FOCUS_GAINED:
-					input.kind = InputEvent::kActivated;
-					DeliverInput(id, input);
-					_KeepModalInFront(id);
-					break;
-				case SDL_WINDOWEVENT_FOCUS_LOST:
-					input.kind = InputEvent::kDeactivated;
-					DeliverInput(id, input);
-					break;
-				case SDL_WINDOWEVENT_MOVED: {
-					WindowInfo info;
-					BPoint where(event.window.data1, event.window.data2);
-					if (GetWindowInfo(id, &info) && info.spec.frame.LeftTop() != where) {
-						input.kind = InputEvent::kMoved;
-						input.screenWhere = where;
-						DeliverInput(id, input);
-					}
-					break;
-				}
-				case SDL_WINDOWEVENT_SIZE_CHANGED: {
-					WindowInfo info;
-					float width = float(event.window.data1 - 1);
-					float height = float(event.window.data2 - 1);
-					if (GetWindowInfo(id, &info)
-						&& (info.spec.frame.Width() != width || info.spec.frame.Height() != height)) {
-						input.kind = InputEvent::kResized;
-						input.width = width;
-						input.height = height;
-						DeliverInput(id, input);
-					}
-					auto it = fNatives.find(id);
-					if (it != fNatives.end())
-						_Blit(id, it->second, true);
-					break;
-				}
-				case SDL_WINDOWEVENT_EXPOSED:
-				case SDL_WINDOWEVENT_SHOWN:
-				case SDL_WINDOWEVENT_RESTORED: {
-					auto it = fNatives.find(id);
-					if (it != fNatives.end())
-						_Blit(id, it->second, true);
-					break;
-				}
-				default:
-					break;
+		default:
+			break;
+	}
+}
+
+void
+SdlServer::_HandleWindowEvent(const SDL_WindowEvent& change)
+{
+	int32 id = _IdOf(change.windowID);
+	if (id == 0)
+		return;
+	InputEvent input;
+	switch (change.event) {
+		case SDL_WINDOWEVENT_CLOSE:
+			input.kind = InputEvent::kCloseRequested;
+			DeliverInput(id, input);
+			break;
+		case SDL_WINDOWEVENT_FOCUS_GAINED:
+			input.kind = InputEvent::kActivated;
+			DeliverInput(id, input);
+			_KeepModalInFront(id);
+			break;
+		case SDL_WINDOWEVENT_FOCUS_LOST:
+			input.kind = InputEvent::kDeactivated;
+			DeliverInput(id, input);
+			break;
+		case SDL_WINDOWEVENT_MOVED: {
+			WindowInfo info;
+			BPoint where(change.data1, change.data2);
+			if (GetWindowInfo(id, &info) && info.spec.frame.LeftTop() != where) {
+				input.kind = InputEvent::kMoved;
+				input.screenWhere = where;
+				DeliverInput(id, input);
 			}
+			break;
+		}
+		case SDL_WINDOWEVENT_SIZE_CHANGED: {
+			WindowInfo info;
+			float width = float(change.data1 - 1);
+			float height = float(change.data2 - 1);
+			if (GetWindowInfo(id, &info)
+				&& (info.spec.frame.Width() != width || info.spec.frame.Height() != height)) {
+				input.kind = InputEvent::kResized;
+				input.width = width;
+				input.height = height;
+				DeliverInput(id, input);
+			}
+			auto it = fNatives.find(id);
+			if (it != fNatives.end())
+				_Blit(id, it->second, true);
+			break;
+		}
+		case SDL_WINDOWEVENT_EXPOSED:
+		case SDL_WINDOWEVENT_SHOWN:
+		case SDL_WINDOWEVENT_RESTORED: {
+			auto it = fNatives.find(id);
+			if (it != fNatives.end())
+				_Blit(id, it->second, true);
 			break;
 		}
 		default:

@@ -35,6 +35,7 @@
 #include <server/DisplayServer.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -46,6 +47,13 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct SDL_MouseMotionEvent;
+struct SDL_MouseButtonEvent;
+struct SDL_MouseWheelEvent;
+struct SDL_KeyboardEvent;
+struct SDL_TextInputEvent;
+struct SDL_DropEvent;
+struct SDL_WindowEvent;
 struct _XDisplay;
 
 namespace server {
@@ -97,15 +105,34 @@ private:
 	void _Wake();
 	void _Run();
 	// On the SDL thread: waits until a command is posted or the desktop
-	// has something to say, at most 100 ms (SDL keeps timers of its own).
+	// has something to say, with no time-out when the program is idle.
+	// SDL does some work of its own only when its events are pumped: a
+	// change of focus that comes soon after a change of display mode is
+	// held back for 200 ms, and an input method's text arrives on a D-Bus
+	// connection of SDL's own that no one else can wait on. So the thread
+	// pumps once more kSettleTime after the last command, event or word
+	// from X, and when an input method may be in use it pumps every
+	// kInputMethodInterval, as it always did.
 	void _WaitForWork();
+	// Asks for one more pump kSettleTime from now.
+	void _PumpSoon();
 	// On the SDL thread, once the connection broke: never returns.
 	[[noreturn]] void _Lose();
 	static int _ConnectionBroke(_XDisplay* display);
 	static void _KeepProcess(_XDisplay* display, void* data);
 	bool _Init(std::string* error);
-	void _RunCommands();
+	// Whether there were any.
+	bool _RunCommands();
+	// On the SDL thread: turns an event of the desktop into the server's
+	// input, one function for each kind.
 	void _HandleEvent(const SDL_Event& event);
+	void _HandleMouseMotion(const SDL_MouseMotionEvent& motion);
+	void _HandleMouseButton(const SDL_MouseButtonEvent& press);
+	void _HandleMouseWheel(const SDL_MouseWheelEvent& wheel);
+	void _HandleKey(const SDL_KeyboardEvent& key);
+	void _HandleTextInput(const SDL_TextInputEvent& text);
+	void _HandleDrop(const SDL_DropEvent& drop);
+	void _HandleWindowEvent(const SDL_WindowEvent& change);
 	void _Blit(int32 id, Native& native, bool force);
 	int32 _IdOf(uint32 sdlWindowId) const;
 	int32 _KeyWindow(uint32 sdlWindowId) const;
@@ -137,6 +164,11 @@ private:
 	uint32 fButtons;
 	uint64 fShownCounter;
 	_XDisplay* fXDisplay; // null unless SDL runs on X11
+	bool fInputMethod; // SDL may take text from IBus or Fcitx
+	std::chrono::steady_clock::time_point fPumpBy;
+
+	static constexpr std::chrono::milliseconds kSettleTime{300};
+	static constexpr std::chrono::milliseconds kInputMethodInterval{100};
 };
 
 }
