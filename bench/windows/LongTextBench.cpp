@@ -1,6 +1,6 @@
 // What a string costs to measure and draw as it grows, up to a list
 // file's line of 100 MB: past what can show of it (the text engine lays
-// out the first server::text::kShownLimit characters) the cost stops
+// out the first BPrivate::text::kShownLimit characters) the cost stops
 // growing with the string, but for the passes that find its end. Against
 // the floor of one ordinary label.
 

@@ -2,7 +2,7 @@
 
 #include <String.h>
 
-#include <server/TextEngine.h>
+#include <private/interface/TextEngine.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +12,8 @@
 
 namespace {
 
-using server::text::kMonoFamily;
-using server::text::kSansFamily;
+using BPrivate::text::kMonoFamily;
+using BPrivate::text::kSansFamily;
 
 // BeOS's 10-point plain and 12-point bold fonts, at 72 dpi.
 constexpr float kPlainSize = 10;
@@ -180,7 +180,7 @@ BFont::StringWidth(const char* string) const
 {
 	if (string == nullptr)
 		return 0;
-	return server::text::Width(*this, string, int32(strlen(string)));
+	return BPrivate::text::Width(*this, string, int32(strlen(string)));
 }
 
 float
@@ -188,7 +188,7 @@ BFont::StringWidth(const char* string, int32 length) const
 {
 	if (string == nullptr || length <= 0)
 		return 0;
-	return server::text::Width(*this, string, length);
+	return BPrivate::text::Width(*this, string, length);
 }
 
 void
@@ -203,7 +203,7 @@ void
 BFont::GetHeight(font_height* height) const
 {
 	if (height != nullptr)
-		server::text::Height(*this, height);
+		BPrivate::text::Height(*this, height);
 }
 
 void
@@ -217,10 +217,10 @@ BFont::TruncateString(BString* inOut, uint32 mode, float width) const
 		return;
 
 	// No more characters are kept than the text engine measures of a
-	// string (server::text::kShownLimit), so only that many at each end
+	// string (BPrivate::text::kShownLimit), so only that many at each end
 	// count, and a string of any length costs a bounded time and memory:
 	// the middle of a longer one is left out before the search.
-	constexpr int32 kLimit = server::text::kShownLimit;
+	constexpr int32 kLimit = BPrivate::text::kShownLimit;
 	int32 total = 0;
 	for (int32 i = 0; i < length; i++)
 		total += (uint8(string[i]) & 0xc0) != 0x80;

@@ -13,7 +13,7 @@
 #include <Window.h>
 
 #include <server/DisplayServer.h>
-#include <server/TextEngine.h>
+#include <private/interface/TextEngine.h>
 
 #include <cairo.h>
 
@@ -251,7 +251,7 @@ Robot::SaveDecoratedWindowPNG(BWindow* window, const char* path)
 		font_height fh;
 		titleFont.GetHeight(&fh);
 		double baseline = std::round((tabHeight + 1 + fh.ascent - fh.descent) / 2);
-		server::text::Draw(cr, titleFont, title, int32(strlen(title)), x, baseline,
+		BPrivate::text::Draw(cr, titleFont, title, int32(strlen(title)), x, baseline,
 			ui_color(B_WINDOW_TEXT_COLOR));
 		if (zoomable) {
 			double zx = tabWidth - 6 - boxSize;

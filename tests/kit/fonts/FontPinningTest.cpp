@@ -5,7 +5,7 @@
 // of it.
 
 #include <Font.h>
-#include <server/TextEngine.h>
+#include <private/interface/TextEngine.h>
 
 #include <TempDir.h>
 
@@ -78,10 +78,10 @@ TEST(FontPinning, TheDesktopsRulesChangeNeitherTheFaceNorTheRendering)
 	// The configuration is in force for everyone else.
 	ASSERT_EQ(SystemChoiceFor("Liberation Sans"), "DejaVu Serif");
 
-	EXPECT_EQ(server::text::FamilyDrawing(*be_plain_font, "Cartella", 8), "Liberation Sans");
-	EXPECT_EQ(server::text::FamilyDrawing(*be_bold_font, "Cartella", 8), "Liberation Sans");
+	EXPECT_EQ(BPrivate::text::FamilyDrawing(*be_plain_font, "Cartella", 8), "Liberation Sans");
+	EXPECT_EQ(BPrivate::text::FamilyDrawing(*be_bold_font, "Cartella", 8), "Liberation Sans");
 	EXPECT_FLOAT_EQ(be_plain_font->StringWidth("Cartella di destinazione:"), 111);
-	EXPECT_EQ(server::text::FamilyDrawing(*be_plain_font, "\xe2\x9c\x93", 3), "DejaVu Sans");
+	EXPECT_EQ(BPrivate::text::FamilyDrawing(*be_plain_font, "\xe2\x9c\x93", 3), "DejaVu Sans");
 
 	// Still antialiased: the edges of the glyphs are grey, not only black
 	// and white.
@@ -89,7 +89,7 @@ TEST(FontPinning, TheDesktopsRulesChangeNeitherTheFaceNorTheRendering)
 	cairo_t* cr = cairo_create(surface);
 	cairo_set_source_rgb(cr, 1, 1, 1);
 	cairo_paint(cr);
-	server::text::Draw(cr, *be_plain_font, "Codifica!", 9, 2, 14, make_color(0, 0, 0));
+	BPrivate::text::Draw(cr, *be_plain_font, "Codifica!", 9, 2, 14, make_color(0, 0, 0));
 	cairo_destroy(cr);
 	cairo_surface_flush(surface);
 	const unsigned char* data = cairo_image_surface_get_data(surface);

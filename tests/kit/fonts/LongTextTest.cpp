@@ -13,7 +13,7 @@
 #include <View.h>
 #include <Window.h>
 #include <robot/Robot.h>
-#include <server/TextEngine.h>
+#include <private/interface/TextEngine.h>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ Prefix(const std::string& text, size_t characters)
 
 TEST(LongText, AStringOfAnyLengthMeasuresAtLeastAsWideAsWhatShowsOfIt)
 {
-	const size_t limit = size_t(server::text::kShownLimit);
+	const size_t limit = size_t(BPrivate::text::kShownLimit);
 	for (const char* character : {"a", "\xc3\xa8" /* è */, "\xe2\x82\xac" /* € */}) {
 		const std::string text = LongString(character, kLongBytes);
 		float width = 0;

@@ -6,7 +6,7 @@
 #include <Bitmap.h>
 #include <Font.h>
 #include <private/interface/SystemPalette.h>
-#include <server/TextEngine.h>
+#include <private/interface/TextEngine.h>
 
 #include <cairo.h>
 
@@ -248,8 +248,8 @@ TEST(Font, SystemFontsHaveTheirSizesAndMeasureWholeCharacters)
 TEST(Font, SystemFontsResolveToLiberationSansWithItsWidths)
 {
 	for (const BFont* font : {be_plain_font, be_bold_font}) {
-		EXPECT_EQ(server::text::FamilyDrawing(*font, "Cartella", 8), "Liberation Sans");
-		EXPECT_EQ(server::text::FamilyDrawing(*font, "\xc3\xa8", 2), "Liberation Sans"); // "è"
+		EXPECT_EQ(BPrivate::text::FamilyDrawing(*font, "Cartella", 8), "Liberation Sans");
+		EXPECT_EQ(BPrivate::text::FamilyDrawing(*font, "\xc3\xa8", 2), "Liberation Sans"); // "è"
 	}
 	struct Case {
 		const BFont* font;
@@ -275,8 +275,8 @@ TEST(Font, DejaVuSansDrawsWhatLiberationSansLacks)
 	BFont dejaVu;
 	dejaVu.SetFamilyAndFace("DejaVu Sans", B_REGULAR_FACE);
 	dejaVu.SetSize(be_plain_font->Size());
-	EXPECT_EQ(server::text::FamilyDrawing(*be_plain_font, check, 3), "DejaVu Sans");
-	EXPECT_EQ(server::text::FamilyDrawing(*be_bold_font, check, 3), "DejaVu Sans");
+	EXPECT_EQ(BPrivate::text::FamilyDrawing(*be_plain_font, check, 3), "DejaVu Sans");
+	EXPECT_EQ(BPrivate::text::FamilyDrawing(*be_bold_font, check, 3), "DejaVu Sans");
 	EXPECT_GT(be_plain_font->StringWidth(check), 0);
 	EXPECT_FLOAT_EQ(be_plain_font->StringWidth(check), dejaVu.StringWidth(check));
 	// In a string of both, each character keeps its own face.
@@ -293,7 +293,7 @@ TEST(Font, TheSystemsFontsDrawWhatTheKitsFamiliesLack)
 	const float size = be_plain_font->Size();
 	for (const char* character : {"\xe6\x9d\xb1" /* 東 */, "\xf0\x9f\x8e\xb5" /* 🎵 */}) {
 		const int32 length = int32(strlen(character));
-		const std::string family = server::text::FamilyDrawing(*be_plain_font, character, length);
+		const std::string family = BPrivate::text::FamilyDrawing(*be_plain_font, character, length);
 		EXPECT_NE(family, "") << character;
 		EXPECT_NE(family, "Liberation Sans") << character;
 		EXPECT_NE(family, "DejaVu Sans") << character;
@@ -304,7 +304,7 @@ TEST(Font, TheSystemsFontsDrawWhatTheKitsFamiliesLack)
 			be_plain_font->StringWidth("A") + width)
 			<< character;
 	}
-	EXPECT_EQ(server::text::FamilyDrawing(*be_plain_font, "Cartella", 8), "Liberation Sans");
+	EXPECT_EQ(BPrivate::text::FamilyDrawing(*be_plain_font, "Cartella", 8), "Liberation Sans");
 	EXPECT_FLOAT_EQ(be_plain_font->StringWidth("Cartella di destinazione:"), 111);
 }
 

@@ -1,4 +1,4 @@
-#include <server/TextEngine.h>
+#include <private/interface/TextEngine.h>
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace server {
+namespace BPrivate {
 namespace text {
 
 const char* const kSansFamily = "Liberation Sans";
