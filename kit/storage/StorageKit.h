@@ -8,6 +8,7 @@
 #include <Entry.h>
 #include <File.h>
 #include <FilePanel.h>
+#include <FindDirectory.h>
 #include <Mime.h>
 #include <MimeType.h>
 #include <Node.h>
