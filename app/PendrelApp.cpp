@@ -1,12 +1,12 @@
 #include "app/PendrelApp.h"
 
 #include "app/ListMimeType.h"
+#include "filelist/FilesList.h"
 #include "window/Commands.h"
 #include "window/PendrelWindow.h"
 
 #include <AppDefs.h>
 #include <FilePanel.h>
-#include <Message.h>
 
 PendrelApp::PendrelApp()
 	:
@@ -40,7 +40,12 @@ PendrelApp::ReadyToRun()
 	ReadOptions();
 	if (fSelfRegisterMIMEType)
 		RegisterMIMEType(false);
-	fWindow = new PendrelWindow(fHasStartRef ? &fStartRef : nullptr);
+	// A list handed over at start becomes the list; a sound file, read as
+	// one, would give nothing or nonsense: such files join the list.
+	bool startList = fHasStartRef && FilesList::IsListFile(&fStartRef);
+	fWindow = new PendrelWindow(startList ? &fStartRef : nullptr);
+	if (fHasStartRef && !startList)
+		fWindow->RefsReceived(&fStartRefs);
 	fWindow->Show();
 }
 
@@ -52,11 +57,13 @@ PendrelApp::RefsReceived(BMessage* message)
 			fWindow->RefsReceived(message);
 		return;
 	}
-	// While launching only the first ref counts: it is opened as a list.
+	// While launching the files wait for the window; a later message
+	// replaces an earlier one.
 	entry_ref ref;
 	if (message->FindRef("refs", 0, &ref) == B_OK) {
 		fStartRef = ref;
 		fHasStartRef = true;
+		fStartRefs = *message;
 	}
 }
 

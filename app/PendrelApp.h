@@ -7,10 +7,12 @@
 
 #include <Application.h>
 #include <Entry.h>
+#include <Message.h>
 
 #include <string>
 #include <vector>
 
+class BFile;
 class BFilePanel;
 
 class PendrelWindow;
@@ -53,7 +55,14 @@ public:
 	bool fSelfRegisterMIMEType;
 
 private:
+	// Writes the settings that differ from those read at start; false when
+	// one of them could not be written there.
+	bool _WriteChanged(BFile* file);
+
 	std::vector<BFilePanel*> fPanels;
+	// Every file handed over while launching: the first, when it is a
+	// list, is opened as the list; otherwise they all join the list.
+	BMessage fStartRefs;
 
 	// The settings as ReadOptions left them. WriteOptions stores only what
 	// differs from these, so that a change another instance stored while

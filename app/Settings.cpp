@@ -2,19 +2,27 @@
 // read once at start, written once on the way out. A setting that cannot
 // be read takes its default; a write that fails leaves the stored one.
 // Several instances may run at once: each writes only the settings that it
-// changed, so that none undoes what another stored.
+// changed, so that none undoes what another stored. A user who may not
+// write the executable (installed for every user) keeps them on a file of
+// their own instead, read first.
 
 #include "app/PendrelApp.h"
 
 #include "app/AppFolder.h"
 
+#include <Application.h>
 #include <File.h>
+#include <FindDirectory.h>
+#include <Path.h>
 #include <Roster.h>
 #include <TypeConstants.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,23 +31,81 @@ const char kDontCloseOnAddAttribute[] = "dont_close_on_add";
 const char kDontClearOnOpenAttribute[] = "dont_clear_on_open";
 const char kSelfRegisterAttribute[] = "self_register_mime_type";
 
-// A switch is one byte, 1 for on. Any other non-zero byte, as another tool
-// may write, counts as on; a missing, empty or unreadable one takes the
-// default.
-bool
-read_switch(const BFile& file, const char* name, bool fallback)
+// Where a user who may not write the executable keeps the settings: an
+// empty file of their own that carries the same attributes.
+BPath
+user_settings_file()
 {
-	uint8 byte = 0;
-	if (file.ReadAttr(name, B_BOOL_TYPE, 0, &byte, 1) != 1)
-		return fallback;
-	return byte != 0;
+	BPath path;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path) != B_OK
+		|| path.Append("pendrel/impostazioni") != B_OK)
+		return BPath();
+	return path;
 }
 
-void
-write_switch(BFile& file, const char* name, bool value)
+// The settings are read from the user's file first, where it exists, and
+// from the executable for what that file does not hold.
+class StoredSettings {
+public:
+	StoredSettings()
+	{
+		app_info info;
+		be_app->GetAppInfo(&info);
+		// A file that does not open shows as a failed read of each attribute.
+		fExecutable.SetTo(&info.ref, B_READ_ONLY);
+		BPath user = user_settings_file();
+		if (user.InitCheck() == B_OK)
+			fUser.SetTo(user.Path(), B_READ_ONLY);
+	}
+
+	ssize_t Read(const char* name, type_code type, void* buffer, size_t size)
+	{
+		if (fUser.InitCheck() == B_OK) {
+			ssize_t read = fUser.ReadAttr(name, type, 0, buffer, size);
+			if (read != B_ENTRY_NOT_FOUND)
+				return read;
+		}
+		return fExecutable.ReadAttr(name, type, 0, buffer, size);
+	}
+
+	// A switch is one byte, 1 for on. Any other non-zero byte, as another
+	// tool may write, counts as on; a missing, empty or unreadable one
+	// takes the default.
+	bool ReadSwitch(const char* name, bool fallback)
+	{
+		uint8 byte = 0;
+		if (Read(name, B_BOOL_TYPE, &byte, 1) != 1)
+			return fallback;
+		return byte != 0;
+	}
+
+private:
+	BFile fUser;
+	BFile fExecutable;
+};
+
+// The user's own file for the settings, made (with its folder) when asked.
+status_t
+open_user_settings(BFile* file, bool create)
+{
+	BPath user = user_settings_file();
+	if (user.InitCheck() != B_OK)
+		return B_ERROR;
+	if (!create)
+		return file->SetTo(user.Path(), B_WRITE_ONLY);
+	BPath folder;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &folder, true) != B_OK
+		|| folder.Append("pendrel") != B_OK
+		|| (mkdir(folder.Path(), 0700) != 0 && errno != EEXIST))
+		return B_ERROR;
+	return file->SetTo(user.Path(), B_WRITE_ONLY | B_CREATE_FILE);
+}
+
+bool
+write_switch(BFile* file, const char* name, bool value)
 {
 	uint8 byte = value ? 1 : 0;
-	file.WriteAttr(name, B_BOOL_TYPE, 0, &byte, 1);
+	return file->WriteAttr(name, B_BOOL_TYPE, 0, &byte, 1) == 1;
 }
 
 } // namespace
@@ -47,12 +113,8 @@ write_switch(BFile& file, const char* name, bool value)
 void
 PendrelApp::ReadOptions()
 {
-	app_info info;
-	GetAppInfo(&info);
-	// A file that does not open shows as a failed read of each attribute.
-	BFile file(&info.ref, B_READ_ONLY);
-
-	ssize_t read = file.ReadAttr(kLocationAttribute, B_STRING_TYPE, 0, fGogoLocation,
+	StoredSettings stored;
+	ssize_t read = stored.Read(kLocationAttribute, B_STRING_TYPE, fGogoLocation,
 		kGogoLocationSize);
 	if (read >= 0) {
 		// Whatever was stored, with or without its NUL and however long,
@@ -68,9 +130,9 @@ PendrelApp::ReadOptions()
 		fGogoLocation[length] = '\0';
 	}
 
-	fDontCloseOnAdd = read_switch(file, kDontCloseOnAddAttribute, false);
-	fDontClearOnOpen = read_switch(file, kDontClearOnOpenAttribute, false);
-	fSelfRegisterMIMEType = read_switch(file, kSelfRegisterAttribute, true);
+	fDontCloseOnAdd = stored.ReadSwitch(kDontCloseOnAddAttribute, false);
+	fDontClearOnOpen = stored.ReadSwitch(kDontClearOnOpenAttribute, false);
+	fSelfRegisterMIMEType = stored.ReadSwitch(kSelfRegisterAttribute, true);
 
 	fAsRead = {fGogoLocation, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType};
 }
@@ -78,27 +140,49 @@ PendrelApp::ReadOptions()
 void
 PendrelApp::WriteOptions()
 {
-	app_info info;
-	if (GetAppInfo(&info) != B_OK)
-		return;
-	// Only the attributes change, never the file's contents. An executable
-	// that cannot be opened for writing (a read-only volume, say) keeps
-	// what it holds, and nobody is told.
-	BFile file(&info.ref, B_WRITE_ONLY);
-	if (file.InitCheck() != B_OK)
-		return;
-
 	size_t length = strnlen(fGogoLocation, kGogoLocationSize - 1);
 	std::string location(fGogoLocation, length);
-	if (location != fAsRead.location)
-		file.WriteAttr(kLocationAttribute, B_STRING_TYPE, 0, location.c_str(), length + 1);
-	if (fDontCloseOnAdd != fAsRead.dontCloseOnAdd)
-		write_switch(file, kDontCloseOnAddAttribute, fDontCloseOnAdd);
-	if (fDontClearOnOpen != fAsRead.dontClearOnOpen)
-		write_switch(file, kDontClearOnOpenAttribute, fDontClearOnOpen);
-	if (fSelfRegisterMIMEType != fAsRead.selfRegisterMIMEType)
-		write_switch(file, kSelfRegisterAttribute, fSelfRegisterMIMEType);
+	Settings now = {location, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType};
+	if (now.location == fAsRead.location && now.dontCloseOnAdd == fAsRead.dontCloseOnAdd
+		&& now.dontClearOnOpen == fAsRead.dontClearOnOpen
+		&& now.selfRegisterMIMEType == fAsRead.selfRegisterMIMEType)
+		return;
+	// Where the user's file exists, it is what the next start reads.
+	// Otherwise the executable takes them, as long as it can; an
+	// executable that cannot be written (installed for every user, on a
+	// read-only disk) leaves them to a new file of the user's. With
+	// nowhere to write (no home, say) they hold until the quit, and
+	// nobody is told.
+	BFile file;
+	bool written = open_user_settings(&file, false) == B_OK && _WriteChanged(&file);
+	if (!written) {
+		app_info info;
+		written = GetAppInfo(&info) == B_OK && file.SetTo(&info.ref, B_WRITE_ONLY) == B_OK
+			&& _WriteChanged(&file);
+	}
+	if (!written && open_user_settings(&file, true) == B_OK)
+		_WriteChanged(&file);
+
 	// Written once: a second road out of the same run (the window's quit,
 	// then the application's) finds nothing new.
-	fAsRead = {location, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType};
+	fAsRead = now;
+}
+
+bool
+PendrelApp::_WriteChanged(BFile* file)
+{
+	// The location with its NUL, however the buffer was filled.
+	std::string location(fGogoLocation, strnlen(fGogoLocation, kGogoLocationSize - 1));
+	bool written = true;
+	if (location != fAsRead.location) {
+		written = file->WriteAttr(kLocationAttribute, B_STRING_TYPE, 0, location.c_str(),
+			location.size() + 1) == ssize_t(location.size() + 1);
+	}
+	if (written && fDontCloseOnAdd != fAsRead.dontCloseOnAdd)
+		written = write_switch(file, kDontCloseOnAddAttribute, fDontCloseOnAdd);
+	if (written && fDontClearOnOpen != fAsRead.dontClearOnOpen)
+		written = write_switch(file, kDontClearOnOpenAttribute, fDontClearOnOpen);
+	if (written && fSelfRegisterMIMEType != fAsRead.selfRegisterMIMEType)
+		written = write_switch(file, kSelfRegisterAttribute, fSelfRegisterMIMEType);
+	return written;
 }

@@ -11,6 +11,7 @@
 
 class BButton;
 class BFilePanel;
+struct entry_ref;
 class PendrelWindow;
 
 class FilesList : public BListView {
@@ -38,6 +39,10 @@ public:
 	void MoveDown();
 	void ShowSave();
 	void ShowOpen();
+
+	// Whether the file is a list: by its type, its name (".prl") or its
+	// first line; any thread, and it never waits on a pipe or a device.
+	static bool IsListFile(const entry_ref* ref);
 
 	// List files (filelist/ListFile.cpp); both on the application thread.
 	void Save(const char* path);

@@ -240,7 +240,10 @@ TEST_F(SettingsTest, EachSwitchIsReadOnItsOwnAndAMissingOneTakesItsDefault)
 	}
 }
 
-TEST_F(SettingsTest, AnExecutableThatCannotBeWrittenKeepsItsOldSettingsSilently)
+// The executable on a read-only disk, as for a user who may not write it:
+// the settings go to a file of the user's own, the executable keeps what
+// it had, and the next start reads the user's file first.
+TEST_F(SettingsTest, AnExecutableThatCannotBeWrittenLeavesTheSettingsToAFileOfTheUsers)
 {
 	Start();
 	SetGogoLocation("/first/gogo");
@@ -250,12 +253,34 @@ TEST_F(SettingsTest, AnExecutableThatCannotBeWrittenKeepsItsOldSettingsSilently)
 
 	Start();
 	SetGogoLocation("/second/gogo");
-	SetSwitches(true, true, false);
+	SetSwitches(true, false, true);
 	Leave(Road::ButtonEsci);
-	// No alert, and the next start sees the old values.
+	// No alert, and the executable kept what it had.
 	EXPECT_TRUE(fRobot.Windows().empty());
+	EXPECT_EQ(read_attribute("gogo_location").bytes, with_nul("/first/gogo"));
+	EXPECT_FALSE(read_attribute("dont_close_on_add").exists);
+
+	std::string user = std::string(getenv("XDG_CONFIG_HOME")) + "/pendrel/impostazioni";
+	BNode file(user.c_str());
+	ASSERT_EQ(file.InitCheck(), B_OK) << user;
+	char location[64] = "";
+	EXPECT_EQ(file.ReadAttr("gogo_location", B_STRING_TYPE, 0, location, sizeof(location)), 13);
+	EXPECT_STREQ(location, "/second/gogo");
+	uint8 on = 0;
+	EXPECT_EQ(file.ReadAttr("dont_close_on_add", B_BOOL_TYPE, 0, &on, 1), 1);
+	EXPECT_EQ(on, 1);
+	// Only what changed: the switch left alone is not there.
+	attr_info info;
+	EXPECT_NE(file.GetAttrInfo("self_register_mime_type", &info), B_OK);
+	EXPECT_EQ(std::filesystem::file_size(user), 0u);
+
+	// The user's file first, the executable for what that file lacks.
 	Start();
-	EXPECT_EQ(InMemory(), (Settings{"/first/gogo", false, false, true}));
+	EXPECT_EQ(InMemory(), (Settings{"/second/gogo", true, false, true}));
+	SetSwitches(true, true, true);
+	Leave(Road::FromOutside);
+	Start();
+	EXPECT_EQ(InMemory(), (Settings{"/second/gogo", true, true, true}));
 }
 
 } // namespace

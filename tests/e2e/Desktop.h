@@ -110,6 +110,7 @@ constexpr Point kBrowseButton{398, 116};
 constexpr Point kDeleteWaveBox{25, 157};
 // "Opzioni del programma".
 constexpr Point kDontCloseOnAddBox{25, 90};
+constexpr Point kDontClearOnOpenBox{25, 109};
 // The menu "Lista": "Nuova", "Salva...", "Apri...", a separator, "Esci".
 constexpr int kListaSave = 1;
 constexpr int kListaOpen = 2;

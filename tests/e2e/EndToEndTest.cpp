@@ -464,13 +464,13 @@ TEST_F(FromTheBuildFolder, AListOpensWithItFromTheDesktop)
 }
 
 // Installed for every user, the executable is not the user's: the program
-// cannot keep its settings on it, and works all the same.
+// keeps the user's settings on a file of the user's own instead.
 class SystemWide : public EndToEnd {
 protected:
 	bool InstallFirst() override { return false; }
 };
 
-TEST_F(SystemWide, AUserWhoCannotWriteTheExecutableLosesOnlyTheSettings)
+TEST_F(SystemWide, AUserWhoCannotWriteTheExecutableKeepsTheSettingsOnAFileOfTheirOwn)
 {
 	const std::string prefix = fDesktop->Path("usr/local");
 	Outcome installed = fDesktop->Install({"PREFIX=" + prefix});
@@ -523,22 +523,25 @@ TEST_F(SystemWide, AUserWhoCannotWriteTheExecutableLosesOnlyTheSettings)
 		std::filesystem::remove(mp3);
 		ASSERT_NO_FATAL_FAILURE(AddFiles(fWaves, {0}));
 		ASSERT_NO_FATAL_FAILURE(Encode({mp3}));
-		// One click on a switch each start: the second start shows it set
-		// again, so that start began with the default. (The add panel
-		// above closed after adding: the default too.)
+		// A switch changed at the first start; the second shows it as the
+		// first left it.
 		Click(kTabProgramOptions);
-		Click(kDontCloseOnAddBox);
-		pictures.push_back(fDesktop->Screenshot("switch-changed-" + std::to_string(start)));
-		// Quitting stores nothing and says nothing: no alert holds it.
+		if (start == 0)
+			Click(kDontClearOnOpenBox);
+		pictures.push_back(fDesktop->Screenshot("switch-" + std::to_string(start)));
+		// Quitting says nothing: no alert holds it.
 		ASSERT_NO_FATAL_FAILURE(Quit());
 		char names[1024];
 		EXPECT_EQ(listxattr(executable.c_str(), names, sizeof(names)), 0)
 			<< "settings were stored on the executable";
+		std::string settings = fDesktop->ConfigHome() + "/pendrel/impostazioni";
+		EXPECT_EQ(attribute(settings, "user.dont_clear_on_open"), "BOOL" + std::string(1, '\1'));
+		EXPECT_EQ(ReadFile(settings), "");
 	}
-	// The window's page with the switch, the same in both pictures.
+	// The window's page with the switches, the same in both pictures.
 	Point window{100, 100};
 	std::string page = "300x100+" + std::to_string(window.x) + "+" + std::to_string(window.y + 60);
 	Outcome compared = RunProgram({"compare", "-metric", "AE", "-extract", page, pictures[0],
 		pictures[1], "null:"});
-	EXPECT_EQ(compared.err, "0") << "the second start did not begin with the defaults";
+	EXPECT_EQ(compared.err, "0") << "the second start did not show the first one's setting";
 }
