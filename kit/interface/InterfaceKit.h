@@ -22,6 +22,7 @@
 #include <Rect.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
+#include <StatusBar.h>
 #include <StringView.h>
 #include <TabView.h>
 #include <TextControl.h>
