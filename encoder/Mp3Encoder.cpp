@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "TagText.h"
+
 // The library prints its own warnings on stderr; gogo's stderr carries
 // only its progress line and its one error line.
 static void
@@ -112,6 +114,78 @@ Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_
 		scale = 1;
 	fOutput.resize(static_cast<size_t>(maxFrames * scale * 5 / 4 + 7200 + 16384));
 	return true;
+}
+
+
+// Each field goes first in Latin-1 to the call that sets it in both tags,
+// then in UTF-16 to the one that replaces its version 2 frame: the order
+// of the lame program, which decides the frames' order and so the bytes.
+void
+Mp3Encoder::SetTags(const SoundTags& tags, long long frames)
+{
+	if (tags.IsEmpty())
+		return;
+	id3tag_init(fLame);
+	if (frames > 0 && frames < 0xFFFFFFFFll)
+		lame_set_num_samples(fLame, static_cast<unsigned long>(frames));
+
+	struct Field {
+		const std::string& text;
+		int (*set)(lame_t, const char*);
+		const char* frame;		// the version 2 frame; the comment has its own call
+	};
+	// id3tag_set_* return void for the plain text fields.
+	const Field fields[] = {
+		{ tags.title, [](lame_t lame, const char* text) { id3tag_set_title(lame, text); return 0; },
+			"TIT2" },
+		{ tags.artist, [](lame_t lame, const char* text) { id3tag_set_artist(lame, text); return 0; },
+			"TPE1" },
+		{ tags.album, [](lame_t lame, const char* text) { id3tag_set_album(lame, text); return 0; },
+			"TALB" },
+		{ tags.year, [](lame_t lame, const char* text) { id3tag_set_year(lame, text); return 0; },
+			"TYER" },
+		// A track past version 1's 255 is refused there and still kept in
+		// version 2, as the program does.
+		{ tags.track, [](lame_t lame, const char* text) { id3tag_set_track(lame, text); return 0; },
+			"TRCK" },
+		{ tags.genre, id3tag_set_genre, "TCON" },
+		{ tags.comment, [](lame_t lame, const char* text) { id3tag_set_comment(lame, text); return 0; },
+			nullptr },
+	};
+	for (const Field& field : fields) {
+		if (field.text.empty())
+			continue;
+		std::string utf8 = TagUtf8(field.text);
+		// A genre number that version 1 does not have is refused by the
+		// library (and makes the program give up): it is left out.
+		if (field.set(fLame, TagLatin1(utf8).c_str()) == -1)
+			continue;
+		std::vector<unsigned short> utf16 = TagUtf16(utf8);
+		if (field.frame != nullptr)
+			id3tag_set_textinfo_utf16(fLame, field.frame, utf16.data());
+		else
+			id3tag_set_comment_utf16(fLame, nullptr, nullptr, utf16.data());
+	}
+}
+
+
+std::vector<unsigned char>
+Mp3Encoder::LeadingTag()
+{
+	std::vector<unsigned char> tag(lame_get_id3v2_tag(fLame, nullptr, 0));
+	if (!tag.empty())
+		tag.resize(lame_get_id3v2_tag(fLame, tag.data(), tag.size()));
+	return tag;
+}
+
+
+std::vector<unsigned char>
+Mp3Encoder::TrailingTag()
+{
+	std::vector<unsigned char> tag(lame_get_id3v1_tag(fLame, nullptr, 0));
+	if (!tag.empty())
+		tag.resize(lame_get_id3v1_tag(fLame, tag.data(), tag.size()));
+	return tag;
 }
 
 

@@ -16,6 +16,7 @@
 #include <lame/lame.h>
 
 #include "CommandLine.h"
+#include "SoundTags.h"
 
 class Mp3Encoder {
 public:
@@ -28,6 +29,18 @@ public:
 	// the cause, when the library refuses the combination.
 	bool Init(int channels, int inputRate, int bitRate, CommandLine::channel_mode mode,
 		bool noPsychoacoustics, int maxFrames, std::string* cause);
+
+	// Tags the MP3 with the input's text, after Init(), as the lame
+	// program does for --tt, --ta, --tl, --ty, --tn, --tg and --tc: an ID3
+	// version 2 tag in UTF-16, which also holds the length (frames is the
+	// input's, 0 when not known), and a version 1 tag in Latin-1. Without
+	// any text there are no tags, and the MP3 is the same as untagged.
+	void SetTags(const SoundTags& tags, long long frames);
+
+	// The tag that goes before the first frame and the one that goes
+	// after the last; both empty when the MP3 is not tagged.
+	std::vector<unsigned char> LeadingTag();
+	std::vector<unsigned char> TrailingTag();
 
 	int OutputRate() const;		// Hz
 	int BitRate() const;		// kbit/s, as the library will write it

@@ -1,5 +1,6 @@
 #include "SoundReader.h"
 
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -159,4 +160,67 @@ SoundReader::Whole(Failure* failure) const
 	failure->cause = "finisce prima di quanto dice la sua intestazione: contiene " + share
 		+ " del suono annunciato, e questo è stato codificato";
 	return false;
+}
+
+
+// The year of a date in any of the usual orders: the first run of exactly
+// four digits.
+static std::string
+YearOf(const std::string& date)
+{
+	size_t i = 0;
+	while (i < date.size()) {
+		size_t end = i;
+		while (end < date.size() && isdigit(static_cast<unsigned char>(date[end])))
+			end++;
+		if (end - i == 4)
+			return date.substr(i, 4);
+		i = end > i ? end : i + 1;
+	}
+	return std::string();
+}
+
+
+// "3" or "3/12", blanks around it dropped; empty for anything else.
+static std::string
+TrackOf(const std::string& text)
+{
+	size_t begin = text.find_first_not_of(" \t");
+	if (begin == std::string::npos)
+		return std::string();
+	size_t end = text.find_last_not_of(" \t") + 1;
+	std::string track = text.substr(begin, end - begin);
+	size_t slash = track.find('/');
+	auto digits = [](const std::string& part) {
+		if (part.empty() || part.size() > 9)
+			return false;
+		for (char c : part) {
+			if (!isdigit(static_cast<unsigned char>(c)))
+				return false;
+		}
+		return true;
+	};
+	if (slash == std::string::npos ? digits(track)
+			: digits(track.substr(0, slash)) && digits(track.substr(slash + 1)))
+		return track;
+	return std::string();
+}
+
+
+SoundTags
+SoundReader::Tags() const
+{
+	auto text = [this](int which) {
+		const char* value = sf_get_string(fFile, which);
+		return std::string(value != nullptr ? value : "");
+	};
+	SoundTags tags;
+	tags.title = text(SF_STR_TITLE);
+	tags.artist = text(SF_STR_ARTIST);
+	tags.album = text(SF_STR_ALBUM);
+	tags.year = YearOf(text(SF_STR_DATE));
+	tags.track = TrackOf(text(SF_STR_TRACKNUMBER));
+	tags.genre = text(SF_STR_GENRE);
+	tags.comment = text(SF_STR_COMMENT);
+	return tags;
 }

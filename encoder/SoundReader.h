@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include "Failure.h"
+#include "SoundTags.h"
 
 class SoundReader {
 public:
@@ -38,6 +39,13 @@ public:
 	// What the file was when it was opened (device, inode, size, time of
 	// change), to find out later whether the name still refers to it.
 	const struct stat& Identity() const { return fIdentity; }
+
+	// The file's text tags, as far as libsndfile reads them for its
+	// format: a WAV's INFO chunk, FLAC and Ogg comments, an AIFF's name,
+	// author and annotation. The year is the first four-digit number of
+	// the date ("2023-05-01" gives 2023); a track number that is not a
+	// number, or a number and a total ("3/12"), is left out.
+	SoundTags Tags() const;
 
 	// Whether Read() is to be given 16-bit samples or floats.
 	bool HasShortSamples() const { return fShortSamples; }

@@ -141,6 +141,11 @@ Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile
 	ProgressLine& progress, Failure* failure)
 {
 	std::unique_ptr<Sample[]> samples(new Sample[static_cast<size_t>(blockFrames) * reader.Channels()]);
+	// The text tags, when the sound has any, go where the lame program
+	// puts them: version 2 before the first frame, version 1 after the last.
+	std::vector<unsigned char> leading = encoder.LeadingTag();
+	if (!leading.empty() && !output.Write(leading.data(), leading.size(), failure))
+		return false;
 	sf_count_t done = 0;
 	for (;;) {
 		sf_count_t frames = reader.Read(samples.get(), blockFrames, failure);
@@ -168,11 +173,15 @@ Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile
 	}
 	if (bytes > 0 && !output.Write(encoder.Output(), static_cast<size_t>(bytes), failure))
 		return false;
+	std::vector<unsigned char> trailing = encoder.TrailingTag();
+	if (!trailing.empty() && !output.Write(trailing.data(), trailing.size(), failure))
+		return false;
 
 	// The library left room for the info tag in the first frame; now that
-	// it knows the length, the tag goes there.
+	// it knows the length, the tag goes there (past the version 2 tag).
 	std::vector<unsigned char> tag = encoder.InfoTag();
-	if (!tag.empty() && !output.WriteAt(tag.data(), tag.size(), 0, failure))
+	if (!tag.empty() && !output.WriteAt(tag.data(), tag.size(), static_cast<off_t>(leading.size()),
+			failure))
 		return false;
 	progress.Update(reader.Frames());
 	progress.End();
@@ -265,6 +274,8 @@ main(int argc, char** argv)
 		failure = { input, cause };
 		return Report(failure);
 	}
+
+	encoder.SetTags(reader.Tags(), reader.Frames() == SF_COUNT_MAX ? 0 : reader.Frames());
 
 	ProgressLine progress(leaf, reader.Frames());
 	if (encoder.BitRate() != arguments.BitRate()) {

@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncodeTest, testing::Values(
 // gogo is the lame program's encoder behind another command line: from a
 // 16-bit file, which both hand to the library as 16-bit samples, its MP3
 // is byte for byte the program's at equal settings (the program's
-// ReplayGain analysis off, which gogo does not ask for).
+// ReplayGain analysis off, which gogo does not ask for), with the file's
+// text tags as the program's tag options, or untagged.
 TEST(EncodeLikeLame, SixteenBitInputGivesTheLameProgramsMp3)
 {
 	struct LameCase {
@@ -131,12 +132,17 @@ TEST(EncodeLikeLame, SixteenBitInputGivesTheLameProgramsMp3)
 		{ 2, 48000, { "-b", "320", "-m", "s" }, { "-b", "320", "-m", "s" } },
 		{ 2, 32000, { "-nopsy", "-b", "96", "-m", "m" }, { "-q", "9", "-b", "96", "-m", "m" } },
 	};
-	for (const LameCase& c : cases) {
+	const std::vector<std::pair<int, std::string>> tags = { { SF_STR_TITLE, "Canzone" },
+		{ SF_STR_ARTIST, "Qualcuno" }, { SF_STR_DATE, "2020" }, { SF_STR_TRACKNUMBER, "2/9" } };
+	const std::vector<std::string> tagOptions = { "--tt", "Canzone", "--ta", "Qualcuno", "--ty", "2020",
+		"--tn", "2/9" };
+	for (const LameCase& c : cases)
+	for (bool tagged : { false, true }) {
 		SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.rate << " Hz, "
-			<< testing::PrintToString(c.gogo));
+			<< testing::PrintToString(c.gogo) << (tagged ? ", tagged" : ""));
 		TempDir dir;
-		ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels, c.rate,
-			c.rate * 3 / 2));
+		ASSERT_TRUE(WriteTaggedTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels, c.rate,
+			c.rate * 3 / 2, tagged ? tags : std::vector<std::pair<int, std::string>>()));
 		std::vector<std::string> gogo = c.gogo;
 		gogo.push_back(dir / "a.wav");
 		GogoResult ours = RunGogo(gogo);
@@ -144,16 +150,20 @@ TEST(EncodeLikeLame, SixteenBitInputGivesTheLameProgramsMp3)
 
 		std::vector<std::string> lame = { "--quiet", "--noreplaygain" };
 		lame.insert(lame.end(), c.lame.begin(), c.lame.end());
+		if (tagged)
+			lame.insert(lame.end(), tagOptions.begin(), tagOptions.end());
 		lame.push_back(dir / "a.wav");
 		lame.push_back(dir / "lame.mp3");
 		GogoOptions options;
 		options.program = "lame";
+		options.environment = { "LC_ALL=C.UTF-8" };
 		GogoResult theirs = RunGogo(lame, options);
 		ASSERT_NE(theirs.status, 127) << "lame is missing (tools/setup.sh installs it)";
 		ASSERT_EQ(theirs.status, 0) << theirs.err;
 
 		std::string mp3 = ReadFile(dir / "a.mp3");
 		EXPECT_GT(mp3.size(), 0u);
+		EXPECT_EQ(mp3.rfind("ID3", 0) == 0, tagged);
 		EXPECT_TRUE(mp3 == ReadFile(dir / "lame.mp3")) << "the two MP3s differ";
 	}
 }

@@ -85,6 +85,11 @@ GogoProcess::Start(const std::vector<std::string>& arguments, const GogoOptions&
 		if ((options.withoutUnnamedFiles && !DenyUnnamedFiles())
 			|| (options.dieAtRename && !DieAtRename()))
 			_exit(125);
+		for (const std::string& entry : options.environment) {
+			size_t equals = entry.find('=');
+			setenv(entry.substr(0, equals).c_str(),
+				equals == std::string::npos ? "" : entry.substr(equals + 1).c_str(), 1);
+		}
 		if (binary >= 0)
 			fexecve(binary, argv.data(), environ);
 		else

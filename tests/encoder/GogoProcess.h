@@ -31,6 +31,8 @@ struct GogoOptions {
 	// What to run; the gogo that was built when empty. Found on the PATH
 	// when it has no slash.
 	std::string program;
+	// NAME=value entries added to the environment it inherits.
+	std::vector<std::string> environment;
 };
 
 class GogoProcess {

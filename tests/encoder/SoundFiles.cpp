@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-bool
-WriteSamples(const std::string& path, int format, int channels, int rate,
-	const std::vector<float>& interleaved)
+static bool
+WriteTaggedSamples(const std::string& path, int format, int channels, int rate,
+	const std::vector<float>& interleaved, const std::vector<std::pair<int, std::string>>& strings)
 {
 	SF_INFO info = {};
 	info.channels = channels;
@@ -17,6 +17,12 @@ WriteSamples(const std::string& path, int format, int channels, int rate,
 	SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
 	if (file == nullptr)
 		return false;
+	for (const auto& [key, text] : strings) {
+		if (sf_set_string(file, key, text.c_str()) != 0) {
+			sf_close(file);
+			return false;
+		}
+	}
 	// Float files keep what they are given; the integer ones must not
 	// wrap a full-scale sample.
 	sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -27,12 +33,28 @@ WriteSamples(const std::string& path, int format, int channels, int rate,
 
 
 bool
-WriteTone(const std::string& path, int format, int channels, int rate, sf_count_t frames)
+WriteSamples(const std::string& path, int format, int channels, int rate,
+	const std::vector<float>& interleaved)
+{
+	return WriteTaggedSamples(path, format, channels, rate, interleaved, {});
+}
+
+
+bool
+WriteTaggedTone(const std::string& path, int format, int channels, int rate, sf_count_t frames,
+	const std::vector<std::pair<int, std::string>>& strings)
 {
 	std::vector<float> samples(static_cast<size_t>(frames * channels), 0.0f);
 	for (sf_count_t i = 0; i < frames; i++)
 		samples[static_cast<size_t>(i * channels)] = 0.5f * std::sin(2 * M_PI * 440.0 * i / rate);
-	return WriteSamples(path, format, channels, rate, samples);
+	return WriteTaggedSamples(path, format, channels, rate, samples, strings);
+}
+
+
+bool
+WriteTone(const std::string& path, int format, int channels, int rate, sf_count_t frames)
+{
+	return WriteTaggedTone(path, format, channels, rate, frames, {});
 }
 
 
@@ -53,6 +75,15 @@ InspectMp3(const std::string& path)
 	const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
 	size_t size = bytes.size();
 	size_t offset = 0;
+	// The ID3 tags around the frames, when the sound had text.
+	if (size >= 10 && bytes.compare(0, 3, "ID3") == 0) {
+		size_t tag = 0;
+		for (int i = 6; i < 10; i++)
+			tag = tag << 7 | (data[i] & 0x7F);
+		offset = std::min(size, 10 + tag);
+	}
+	if (size - offset >= 128 && bytes.compare(size - 128, 3, "TAG") == 0)
+		size -= 128;
 	int frames = 0;
 	while (offset < size) {
 		if (size - offset < 4) {

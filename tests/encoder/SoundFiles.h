@@ -1,17 +1,23 @@
 #pragma once
 
 // Makes the sound files the tests feed gogo, and takes apart what it
-// writes: every MP3 frame header is walked (so a truncated or damaged
-// stream shows), the info tag looked for, and the sound decoded back
-// through libsndfile.
+// writes: every MP3 frame header between the ID3 tags, if any, is walked
+// (so a truncated or damaged stream shows), the info tag looked for, and
+// the sound decoded back through libsndfile.
 
 #include <sndfile.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A 440 Hz tone at half of full scale on the first channel; a second
 // channel, if any, is silent, so that a swapped or mixed channel shows.
 bool WriteTone(const std::string& path, int format, int channels, int rate, sf_count_t frames);
+
+// The same with text tags, set through libsndfile's own sf_set_string (the
+// key is an SF_STR_ constant), which writes them as the format keeps them.
+bool WriteTaggedTone(const std::string& path, int format, int channels, int rate,
+	sf_count_t frames, const std::vector<std::pair<int, std::string>>& strings);
 
 bool WriteSamples(const std::string& path, int format, int channels, int rate,
 	const std::vector<float>& interleaved);

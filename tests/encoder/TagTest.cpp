@@ -1,0 +1,192 @@
+// The text tags a sound file carries, carried into the MP3: written into
+// the sound by tools of their own (libsndfile's sf_set_string, metaflac,
+// sox), read back from the MP3 by id3v2, and compared byte for byte with
+// what the lame program makes when given the same text on its command
+// line.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "GogoProcess.h"
+#include "SoundFiles.h"
+#include "TempDir.h"
+
+namespace {
+
+// Runs a tool found on the PATH; the test fails when it is missing.
+GogoResult
+RunTool(const std::vector<std::string>& command)
+{
+	GogoOptions options;
+	options.program = command.front();
+	// The lame program reads its arguments in the locale's character set;
+	// gogo's tags are UTF-8 whatever the locale.
+	options.environment = { "LC_ALL=C.UTF-8" };
+	GogoResult result = RunGogo(std::vector<std::string>(command.begin() + 1, command.end()),
+		options);
+	EXPECT_NE(result.status, 127) << command.front() << " is missing (tools/setup.sh installs it)";
+	EXPECT_EQ(result.status, 0) << command.front() << ": " << result.err;
+	return result;
+}
+
+
+// The ID3 version 2 tag at the start of an MP3, empty without one.
+std::string
+LeadingTag(const std::string& mp3)
+{
+	if (mp3.size() < 10 || mp3.compare(0, 3, "ID3") != 0)
+		return std::string();
+	size_t size = 0;
+	for (int i = 6; i < 10; i++)
+		size = size << 7 | (static_cast<unsigned char>(mp3[i]) & 0x7F);
+	return mp3.substr(0, 10 + size);
+}
+
+
+// The ID3 version 1 tag at the end, empty without one.
+std::string
+TrailingTag(const std::string& mp3)
+{
+	if (mp3.size() < 128 || mp3.compare(mp3.size() - 128, 3, "TAG") != 0)
+		return std::string();
+	return mp3.substr(mp3.size() - 128);
+}
+
+
+const char kRussian[] = "Заголовок € ł “x” 😀";
+
+struct TagCase {
+	const char* name;
+	const char* file;
+	int format;
+	// Set in the file through libsndfile, then by the tool, if any, with
+	// the file's path last.
+	std::vector<std::pair<int, std::string>> strings;
+	std::vector<std::string> tool;
+	// The lame program's options for the same text, and the text that id3v2
+	// reads back from the MP3's version 2 tag.
+	std::vector<std::string> lame;
+	std::vector<std::string> shown;
+	// Lossy sound reaches gogo as floats and the lame program as 16-bit
+	// samples, so only the tags are the same.
+	bool wholeFile;
+};
+
+void PrintTo(const TagCase& c, std::ostream* out) { *out << c.name; }
+
+class TagTest : public testing::TestWithParam<TagCase> {};
+
+
+TEST_P(TagTest, TagsAreTheLamePrograms)
+{
+	const TagCase& c = GetParam();
+	TempDir dir;
+	std::string input = dir / c.file;
+	const int rate = 44100;
+	ASSERT_TRUE(WriteTaggedTone(input, c.format, 2, rate, rate * 3 / 2, c.strings));
+	if (!c.tool.empty()) {
+		std::vector<std::string> tool = c.tool;
+		for (std::string& word : tool) {
+			if (word == "FILE")
+				word = input;
+		}
+		RunTool(tool);
+	}
+	ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+	GogoResult result = RunGogo({ "-o", dir / "out", input });
+	ASSERT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+
+	// The lame program cannot read FLAC or Ogg: it is given the sound as
+	// a 16-bit WAV, which sox decodes.
+	std::string lameInput = input;
+	if (c.format != (SF_FORMAT_AIFF | SF_FORMAT_PCM_16) && c.format != (SF_FORMAT_WAV | SF_FORMAT_PCM_16)) {
+		lameInput = dir / "decoded.wav";
+		RunTool({ "sox", input, "-b", "16", lameInput });
+	}
+	std::vector<std::string> lame = { "lame", "--quiet", "--noreplaygain", "-b", "128" };
+	lame.insert(lame.end(), c.lame.begin(), c.lame.end());
+	lame.push_back(lameInput);
+	lame.push_back(dir / "lame.mp3");
+	RunTool(lame);
+
+	std::string stem = std::string(c.file).substr(0, std::string(c.file).rfind('.'));
+	std::string mp3Path = dir / ("out/" + stem + ".mp3");
+	std::string ours = ReadFile(mp3Path);
+	std::string theirs = ReadFile(dir / "lame.mp3");
+	ASSERT_NE(LeadingTag(theirs), "");
+	EXPECT_TRUE(LeadingTag(ours) == LeadingTag(theirs)) << "the ID3v2 tags differ";
+	EXPECT_TRUE(TrailingTag(ours) == TrailingTag(theirs)) << "the ID3v1 tags differ";
+	if (c.wholeFile) {
+		EXPECT_TRUE(ours == theirs) << "the MP3s differ";
+	}
+	Mp3Facts mp3 = InspectMp3(mp3Path);
+	EXPECT_EQ(mp3.problem, "");
+	EXPECT_TRUE(mp3.infoTag);
+	EXPECT_NEAR(double(mp3.decodedFrames), rate * 1.5, mp3.samplesPerFrame);
+
+	std::string listed = RunTool({ "id3v2", "-l", mp3Path }).out;
+	for (const std::string& text : c.shown)
+		EXPECT_NE(listed.find(text), std::string::npos) << text << " is not in:\n" << listed;
+}
+
+constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+
+INSTANTIATE_TEST_SUITE_P(Sources, TagTest, testing::Values(
+	// Every field of an INFO chunk; a title in Latin-1 bytes, as old
+	// programs wrote it, is read as Latin-1.
+	TagCase{ "WavInfo", "a.wav", kWav16,
+		{ { SF_STR_TITLE, "Perch\xe8 no" }, { SF_STR_ARTIST, "Ärtist" }, { SF_STR_ALBUM, "Album" },
+			{ SF_STR_DATE, "2021-03-04" }, { SF_STR_TRACKNUMBER, "5" }, { SF_STR_GENRE, "Jazz" },
+			{ SF_STR_COMMENT, "Registrato dal vivo" } },
+		{},
+		{ "--tt", "Perchè no", "--ta", "Ärtist", "--tl", "Album", "--ty", "2021", "--tn", "5",
+			"--tg", "Jazz", "--tc", "Registrato dal vivo" },
+		{ "TIT2 (Title/songname/content description): Perchè no", "TYER (Year): 2021",
+			"TRCK (Track number/Position in set): 5", "COMM (Comments): ()[eng]: Registrato dal vivo" },
+		true },
+	// Text that Latin-1 cannot hold stays whole in version 2.
+	TagCase{ "FlacComments", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {},
+		{ "metaflac", std::string("--set-tag=TITLE=") + kRussian, "--set-tag=ARTIST=Ärtist",
+			"--set-tag=ALBUM=Un album", "--set-tag=DATE=1999", "--set-tag=TRACKNUMBER=3/12",
+			"--set-tag=GENRE=Rock", "--set-tag=COMMENT=Nota", "FILE" },
+		{ "--tt", kRussian, "--ta", "Ärtist", "--tl", "Un album", "--ty", "1999", "--tn", "3/12",
+			"--tg", "Rock", "--tc", "Nota" },
+		{ std::string("TIT2 (Title/songname/content description): ") + kRussian,
+			"TRCK (Track number/Position in set): 3/12", "TCON (Content type): Rock (17)" },
+		true },
+	TagCase{ "OggVorbisComments", "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+		{ { SF_STR_TITLE, "Titolo ogg" }, { SF_STR_ARTIST, "Artista" }, { SF_STR_DATE, "maggio 2004" },
+			{ SF_STR_TRACKNUMBER, "12" } },
+		{},
+		{ "--tt", "Titolo ogg", "--ta", "Artista", "--ty", "2004", "--tn", "12" },
+		{ "TIT2 (Title/songname/content description): Titolo ogg",
+			"TPE1 (Lead performer(s)/Soloist(s)): Artista" },
+		false },
+	// An AIFF has a name, an author and annotations.
+	TagCase{ "AiffNameAuthorAnnotation", "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+		{ { SF_STR_TITLE, "Nome" }, { SF_STR_ARTIST, "Autore" }, { SF_STR_COMMENT, "Annotazione" } },
+		{},
+		{ "--tt", "Nome", "--ta", "Autore", "--tc", "Annotazione" },
+		{ "TIT2 (Title/songname/content description): Nome",
+			"TPE1 (Lead performer(s)/Soloist(s)): Autore" },
+		true },
+	// A genre by its number; a track that is no number and a date without
+	// a year are left out, as is a genre number that ID3 does not have.
+	TagCase{ "WavGenreNumberAndTextLeftOut", "a.wav", kWav16,
+		{ { SF_STR_TITLE, "Solo titolo" }, { SF_STR_TRACKNUMBER, "lato B" }, { SF_STR_DATE, "ieri" },
+			{ SF_STR_GENRE, "17" } },
+		{},
+		{ "--tt", "Solo titolo", "--tg", "17" },
+		{ "TCON (Content type): Rock (17)" },
+		true },
+	TagCase{ "WavUnknownGenreNumber", "a.wav", kWav16,
+		{ { SF_STR_ARTIST, "Qualcuno" }, { SF_STR_GENRE, "300" } },
+		{},
+		{ "--ta", "Qualcuno" },
+		{ "TPE1 (Lead performer(s)/Soloist(s)): Qualcuno" },
+		true }),
+	[](const testing::TestParamInfo<TagCase>& info) { return std::string(info.param.name); });
+
+}	// namespace
