@@ -1,13 +1,20 @@
 #include <MimeType.h>
 
 #include <Bitmap.h>
+#include <Entry.h>
 #include <Message.h>
+#include <Node.h>
+#include <NodeInfo.h>
+#include <Path.h>
 #include <String.h>
 
 #include <private/storage/IconUtils.h>
 #include <private/storage/MimeDatabase.h>
+#include <private/storage/MimeGuess.h>
+#include <private/storage/OpenFile.h>
 #include <private/storage/SnifferRule.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -716,4 +723,125 @@ BMimeType::GetDesktopFileId(const char* signature, char* id, size_t idSize)
 		return B_BUFFER_OVERFLOW;
 	memcpy(id, result.c_str(), result.size() + 1);
 	return B_OK;
+}
+
+// ----- Guessing a file's type
+
+namespace {
+
+constexpr char kUnknownType[] = "application/octet-stream";
+constexpr char kDirectoryType[] = "application/x-vnd.Be-directory";
+
+// The type that the bytes say, or the freedesktop fallback, or unknown.
+std::string
+type_of_data(const void* data, size_t length, const std::vector<std::string>& candidates)
+{
+	std::string type = mime_guess::type_for_data(data, length, candidates);
+	// Bytes that confirm none of the types that the name fits leave the
+	// choice to the name, which is the more specific of the two.
+	if (!candidates.empty()
+		&& std::find(candidates.begin(), candidates.end(), type) == candidates.end())
+		return candidates.front();
+	if (type.empty())
+		type = mime_guess::text_fallback(data, length);
+	return type.empty() ? std::string(kUnknownType) : type;
+}
+
+// The first bytes of the regular file at path that the magic rules look
+// at. Anything else than a regular file is neither waited on nor read.
+status_t
+read_first_bytes(const char* path, std::vector<uint8>& bytes)
+{
+	bytes.assign(mime_guess::sniff_length(), 0);
+	int fd = BPrivate::open_regular_for_reading(path);
+	if (fd < 0)
+		return status_from_errno(errno);
+	size_t done = 0;
+	while (done < bytes.size()) {
+		ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
+		done += size_t(n);
+	}
+	close(fd);
+	bytes.resize(done);
+	return B_OK;
+}
+
+// Sets type to what was found, or leaves it as it was when the database
+// named a type that is not valid.
+status_t
+set_guess(BMimeType* type, const std::string& found)
+{
+	if (!BMimeType::IsValid(found.c_str()))
+		return B_BAD_DATA;
+	return type->SetTo(found.c_str());
+}
+
+}	// namespace
+
+status_t
+BMimeType::GuessMimeType(const entry_ref* file, BMimeType* type)
+{
+	if (file == nullptr || file->name == nullptr || type == nullptr)
+		return B_BAD_VALUE;
+	BPath path(file);
+	if (path.InitCheck() != B_OK)
+		return path.InitCheck();
+	BNode node(path.Path());
+	if (node.InitCheck() != B_OK)
+		return node.InitCheck();
+	struct stat st;
+	status_t status = node.GetStat(&st);
+	if (status != B_OK)
+		return status;
+
+	// The node's own type is what the user or a program said it is.
+	char own[B_MIME_TYPE_LENGTH];
+	BNodeInfo info(&node);
+	if (info.GetType(own) == B_OK && IsValid(own))
+		return set_guess(type, mime_guess::canonical_type(own));
+
+	if (S_ISDIR(st.st_mode))
+		return set_guess(type, kDirectoryType);
+	if (!S_ISREG(st.st_mode)) {
+		const char* kind = S_ISFIFO(st.st_mode) ? "inode/fifo"
+			: S_ISCHR(st.st_mode) ? "inode/chardevice"
+			: S_ISBLK(st.st_mode) ? "inode/blockdevice"
+			: S_ISSOCK(st.st_mode) ? "inode/socket" : kUnknownType;
+		return set_guess(type, kind);
+	}
+
+	std::vector<std::string> byName = mime_guess::types_for_name(file->name);
+	if (byName.size() == 1)
+		return set_guess(type, byName.front());
+	std::vector<uint8> bytes;
+	status = read_first_bytes(path.Path(), bytes);
+	if (status != B_OK) {
+		// The file was replaced meanwhile by something that is not read;
+		// its name still says what it can.
+		if (!byName.empty())
+			return set_guess(type, byName.front());
+		return status;
+	}
+	return set_guess(type, type_of_data(bytes.data(), bytes.size(), byName));
+}
+
+status_t
+BMimeType::GuessMimeType(const void* buffer, int32 length, BMimeType* type)
+{
+	if (type == nullptr || length < 0 || (buffer == nullptr && length > 0))
+		return B_BAD_VALUE;
+	return set_guess(type, type_of_data(buffer, size_t(length), {}));
+}
+
+status_t
+BMimeType::GuessMimeType(const char* filename, BMimeType* type)
+{
+	if (filename == nullptr || type == nullptr)
+		return B_BAD_VALUE;
+	std::vector<std::string> byName = mime_guess::types_for_name(filename);
+	return set_guess(type, byName.empty() ? std::string(kUnknownType) : byName.front());
 }

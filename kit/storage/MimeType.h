@@ -42,6 +42,7 @@
 class BBitmap;
 class BMessage;
 class BString;
+struct entry_ref;
 
 enum app_verb {
 	B_OPEN = 0
@@ -115,6 +116,39 @@ public:
 	status_t SetIcon(const BBitmap* icon, icon_size size);
 
 	static bool IsValid(const char* type);
+
+	// What a file is, by what the desktop's MIME database (the same
+	// shared-mime-info database) says of its name and its first bytes.
+	// Each sets type to the canonical name of the type found (an alias
+	// is replaced by the type it names) and returns B_OK; when nothing
+	// tells, the type is "application/octet-stream", as on BeOS. A null
+	// argument gives B_BAD_VALUE; on any error type is left as it was.
+	//
+	// By file: the node's own type (BNodeInfo::GetType) when it has one;
+	// otherwise a folder is "application/x-vnd.Be-directory", as on BeOS,
+	// and a FIFO, a device or a socket "inode/fifo", "inode/chardevice",
+	// "inode/blockdevice" or "inode/socket", none of them opened; a
+	// regular file goes by its name, and by its first bytes when its name
+	// matches no pattern or matches those of several types (then a type
+	// that the bytes confirm wins: "x.ogg" holding Vorbis gives
+	// "audio/x-vorbis+ogg"). At most the first 16 KiB are read, and only
+	// from a regular file opened without waiting. A link is followed; the
+	// errors are those of BNode (B_ENTRY_NOT_FOUND for a missing file or
+	// a broken link).
+	static status_t GuessMimeType(const entry_ref* file, BMimeType* type);
+	// By the first length bytes of a file: the database's magic rules;
+	// when none matches, "text/plain" for bytes without control
+	// characters other than white space, "application/octet-stream" for
+	// any other (and for no bytes). A negative length gives B_BAD_VALUE.
+	// Any thread may call the three at once; the database's files are read
+	// at the first call and again only when they have been replaced.
+	static status_t GuessMimeType(const void* buffer, int32 length, BMimeType* type);
+	// By a file's name (a path is taken by its last component): the glob
+	// patterns of the greatest weight, of those the longest, compared
+	// without regard to case except the patterns that the database marks
+	// case-sensitive ("x.C" is C++, "x.c" is C, "SONG.WAV" a wave). When a
+	// name fits several types alike, the first that the database lists.
+	static status_t GuessMimeType(const char* filename, BMimeType* type);
 
 	// The desktop file id that belongs to an application signature: the
 	// signature without its "application/" supertype, with ".desktop"
