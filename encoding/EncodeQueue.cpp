@@ -14,6 +14,7 @@
 #include "encoding/MorvatLaunch.h"
 #include "encoding/OptionsView.h"
 #include "encoding/OutputNames.h"
+#include "encoding/RunLog.h"
 #include "filelist/FilesList.h"
 #include "window/TabView.h"
 
@@ -95,8 +96,12 @@ void
 PendrelWindow::_EndRun(run_end end)
 {
 	be_roster->StopWatching(BMessenger(be_app));
-	if (end == STOPPED)
+	// The file of an encoder still running (launched, its quit not yet
+	// come) is the one a stop ends.
+	if (end == STOPPED && fEncoderErrors != nullptr) {
 		kill_team(fEncoderTeam);
+		RunLog::Default().Record(RunLog::STOPPED, fCurrentPath, fCurrentMp3);
+	}
 	const int32 total = fCurrentFile;
 	fEncoding = false;
 	fCurrentFile = 0;
@@ -144,8 +149,10 @@ PendrelWindow::EncodeNext()
 		// wrote already; it is not encoded over it.
 		std::string mp3 = fOutputNames->Mp3For(path);
 		if (!fRunMp3s.insert(mp3).second) {
-			fReport.Failed(index, item, path,
-				"darebbe lo stesso MP3 di un altro file di questa codifica (" + mp3 + ")");
+			std::string reason
+				= "darebbe lo stesso MP3 di un altro file di questa codifica (" + mp3 + ")";
+			fReport.Failed(index, item, path, reason);
+			RunLog::Default().Record(RunLog::FAILED, path, mp3, reason);
 			continue;
 		}
 
@@ -171,6 +178,7 @@ PendrelWindow::EncodeNext()
 		fCurrentIndex = index;
 		fCurrentItem = item;
 		fCurrentPath = path;
+		fCurrentMp3 = mp3;
 		fSkipping = false;
 		return;
 	}
@@ -194,12 +202,17 @@ PendrelWindow::EncoderQuit(BMessage* notice)
 
 	// Its error output is read only when it failed: a good encoder's is
 	// not waited for.
-	if (!fSkipping && RunReport::Failed(notice)) {
+	if (fSkipping) {
+		RunLog::Default().Record(RunLog::SKIPPED, fCurrentPath, fCurrentMp3);
+	} else if (RunReport::Failed(notice)) {
 		std::string lastLine;
 		if (fEncoderErrors != nullptr)
 			lastLine = fEncoderErrors->LastLine(kReasonWait);
-		fReport.Failed(fCurrentIndex, fCurrentItem, fCurrentPath,
-			RunReport::ReasonFor(notice, lastLine, fCurrentPath));
+		std::string reason = RunReport::ReasonFor(notice, lastLine, fCurrentPath);
+		fReport.Failed(fCurrentIndex, fCurrentItem, fCurrentPath, reason);
+		RunLog::Default().Record(RunLog::FAILED, fCurrentPath, fCurrentMp3, reason);
+	} else {
+		RunLog::Default().Record(RunLog::ENCODED, fCurrentPath, fCurrentMp3);
 	}
 	fEncoderErrors.reset();
 	EncodeNext();

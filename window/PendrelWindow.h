@@ -79,6 +79,8 @@ private:
 	int32 fCurrentIndex;
 	BListItem* fCurrentItem;
 	std::string fCurrentPath;
+	std::string fCurrentMp3;
+	// Set from its launch to its quit notice.
 	std::unique_ptr<EncoderErrorOutput> fEncoderErrors;
 	// "Salta file" killed it: its end is no failure.
 	bool fSkipping;

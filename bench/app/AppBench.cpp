@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -237,10 +238,14 @@ main(int argc, char** argv)
 			}
 		}
 	}
+	// The log of runs goes with the benchmark's files, not into the user's.
+	std::string state = (std::filesystem::temp_directory_path() / "pendrel-bench-state").string();
+	setenv("XDG_STATE_HOME", state.c_str(), 1);
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	Program().StopApp();
 	std::filesystem::remove(ListPath());
+	std::filesystem::remove_all(state);
 	return 0;
 }

@@ -5,7 +5,8 @@
 // else runs, each test process copies its executable into a fresh folder
 // (the copy carries no attributes: a first start), links the fake encoder
 // beside it as "gogo", where the program looks by default, points
-// XDG_DATA_HOME and XDG_CONFIG_HOME into that folder, and runs the copy in
+// XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_STATE_HOME (where the log of runs
+// goes) into that folder, and runs the copy in
 // its own place. The copy removes its folder when it ends; a folder left
 // by a process that crashed is removed by the next one.
 //
@@ -120,13 +121,15 @@ run_from_private_executable(int, char** argv, char**)
 	if (!copy_file(original, copy)
 		|| symlink(gogo.c_str(), (folder / "gogo").c_str()) != 0
 		|| !fs::create_directory(folder / "data", error)
-		|| !fs::create_directory(folder / "config", error)) {
+		|| !fs::create_directory(folder / "config", error)
+		|| !fs::create_directory(folder / "state", error)) {
 		fs::remove_all(folder, error);
 		return;
 	}
 	setenv(kFolderVariable, folder.c_str(), 1);
 	setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
 	setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+	setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
 
 	if (unshare(CLONE_NEWNS) == 0)
 		mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);

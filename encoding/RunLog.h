@@ -1,0 +1,52 @@
+#pragma once
+
+// The log of every file of every run, for the user to look back at:
+// $XDG_STATE_HOME/pendrel/codifiche.log (~/.local/state/pendrel/), one line
+// a file, with the moment, the outcome, the wave, the MP3 and, for a
+// failure, the encoder's reason, tab between them. The file is only ever
+// appended to and keeps about its last megabyte: a line that takes it past
+// that moves the older lines to codifiche.log.1.
+//
+// The lines are written by a thread of the log's own, so that a log that
+// is slow or cannot be written never holds up a run; what cannot be
+// written is dropped without a word.
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class RunLog {
+public:
+	enum outcome { ENCODED, FAILED, SKIPPED, STOPPED };
+
+	// The program's one log.
+	static RunLog& Default();
+
+	// Any thread; returns at once.
+	void Record(outcome result, const std::string& wave, const std::string& mp3,
+		const std::string& reason = std::string());
+
+	// Waits until every line recorded so far has been written (or dropped).
+	void Flush();
+
+	static constexpr off_t kKeptBytes = 1 << 20;
+	// Lines waiting beyond this many are dropped: a log stuck on a dead
+	// disk must not grow the program's memory.
+	static constexpr size_t kMaxWaiting = 10000;
+
+private:
+	RunLog();
+	~RunLog() = delete;
+
+	void _Run();
+	void _Write(const std::string& line);
+
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::condition_variable fWritten;
+	std::deque<std::string> fWaiting;
+	bool fWriting = false;
+	std::thread fThread;
+};
