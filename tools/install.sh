@@ -13,6 +13,9 @@
 #   PREFIX/share/applications/    the desktop entry, named for the signature
 #   PREFIX/share/icons/hicolor/   the program's icon, 16 to 256 pixels, and
 #                                 the list type's from 48 pixels up
+#   PREFIX/share/man/man1/        the manual pages Pendrel.1 and gogo.1
+#   PREFIX/share/metainfo/        the AppStream description, for software
+#                                 centres
 # Every path written goes into PREFIX/lib/pendrel/install-manifest, and
 # uninstall removes exactly those, then the folders install made that are
 # empty again. A reinstall keeps the settings stored on the old executable
@@ -39,6 +42,9 @@ desktop_id=x-vnd.Pendrel.desktop
 icon_name=x-vnd.Pendrel
 list_icon_name=text-x-Pendrel-list
 app_dir=lib/pendrel
+# The AppStream description is named for its id, the project's web address
+# reversed; its launchable names the entry above.
+metainfo=example.c_seed_d9c46709.Pendrel.metainfo.xml
 manifest=$root/$app_dir/install-manifest
 
 # Each icon size from the artwork it is scaled from, by a whole factor and
@@ -96,9 +102,10 @@ put_executable() {  # source target
 
 # The desktop entry runs the program through the link by its full path:
 # desktops hide an entry whose program is not on their PATH, and a user's
-# ~/.local/bin joins PATH only at the login after it first exists. "%f"
-# hands each document to an instance of its own. The windows' class is the
-# executable's name: a dock matches them to the entry by it.
+# ~/.local/bin joins PATH only at the login after it first exists. "%F"
+# hands every document chosen at once to the one program, whose list takes
+# them all. The windows' class is the executable's name: a dock matches
+# them to the entry by it.
 exec_path() {
   local path=$prefix/bin/Pendrel
   case $path in
@@ -111,6 +118,20 @@ exec_path() {
   printf '%s' "${path//%/%%}"
 }
 
+# What the entry opens: the lists, and the sound files gogo reads, under
+# each name the desktop's MIME database knows them by, aliases and the
+# newer names too, so that a file manager offers the program for them
+# whichever one it finds. A folder is not among them: every file manager
+# would offer to open each folder with the program.
+mime_types=(
+  text/x-Pendrel-list
+  audio/x-wav audio/wav audio/vnd.wave
+  audio/x-aiff audio/aiff audio/x-aifc audio/x-aiffc
+  audio/flac audio/x-flac
+  audio/ogg audio/x-ogg audio/x-vorbis+ogg audio/vorbis audio/x-vorbis
+  audio/x-opus+ogg
+)
+
 desktop_entry() {
   cat <<EOF
 [Desktop Entry]
@@ -120,12 +141,12 @@ Name=Pendrel
 GenericName=Codificatore MP3
 Comment=Una semplice interfaccia per Gogo, il codificatore MP3
 Keywords=MP3;wave;wav;codifica;audio;
-Exec=$(exec_path) %f
+Exec=$(exec_path) %F
 Icon=$icon_name
 StartupWMClass=Pendrel
 Terminal=false
 Categories=AudioVideo;Audio;
-MimeType=text/x-Pendrel-list;
+MimeType=$(printf '%s;' "${mime_types[@]}")
 EOF
 }
 
@@ -173,6 +194,11 @@ do_install() {
   trap 'rm -rf "$temporary"' EXIT
   desktop_entry >"$temporary/$desktop_id"
   put_file 644 "$temporary/$desktop_id" "$root/share/applications/$desktop_id"
+
+  for page in Pendrel.1 gogo.1; do
+    put_file 644 "$source_dir/docs/$page" "$root/share/man/man1/$page"
+  done
+  put_file 644 "$source_dir/docs/$metainfo" "$root/share/metainfo/$metainfo"
 
   for size in "${icon_sizes[@]}"; do
     local artwork=$source_dir/resources/$(icon_source "$size")
