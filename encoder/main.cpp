@@ -25,6 +25,7 @@
 #include "Failure.h"
 #include "FolderSync.h"
 #include "Mp3Encoder.h"
+#include "ProgressReport.h"
 #include "SafeOutputFile.h"
 #include "SoundReader.h"
 #include "encoder/OutputName.h"
@@ -138,7 +139,7 @@ Report(const Failure& failure, ProgressLine* progress = nullptr)
 template<typename Sample>
 static bool
 Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile& output,
-	ProgressLine& progress, Failure* failure)
+	ProgressLine& progress, ProgressReport& report, Failure* failure)
 {
 	std::unique_ptr<Sample[]> samples(new Sample[static_cast<size_t>(blockFrames) * reader.Channels()]);
 	// The text tags, when the sound has any, go where the lame program
@@ -163,6 +164,7 @@ Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile
 			return false;
 		done += frames;
 		progress.Update(done);
+		report.Update(done);
 	}
 
 	int bytes = encoder.Flush();
@@ -185,6 +187,7 @@ Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile
 		return false;
 	progress.Update(reader.Frames());
 	progress.End();
+	report.Finish(done);
 	return true;
 }
 
@@ -252,6 +255,9 @@ main(int argc, char** argv)
 	// write fails instead of killing gogo with its temporary file.
 	signal(SIGPIPE, SIG_IGN);
 	SafeOutputFile::InstallSignalHandlers();
+	// Before any file of gogo's own is open, so that the number it is given
+	// cannot be the input's or the MP3's.
+	ProgressReport report;
 
 	Failure failure;
 	const std::string& input = arguments.Input();
@@ -285,9 +291,10 @@ main(int argc, char** argv)
 
 	if (!output.Create(&failure))
 		return Report(failure);
+	report.Start(reader.Frames() == SF_COUNT_MAX ? 0 : reader.Frames());
 	bool encoded = reader.HasShortSamples()
-		? Encode<short>(reader, encoder, blockFrames, output, progress, &failure)
-		: Encode<float>(reader, encoder, blockFrames, output, progress, &failure);
+		? Encode<short>(reader, encoder, blockFrames, output, progress, report, &failure)
+		: Encode<float>(reader, encoder, blockFrames, output, progress, report, &failure);
 	if (!encoded)
 		return Report(failure, &progress);
 	if (!output.Commit(&failure))
