@@ -8,6 +8,7 @@
 #include <private/app/MessagingPrivate.h>
 #include <private/app/QuitSignalRelay.h>
 #include <private/app/WindowList.h>
+#include <private/interface/TextEngine.h>
 #include <server/DisplayServer.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <mutex>
 #include <strings.h>
+#include <thread>
 #include <vector>
 
 BApplication* be_app = nullptr;
@@ -133,6 +135,12 @@ BApplication::_Init(const char* signature, status_t* error)
 			sQuitTarget = be_app_messenger;
 		}
 		server::DisplayServer::SetDisplayLostHook(quit_for_lost_display);
+		// Every window needs the fonts, and the first would load them only
+		// once the display is open: they load now, on a thread of their
+		// own, while the application starts and the display opens. The
+		// engine is never unloaded, so the thread needs no one to wait
+		// for it.
+		std::thread(BPrivate::text::Prepare).detach();
 	}
 	if (error != nullptr)
 		*error = fInitStatus;

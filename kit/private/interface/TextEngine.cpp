@@ -201,6 +201,13 @@ struct Engine {
 
 	Engine()
 	{
+		// The system's configuration and its caches are read once, here.
+		// A pango font map starts reading them on a thread of its own as
+		// it is made, and the kit's faces are looked for in them at the
+		// same time: two threads each read the whole configuration, side
+		// by side, and one copy was thrown away. Read first, pango's
+		// thread finds them ready.
+		FcInit();
 		fontMap = pango_cairo_font_map_new();
 		// Kept, as the engine is, for the life of the process: fallback
 		// fonts join it later.
@@ -472,6 +479,23 @@ ShowLine(Engine& engine, cairo_t* context, PangoLayout* layout, double x, double
 	pango_layout_iter_free(iter);
 }
 
+}
+
+void
+Prepare()
+{
+	Engine& engine = TheEngine();
+	std::lock_guard<std::mutex> lock(engine.lock);
+	// The first line laid out loads the face and its shaper; the plain
+	// font's face is the one every window needs first.
+	PangoFontDescription* description = pango_font_description_new();
+	pango_font_description_set_family(description, kSansFamily);
+	pango_font_description_set_absolute_size(description, 10 * PANGO_SCALE);
+	PangoLayout* layout = NewLayout(engine, description, "Cartella", 8);
+	PangoRectangle logical;
+	pango_layout_get_extents(layout, nullptr, &logical);
+	g_object_unref(layout);
+	pango_font_description_free(description);
 }
 
 float

@@ -43,6 +43,12 @@ extern const char* const kMonoFamily;
 // The most characters of one string measured or drawn (see above).
 constexpr int32 kShownLimit = 16384;
 
+// Loads the engine (the fonts, their configuration, the plain font's
+// face) if it is not loaded yet. The engine loads itself on first use;
+// a program calls this on a thread of its own at its start, so that the
+// fonts load while the display opens rather than after it.
+void Prepare();
+
 // The advance of the UTF-8 text (length bytes) in pixels.
 float Width(const BFont& font, const char* text, int32 length);
 void Height(const BFont& font, font_height* height);
