@@ -292,15 +292,16 @@ DisplayServer::CopyFrame(int32 id, Frame* frame) const
 	return true;
 }
 
-bool
-DisplayServer::TakeFrame(int32 id, uint64 after, Frame* frame) const
+uint64
+DisplayServer::ReadFrame(int32 id, uint64 after,
+	const std::function<void(const Frame&)>& read) const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	auto it = fWindows.find(id);
 	if (it == fWindows.end() || it->second.frame.serial <= after)
-		return false;
-	*frame = it->second.frame;
-	return true;
+		return 0;
+	read(it->second.frame);
+	return it->second.frame.serial;
 }
 
 uint64

@@ -178,9 +178,12 @@ protected:
 	virtual void BackendPresent(int32 id) = 0;
 
 	void MarkPresented(int32 id, uint64 serial);
-	// For the backend that presents: a copy of the waiting frame, if newer
-	// than `after`.
-	bool TakeFrame(int32 id, uint64 after, Frame* frame) const;
+	// For the backend that presents: calls `read` with the waiting frame,
+	// if it is newer than `after`, under the server's lock (so `read` must
+	// not call the server), and returns the frame's serial; 0 when there
+	// is none. A frame is as large as its window, so it is read in place
+	// rather than copied once more.
+	uint64 ReadFrame(int32 id, uint64 after, const std::function<void(const Frame&)>& read) const;
 	// Records what the desktop did on its own (moved a window, focused
 	// one) without telling the window; DeliverInput() tells it.
 	void NoteMoved(int32 id, BPoint leftTop);

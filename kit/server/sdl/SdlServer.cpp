@@ -850,67 +850,85 @@ SdlServer::_Blit(int32 id, Native& native, bool force)
 {
 	if (native.window == nullptr || !native.visible)
 		return;
-	Frame frame;
-	if (!TakeFrame(id, force ? 0 : native.shown, &frame))
+	bool converted = false;
+	uint64 serial = ReadFrame(id, force ? 0 : native.shown, [&](const Frame& frame) {
+		SDL_Surface* surface = SDL_GetWindowSurface(native.window);
+		if (surface == nullptr)
+			return;
+		int width = std::min(surface->w, frame.width);
+		int height = std::min(surface->h, frame.height);
+		if (SDL_MUSTLOCK(surface))
+			SDL_LockSurface(surface);
+		SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
+			frame.width * 4, surface->format->format, surface->pixels, surface->pitch);
+		if (SDL_MUSTLOCK(surface))
+			SDL_UnlockSurface(surface);
+		converted = true;
+	});
+	if (serial == 0 || !converted)
 		return;
-	SDL_Surface* surface = SDL_GetWindowSurface(native.window);
-	if (surface == nullptr)
-		return;
-	int width = std::min(surface->w, frame.width);
-	int height = std::min(surface->h, frame.height);
-	if (SDL_MUSTLOCK(surface))
-		SDL_LockSurface(surface);
-	SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4,
-		surface->format->format, surface->pixels, surface->pitch);
-	if (SDL_MUSTLOCK(surface))
-		SDL_UnlockSurface(surface);
 	SDL_UpdateWindowSurface(native.window);
-	native.shown = frame.serial;
-	MarkPresented(id, frame.serial);
+	native.shown = serial;
+	MarkPresented(id, serial);
 }
 
 void
-SdlServer::BackendCreate(int32 id, const WindowSpec& spec)
+SdlServer::BackendCreate(int32 id, const WindowSpec& /*spec*/)
 {
-	_Post([this, id, spec] {
-		uint32 flags = SDL_WINDOW_HIDDEN;
-		if ((spec.flags & kNotResizable) == 0)
-			flags |= SDL_WINDOW_RESIZABLE;
-		if (spec.look == kLookBordered || spec.look == kLookNoBorder)
-			flags |= SDL_WINDOW_BORDERLESS;
-		if (spec.look == kLookFloating)
-			flags |= SDL_WINDOW_UTILITY;
-		// The kit's pop-up menus: shown where asked, above their
-		// application's windows, taking the focus.
-		if (spec.feel == kFeelMenu)
-			flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
-		int width = int(spec.frame.Width()) + 1;
-		int height = int(spec.frame.Height()) + 1;
-		SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), int(spec.frame.left),
-			int(spec.frame.top), width, height, flags);
-		if (window == nullptr)
-			return;
-		if ((spec.flags & kNotResizable) == 0) {
-			if (spec.flags & kNotHResizable) {
-				SDL_SetWindowMinimumSize(window, width, 1);
-				SDL_SetWindowMaximumSize(window, width, 16384);
-			}
-			if (spec.flags & kNotVResizable) {
-				SDL_SetWindowMinimumSize(window, 1, height);
-				SDL_SetWindowMaximumSize(window, 16384, height);
-			}
+	// The native window is made when the window first shows (_Create):
+	// a program makes windows that may never show (file panels, progress
+	// windows), and each costs the display round trips and memory, ahead
+	// of the first window's frame.
+	_Post([this, id] { fNatives[id]; });
+}
+
+bool
+SdlServer::_Create(int32 id, Native& native)
+{
+	// As the window is now: moves, resizes and new titles before its
+	// first show are in its spec.
+	WindowInfo info;
+	if (!GetWindowInfo(id, &info))
+		return false;
+	const WindowSpec& spec = info.spec;
+	uint32 flags = SDL_WINDOW_HIDDEN;
+	if ((spec.flags & kNotResizable) == 0)
+		flags |= SDL_WINDOW_RESIZABLE;
+	if (spec.look == kLookBordered || spec.look == kLookNoBorder)
+		flags |= SDL_WINDOW_BORDERLESS;
+	if (spec.look == kLookFloating)
+		flags |= SDL_WINDOW_UTILITY;
+	// The kit's pop-up menus: shown where asked, above their
+	// application's windows, taking the focus.
+	if (spec.feel == kFeelMenu)
+		flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+	int width = int(spec.frame.Width()) + 1;
+	int height = int(spec.frame.Height()) + 1;
+	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), int(spec.frame.left),
+		int(spec.frame.top), width, height, flags);
+	if (window == nullptr)
+		return false;
+	if ((spec.flags & kNotResizable) == 0) {
+		if (spec.flags & kNotHResizable) {
+			SDL_SetWindowMinimumSize(window, width, 1);
+			SDL_SetWindowMaximumSize(window, width, 16384);
 		}
-		fNatives[id].window = window;
-		fNatives[id].menu = spec.feel == kFeelMenu;
-		SDL_SysWMinfo info;
-		SDL_VERSION(&info.version);
-		if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-			if (fXDisplay != info.info.x11.display)
-				XSetIOErrorExitHandler(info.info.x11.display, _KeepProcess, nullptr);
-			fXDisplay = info.info.x11.display;
-			fNatives[id].xWindow = info.info.x11.window;
+		if (spec.flags & kNotVResizable) {
+			SDL_SetWindowMinimumSize(window, 1, height);
+			SDL_SetWindowMaximumSize(window, 16384, height);
 		}
-	});
+	}
+	native.window = window;
+	native.menu = spec.feel == kFeelMenu;
+	SDL_SysWMinfo wm;
+	SDL_VERSION(&wm.version);
+	if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+		if (fXDisplay != wm.info.x11.display)
+			XSetIOErrorExitHandler(wm.info.x11.display, _KeepProcess, nullptr);
+		fXDisplay = wm.info.x11.display;
+		native.xWindow = wm.info.x11.window;
+	}
+	return true;
 }
 
 void
@@ -941,7 +959,9 @@ SdlServer::BackendShow(int32 id, bool show)
 {
 	_Post([this, id, show] {
 		auto it = fNatives.find(id);
-		if (it == fNatives.end() || it->second.window == nullptr)
+		if (it == fNatives.end())
+			return;
+		if (it->second.window == nullptr && (!show || !_Create(id, it->second)))
 			return;
 		if (show) {
 			int32 focused = _FocusOwner();

@@ -83,7 +83,7 @@ protected:
 private:
 	// What the SDL thread keeps of a window.
 	struct Native {
-		SDL_Window* window = nullptr;
+		SDL_Window* window = nullptr; // null until the window first shows
 		uint64 shown = 0; // serial of the frame on the screen
 		bool visible = false;
 		uint64 shownOrder = 0;
@@ -133,6 +133,9 @@ private:
 	void _HandleTextInput(const SDL_TextInputEvent& text);
 	void _HandleDrop(const SDL_DropEvent& drop);
 	void _HandleWindowEvent(const SDL_WindowEvent& change);
+	// Makes the native window, as the window's spec now is; false when
+	// SDL cannot.
+	bool _Create(int32 id, Native& native);
 	void _Blit(int32 id, Native& native, bool force);
 	int32 _IdOf(uint32 sdlWindowId) const;
 	int32 _KeyWindow(uint32 sdlWindowId) const;
