@@ -83,6 +83,10 @@ median() { # name column
 }
 
 echo "== start of the program (sdl under Xvfb): $rounds rounds, idle over $idle s"
+# A first round of each, not counted: the program's first start installs
+# its list type, and neither has its files in the page cache yet.
+round warm-up "Bare window" "$bare"
+round warm-up "Pendrel 1.2" "$pendrel"
 for ((i = 0; i < rounds; i++)); do
 	round bare "Bare window" "$bare"
 	round pendrel "Pendrel 1.2" "$pendrel"
