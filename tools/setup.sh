@@ -16,6 +16,7 @@ packages=(
   xvfb xauth x11-xkb-utils xdotool imagemagick libgtk-3-dev
   lame hyperfine
   flac sox id3v2
+  appstream groff-base man-db
 )
 
 missing=()
