@@ -1,6 +1,7 @@
 #include "filelist/FilesList.h"
 
 #include "app/FilePanels.h"
+#include "filelist/SoundFolder.h"
 #include "window/Commands.h"
 #include "window/PendrelWindow.h"
 
@@ -67,7 +68,11 @@ FilesList::MessageReceived(BMessage* message)
 		BPath path;
 		if (!entry.Exists() || entry.GetPath(&path) != B_OK)
 			continue;
-		AddFile(path.Path());
+		// A folder brings its sound files: it is nothing to encode itself.
+		if (entry.IsDirectory())
+			AddFolder(path.Path());
+		else
+			AddFile(path.Path());
 	}
 }
 
@@ -147,6 +152,13 @@ FilesList::AddFile(const char* path)
 	bool added = AddItem(new BStringItem(path));
 	fWindow->Unlock();
 	return added;
+}
+
+void
+FilesList::AddFolder(const char* path)
+{
+	// Read before the window is locked: a large folder takes a while.
+	AddPaths(sound_files_in(path));
 }
 
 std::string

@@ -29,6 +29,9 @@ public:
 	bool AddFile(const char* path);
 	// Appends the paths, in order, with the window locked (any thread).
 	void AddPaths(const std::vector<std::string>& paths);
+	// Appends the sound files of the folder and its subfolders, in the
+	// order a person reads their names (any thread).
+	void AddFolder(const char* path);
 	// The path of the item at index; "" past the end.
 	std::string PathAt(int32 index) const;
 	// Selects exactly the items at these indices, the buttons in step.

@@ -40,7 +40,9 @@ FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 
-	fAddPanel = make_file_panel(B_OPEN_PANEL, B_FILE_NODE, true, nullptr, "Aggiungi file");
+	// A folder chosen there brings its sound files.
+	fAddPanel = make_file_panel(B_OPEN_PANEL, B_FILE_NODE | B_DIRECTORY_NODE, true, nullptr,
+		"Aggiungi file");
 	fAddPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Aggiungi");
 
 	const float R = Bounds().right;
@@ -109,6 +111,9 @@ PendrelWindow::RefsReceived(BMessage* message)
 			fFilesList->Open(path.Path());
 			return;
 		}
-		fFilesList->AddFile(path.Path());
+		if (entry.IsDirectory())
+			fFilesList->AddFolder(path.Path());
+		else
+			fFilesList->AddFile(path.Path());
 	}
 }

@@ -10,7 +10,10 @@
 // - opening a list file of 100,000 paths, against a plain getline reader
 //   of the same file that keeps each path; aim: at most 3 times the floor;
 //   and saving it again, under 0.3 s;
-// - removing 100,000 selected items at once; aim: under 0.5 s.
+// - removing 100,000 selected items at once; aim: under 0.5 s;
+// - a dropped folder of 10,000 files (sound files, pictures, texts, files
+//   without a name that says what they are), its sound files added in
+//   reading order; aim: under 0.5 s.
 
 #include "app/PendrelApp.h"
 #include "filelist/FilesList.h"
@@ -214,12 +217,42 @@ BM_RemoveAllOf100000Selected(benchmark::State& state)
 	}
 }
 
+void
+BM_AddFolderOf10000(benchmark::State& state)
+{
+	PendrelWindow* window = MainWindow();
+	std::string folder = (std::filesystem::temp_directory_path() / "pendrel-bench-folder").string();
+	std::filesystem::remove_all(folder);
+	for (int album = 0; album < 10; album++) {
+		std::string below = folder + "/album " + std::to_string(album);
+		std::filesystem::create_directories(below);
+		for (int i = 0; i < 1000; i++) {
+			const char* kinds[] = {".wav", ".flac", ".wav", ".ogg", ".jpg", ".txt", ".wav", "",
+				".aiff", ".wav"};
+			// The start of a wave: what tells a file without an extension.
+			std::ofstream(below + "/traccia " + std::to_string(i) + kinds[i % 10])
+				<< std::string("RIFF\x24\0\0\0WAVEfmt ", 16);
+		}
+	}
+	for (auto _ : state) {
+		state.PauseTiming();
+		window->Lock();
+		window->fFilesList->Clear();
+		window->Unlock();
+		state.ResumeTiming();
+		window->fFilesList->AddFolder(folder.c_str());
+	}
+	state.counters["items"] = window->fFilesList->CountItems();
+	std::filesystem::remove_all(folder);
+}
+
 BENCHMARK(BM_RunFloorSpawnAndWait)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RunOf1000Files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenListFloorGetline)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenListOf100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveListOf100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RemoveAllOf100000Selected)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AddFolderOf10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,0 +1,18 @@
+#pragma once
+
+// The sound files of a folder, for a folder dropped on the list, handed to
+// the program or chosen in the add panel: every file below it, its
+// subfolders included, whose type is a sound (by its name, or by its
+// first bytes when the name says nothing), in the order a person reads
+// the names ("traccia 2" before "traccia 10"). Hidden files and folders
+// are left out, and so are links to folders (they may lead in circles); a
+// link to a sound file gives the file it names.
+
+#include <string>
+#include <vector>
+
+std::vector<std::string> sound_files_in(const std::string& folder);
+
+// Whether a comes before b when a person reads them: runs of digits are
+// taken by their value, letters without regard to case.
+bool reads_before(const std::string& a, const std::string& b);
