@@ -204,6 +204,7 @@ TEST_F(IntakeTest, ALinkJoinsByItsTargetsPathAndAFileThatIsGoneIsLeftOut)
 	std::string gone = MakeFile("gone.wav");
 	std::string folder = fTemp / "folder";
 	std::filesystem::create_directory(folder);
+	std::string inner = MakeFile("folder/inner.wav");
 
 	BMessage refs(B_REFS_RECEIVED);
 	for (const std::string& path : {link, dangling, gone, folder}) {
@@ -214,8 +215,8 @@ TEST_F(IntakeTest, ALinkJoinsByItsTargetsPathAndAFileThatIsGoneIsLeftOut)
 	std::filesystem::remove(gone);
 	ASSERT_EQ(BMessenger(be_app).SendMessage(&refs), B_OK);
 	ASSERT_TRUE(fRobot.WaitIdle());
-	// A folder from another sender joins by its path like any file.
-	EXPECT_EQ(Items(), (Paths{target, folder}));
+	// A folder from another sender brings its sound files.
+	EXPECT_EQ(Items(), (Paths{target, inner}));
 }
 
 } // namespace
