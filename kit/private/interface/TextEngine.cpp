@@ -609,7 +609,9 @@ Draw(_cairo* context, const BFont& font, const char* text, int32 length, double 
 // that LeakSanitizer would report at exit (fontconfig's configuration, the
 // D-Bus connection SDL opens); they are not the kit's to free. Pango loads
 // fontconfig on a thread of its own, and the two libraries, built without
-// ThreadSanitizer, look racy to it. Cairo hands the clips and states one
+// ThreadSanitizer, look racy to it; so does HarfBuzz, which frees at exit
+// the languages that the thread loading the fonts at the start (Prepare)
+// looked up. Cairo hands the clips and states one
 // window's thread frees to another's through lock-free pools, which the
 // sanitizer cannot see either; no cairo object is shared between windows.
 // The sanitizer runtimes read these lists when the program is built with
@@ -627,5 +629,6 @@ __tsan_default_suppressions()
 	return "race:libfontconfig.so\n"
 		"race:libglib-2.0.so\n"
 		"race:libcairo.so\n"
+		"race:libharfbuzz.so\n"
 		"race:FcInit\n";
 }
