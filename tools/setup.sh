@@ -15,6 +15,7 @@ packages=(
   libfile-mimeinfo-perl
   xvfb xauth x11-xkb-utils xdotool imagemagick libgtk-3-dev
   lame hyperfine
+  dbus
   flac sox id3v2
   appstream groff-base man-db
 )
