@@ -5,7 +5,6 @@
 #include <Message.h>
 #include <Node.h>
 #include <NodeInfo.h>
-#include <Path.h>
 #include <String.h>
 
 #include <private/storage/IconUtils.h>
@@ -20,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -406,7 +406,11 @@ BMimeType::Install()
 	}
 
 	*fPending = Pending();
-	return db::refresh_database();
+	// What GuessMimeType knows of the database is read again at its next
+	// call, rather than up to a second later.
+	status_t refreshed = db::refresh_database();
+	mime_guess::forget();
+	return refreshed;
 }
 
 status_t
@@ -444,7 +448,11 @@ BMimeType::Delete()
 	if (unlink(db::package_path(fType).c_str()) != 0 && errno != ENOENT)
 		return status_from_errno(errno);
 	*fPending = Pending();
-	return db::refresh_database();
+	// What GuessMimeType knows of the database is read again at its next
+	// call, rather than up to a second later.
+	status_t refreshed = db::refresh_database();
+	mime_guess::forget();
+	return refreshed;
 }
 
 status_t
@@ -748,19 +756,47 @@ type_of_data(const void* data, size_t length, const std::vector<std::string>& ca
 }
 
 // The first bytes of the regular file at path that the magic rules look
-// at. Anything else than a regular file is neither waited on nor read.
+// at. Anything else than a regular file is neither waited on nor read: it
+// is opened without waiting, and looked at before any byte is read.
 status_t
 read_first_bytes(const char* path, std::vector<uint8>& bytes)
 {
-	bytes.assign(mime_guess::sniff_length(), 0);
-	int fd = BPrivate::open_regular_for_reading(path);
+	bytes.clear();
+	int fd;
+	do
+		fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	while (fd < 0 && errno == EINTR);
+	// A lease that another process holds; the kit's opener waits for a
+	// regular file only, as long as the lease is being broken.
+	if (fd < 0 && errno == EWOULDBLOCK)
+		fd = BPrivate::open_regular_for_reading(path);
 	if (fd < 0)
 		return status_from_errno(errno);
+	struct stat st;
+	status_t status = B_OK;
+	if (fstat(fd, &st) != 0)
+		status = status_from_errno(errno);
+	else if (!S_ISREG(st.st_mode))
+		status = S_ISDIR(st.st_mode) ? status_t(B_IS_A_DIRECTORY) : status_t(B_BAD_TYPE);
+	if (status != B_OK) {
+		close(fd);
+		return status;
+	}
+	// A regular file is read as if it had been opened to wait; the size
+	// spares the read that would find its end.
+	bytes.resize(std::min<size_t>(mime_guess::sniff_length(), size_t(std::max<off_t>(st.st_size, 0))));
 	size_t done = 0;
+	bool blocking = false;
 	while (done < bytes.size()) {
 		ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
 		if (n < 0 && errno == EINTR)
 			continue;
+		if (n < 0 && errno == EAGAIN && !blocking) {
+			int flags = fcntl(fd, F_GETFL);
+			blocking = flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+			if (blocking)
+				continue;
+		}
 		if (n <= 0)
 			break;
 		done += size_t(n);
@@ -768,6 +804,28 @@ read_first_bytes(const char* path, std::vector<uint8>& bytes)
 	close(fd);
 	bytes.resize(done);
 	return B_OK;
+}
+
+// Whether the node at path may have a type of its own, by one look at the
+// names of its attributes: most files in a folder have none, and reading
+// the two attributes that BNodeInfo looks for would cost two.
+bool
+may_have_own_type(const char* path)
+{
+	char names[1024];
+	ssize_t length = listxattr(path, names, sizeof(names));
+	if (length < 0)
+		return errno == ERANGE;
+	static const char kTypeAttribute[] = "user.BEOS:TYPE";
+	static const char kDesktopTypeAttribute[] = "user.mime_type";
+	for (ssize_t at = 0; at < length;) {
+		const char* name = names + at;
+		size_t nameLength = strnlen(name, size_t(length - at));
+		if (strcmp(name, kTypeAttribute) == 0 || strcmp(name, kDesktopTypeAttribute) == 0)
+			return true;
+		at += ssize_t(nameLength) + 1;
+	}
+	return false;
 }
 
 // Sets type to what was found, or leaves it as it was when the database
@@ -785,24 +843,37 @@ set_guess(BMimeType* type, const std::string& found)
 status_t
 BMimeType::GuessMimeType(const entry_ref* file, BMimeType* type)
 {
-	if (file == nullptr || file->name == nullptr || type == nullptr)
+	if (file == nullptr || file->name == nullptr || file->name[0] == '\0'
+		|| strchr(file->name, '/') != nullptr || type == nullptr)
 		return B_BAD_VALUE;
-	BPath path(file);
-	if (path.InitCheck() != B_OK)
-		return path.InitCheck();
-	BNode node(path.Path());
-	if (node.InitCheck() != B_OK)
-		return node.InitCheck();
+	// The ref is resolved as BEntry resolves it, the kept folder path being
+	// a hint that must still name the ref's folder; but without the links
+	// of that path resolved, which costs more than the rest of a guess.
+	const char* folder = file->directory_path();
+	if (folder == nullptr || folder[0] != '/')
+		return B_ENTRY_NOT_FOUND;
 	struct stat st;
-	status_t status = node.GetStat(&st);
-	if (status != B_OK)
-		return status;
+	if (stat(folder, &st) != 0)
+		return status_from_errno(errno);
+	if (!S_ISDIR(st.st_mode) || st.st_dev != file->device || st.st_ino != file->directory)
+		return B_ENTRY_NOT_FOUND;
+	std::string path = folder;
+	if (path.back() != '/')
+		path += '/';
+	path += file->name;
+	// A link is followed, as BNode follows it.
+	if (stat(path.c_str(), &st) != 0)
+		return status_from_errno(errno);
 
-	// The node's own type is what the user or a program said it is.
-	char own[B_MIME_TYPE_LENGTH];
-	BNodeInfo info(&node);
-	if (info.GetType(own) == B_OK && IsValid(own))
-		return set_guess(type, mime_guess::canonical_type(own));
+	// The node's own type is what the user or a program said it is. Linux
+	// keeps no user attributes on other nodes than files and folders.
+	if ((S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && may_have_own_type(path.c_str())) {
+		BNode node(path.c_str());
+		BNodeInfo info(&node);
+		char own[B_MIME_TYPE_LENGTH];
+		if (info.GetType(own) == B_OK && IsValid(own))
+			return set_guess(type, mime_guess::canonical_type(own));
+	}
 
 	if (S_ISDIR(st.st_mode))
 		return set_guess(type, kDirectoryType);
@@ -818,7 +889,7 @@ BMimeType::GuessMimeType(const entry_ref* file, BMimeType* type)
 	if (byName.size() == 1)
 		return set_guess(type, byName.front());
 	std::vector<uint8> bytes;
-	status = read_first_bytes(path.Path(), bytes);
+	status_t status = read_first_bytes(path.c_str(), bytes);
 	if (status != B_OK) {
 		// The file was replaced meanwhile by something that is not read;
 		// its name still says what it can.

@@ -132,9 +132,11 @@ public:
 	// matches no pattern or matches those of several types (then a type
 	// that the bytes confirm wins: "x.ogg" holding Vorbis gives
 	// "audio/x-vorbis+ogg"). At most the first 16 KiB are read, and only
-	// from a regular file opened without waiting. A link is followed; the
-	// errors are those of BNode (B_ENTRY_NOT_FOUND for a missing file or
-	// a broken link).
+	// from a regular file opened without waiting. A link is followed. The
+	// ref resolves as BEntry resolves it: B_ENTRY_NOT_FOUND for a missing
+	// file, a broken link or a ref whose folder is no longer where it was;
+	// a file whose bytes are needed and cannot be read gives the error of
+	// reading it (B_PERMISSION_DENIED, ...).
 	static status_t GuessMimeType(const entry_ref* file, BMimeType* type);
 	// By the first length bytes of a file: the database's magic rules;
 	// when none matches, "text/plain" for bytes without control

@@ -3,7 +3,10 @@
 #include <private/storage/MimeDatabase.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bitset>
 #include <cstring>
+#include <ctime>
 #include <fnmatch.h>
 #include <memory>
 #include <mutex>
@@ -44,6 +47,10 @@ struct MagicRule {
 	std::string type;
 	std::vector<Matchlet> matchlets;	// in file order, nesting by indent
 	uint64 order = 0;
+	// Most rules look only at the start of a file: then the first bytes
+	// they can match, by which most rules are passed over at once.
+	bool atStartOnly = false;
+	std::bitset<256> firstBytes;
 };
 
 struct Database {
@@ -362,7 +369,22 @@ load(const std::vector<std::string>& folders)
 	std::stable_sort(magic.begin(), magic.end(), [](const MagicRule& a, const MagicRule& b) {
 		return a.priority != b.priority ? a.priority > b.priority : a.order < b.order;
 	});
-	for (const MagicRule& rule : magic) {
+	for (MagicRule& rule : magic) {
+		rule.atStartOnly = true;
+		for (const Matchlet& m : rule.matchlets) {
+			if (m.indent != 0)
+				continue;
+			if (m.start != 0 || m.range != 1) {
+				rule.atStartOnly = false;
+				break;
+			}
+			uint8 value = uint8(m.value[0]);
+			uint8 mask = m.mask.empty() ? 0xff : uint8(m.mask[0]);
+			for (int32 b = 0; b < 256; b++) {
+				if ((uint8(b) & mask) == (value & mask))
+					rule.firstBytes.set(size_t(b));
+			}
+		}
 		for (const Matchlet& m : rule.matchlets) {
 			uint64 end = m.start + m.range - 1 + m.value.size();
 			database->extent = std::max(database->extent, size_t(std::min<uint64>(end,
@@ -405,12 +427,28 @@ stamp_of(const std::string& path)
 	return stamp;
 }
 
+// How often the folders' files are looked at for a change made by another
+// process; a change made by this one is known at once (forget()).
+constexpr int64 kCheckInterval = 1000000000;	// ns
+
+int64
+monotonic_now()
+{
+	struct timespec now;
+	clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+	return int64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 struct Cache {
 	std::mutex lock;
 	std::vector<std::string> folders;
 	std::vector<Stamp> stamps;
 	std::shared_ptr<const Database> database;
+	int64 checked = 0;			// when the stamps were taken
+	uint64 generation = 0;		// of forget() when the files were read
 };
+
+std::atomic<uint64> sGeneration{0};
 
 Cache&
 cache()
@@ -425,21 +463,40 @@ std::shared_ptr<const Database>
 current_database()
 {
 	std::vector<std::string> folders = mime_folders();
+	uint64 generation = sGeneration.load();
+	int64 now = monotonic_now();
+	Cache& c = cache();
+	std::lock_guard<std::mutex> guard(c.lock);
+	if (c.database != nullptr && c.folders == folders && c.generation == generation
+		&& now - c.checked < kCheckInterval)
+		return c.database;
+
 	std::vector<Stamp> stamps;
 	stamps.reserve(folders.size() * 2);
 	for (const std::string& folder : folders) {
 		stamps.push_back(stamp_of(folder + "/globs2"));
 		stamps.push_back(stamp_of(folder + "/magic"));
 	}
-	Cache& c = cache();
-	std::lock_guard<std::mutex> guard(c.lock);
-	if (c.database == nullptr || c.folders != folders || !(c.stamps == stamps)) {
+	if (c.database == nullptr || c.folders != folders || c.generation != generation
+		|| !(c.stamps == stamps)) {
 		c.database = load(folders);
 		c.folders = std::move(folders);
 		c.stamps = std::move(stamps);
+		c.generation = generation;
 	}
+	c.checked = now;
 	return c.database;
 }
+
+}	// namespace
+
+void
+forget()
+{
+	sGeneration++;
+}
+
+namespace {
 
 bool
 matchlet_matches(const Matchlet& m, const uint8* data, size_t length)
@@ -450,13 +507,26 @@ matchlet_matches(const Matchlet& m, const uint8* data, size_t length)
 	uint64 last = std::min<uint64>(m.start + m.range - 1, length - size);
 	const uint8* value = reinterpret_cast<const uint8*>(m.value.data());
 	const uint8* mask = reinterpret_cast<const uint8*>(m.mask.data());
-	for (uint64 offset = m.start; offset <= last; offset++) {
-		const uint8* at = data + offset;
-		if (m.mask.empty()) {
+	if (m.mask.empty()) {
+		// Most values are looked for at one offset, and most of them differ
+		// from the file's bytes at the first byte; a range is searched as a
+		// whole, which is what most of the time of a guess goes to.
+		if (m.start == last)
+			return data[m.start] == value[0] && memcmp(data + m.start, value, size) == 0;
+		const uint8* at = data + m.start;
+		const uint8* end = data + last + 1;	// past the last place it may start
+		while (at < end) {
+			at = static_cast<const uint8*>(memchr(at, value[0], size_t(end - at)));
+			if (at == nullptr)
+				return false;
 			if (memcmp(at, value, size) == 0)
 				return true;
-			continue;
+			at++;
 		}
+		return false;
+	}
+	for (uint64 offset = m.start; offset <= last; offset++) {
+		const uint8* at = data + offset;
 		size_t i = 0;
 		while (i < size && (at[i] & mask[i]) == (value[i] & mask[i]))
 			i++;
@@ -489,6 +559,8 @@ tree_matches(const std::vector<Matchlet>& matchlets, size_t index, const uint8* 
 bool
 rule_matches(const MagicRule& rule, const uint8* data, size_t length)
 {
+	if (rule.atStartOnly && !rule.firstBytes.test(data[0]))
+		return false;
 	for (size_t i = 0; i < rule.matchlets.size(); i++) {
 		if (rule.matchlets[i].indent == 0 && tree_matches(rule.matchlets, i, data, length))
 			return true;

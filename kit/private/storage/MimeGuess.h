@@ -13,11 +13,12 @@
 // "__NOMAGIC__" entries drop what the later folders say of a type.
 //
 // The files are read once, at the first question, and kept for every
-// thread of the process. Each question looks at the time of each mime
-// folder (update-mime-database replaces its files by renaming, which
-// changes the folder) and at the environment, and reads the files again
-// when either has changed, so that a type installed meanwhile, by this
-// process or another, is known at once.
+// thread of the process. They are read again when the environment names
+// other folders, at once after forget() (which BMimeType calls when it has
+// installed or deleted a type), and when another process has replaced
+// them: update-mime-database writes each file anew and renames it into
+// place, which the inode of globs2 and magic tells; that is looked at
+// once a second at most, as a stat(2) of each costs more than a question.
 //
 // Every function may be called from any thread.
 
@@ -27,6 +28,9 @@
 #include <vector>
 
 namespace mime_guess {
+
+// Reads the files again at the next question, whatever their inodes say.
+void forget();
 
 // The types whose glob patterns match name (a leaf name; a path is cut at
 // its last slash) by the database's rules: only the patterns of the

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -269,6 +271,33 @@ TEST_F(GuessTest, ATypeInstalledMeanwhileIsKnownAtOnceAndGoesWithItsDeletion)
 
 	ASSERT_EQ(type.Delete(), B_OK);
 	EXPECT_EQ(ByName("lista.prl"), kUnknown);
+}
+
+TEST_F(GuessTest, ThreadsGuessAtOnceWhileTheDatabaseIsReplaced)
+{
+	std::atomic<bool> stop{false};
+	std::atomic<int32> wrong{0};
+	std::vector<std::thread> threads;
+	for (int32 t = 0; t < 4; t++) {
+		threads.emplace_back([&]() {
+			while (!stop.load()) {
+				if (ByName("brano.flac") != "audio/flac" || ByData(kWave) != "audio/x-wav")
+					wrong++;
+			}
+		});
+	}
+	BMimeType type("text/x-Pendrel-list");
+	BMessage extensions;
+	extensions.AddString("extensions", "prl");
+	type.SetFileExtensions(&extensions);
+	for (int32 round = 0; round < 2; round++) {
+		EXPECT_EQ(type.Install(), B_OK);
+		EXPECT_EQ(type.Delete(), B_OK);
+	}
+	stop = true;
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(wrong.load(), 0);
 }
 
 // A database made here, in two folders: the user's, which takes
