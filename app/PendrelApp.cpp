@@ -1,12 +1,16 @@
 #include "app/PendrelApp.h"
 
 #include "app/ListMimeType.h"
+#include "encoding/EncoderOutput.h"
 #include "filelist/FilesList.h"
 #include "window/Commands.h"
 #include "window/PendrelWindow.h"
 
 #include <AppDefs.h>
 #include <FilePanel.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 PendrelApp::PendrelApp()
 	:
@@ -19,6 +23,11 @@ PendrelApp::PendrelApp()
 	fSelfRegisterMIMEType(true)
 {
 	fGogoLocation[0] = '\0';
+	// Where every encoder finds the pipe of its progress lines: the
+	// descriptor that each launch hands it there.
+	char descriptor[16];
+	snprintf(descriptor, sizeof(descriptor), "%d", EncoderOutput::kProgressDescriptor);
+	setenv("GOGO_PROGRESS_FD", descriptor, 1);
 }
 
 PendrelApp::~PendrelApp()

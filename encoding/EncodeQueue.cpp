@@ -9,7 +9,7 @@
 
 #include "app/PendrelApp.h"
 #include "app/StopAlert.h"
-#include "encoding/EncoderErrorOutput.h"
+#include "encoding/EncoderOutput.h"
 #include "encoding/KelvProgressWindow.h"
 #include "encoding/MorvatLaunch.h"
 #include "encoding/OptionsView.h"
@@ -28,6 +28,8 @@
 
 #include <cstdio>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +50,15 @@ show_shared_output(const std::string& first, const std::string& second,
 	BAlert* alert = new BAlert("SameOutputFile", text.c_str(), "OK", nullptr, nullptr,
 		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 	alert->Go();
+}
+
+// A file's bytes, for the estimate of the time a run still needs; what
+// cannot be looked at counts as nothing.
+off_t
+file_bytes(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
 }
 
 }  // namespace
@@ -85,6 +96,11 @@ PendrelWindow::StartEncoding()
 	fOutputNames = std::move(names);
 	fRunMp3s.clear();
 	fReport.Reset();
+	fRunStart = system_time();
+	fRunBytes.clear();
+	fRunBytesTotal = 0;
+	fRunBytesCounted = 0;
+	fRunBytesBefore = 0;
 	fEncoding = true;
 
 	fProgressWindow->ShowAt(Frame().LeftTop() + BPoint(50, 50));
@@ -98,16 +114,17 @@ PendrelWindow::_EndRun(run_end end)
 	be_roster->StopWatching(BMessenger(be_app));
 	// The file of an encoder still running (launched, its quit not yet
 	// come) is the one a stop ends.
-	if (end == STOPPED && fEncoderErrors != nullptr) {
+	if (end == STOPPED && fEncoderOutput != nullptr) {
 		kill_team(fEncoderTeam);
 		RunLog::Default().Record(RunLog::STOPPED, fCurrentPath, fCurrentMp3);
 	}
 	const int32 total = fCurrentFile;
 	fEncoding = false;
 	fCurrentFile = 0;
-	fEncoderErrors.reset();
+	fEncoderOutput.reset();
 	fOutputNames.reset();
 	fRunMp3s.clear();
+	fRunBytes.clear();
 	fProgressWindow->HideWindow();
 	if (end == STOPPED || fReport.Failures().empty())
 		return;
@@ -159,13 +176,15 @@ PendrelWindow::EncodeNext()
 		// The path is the last argument, byte for byte, however it is named.
 		std::vector<std::string> arguments = fOptions;
 		arguments.push_back(path);
-		fProgressWindow->ShowFile(path.c_str(), fCurrentFile, count);
+		int32 serial = fProgressWindow->ShowFile(path.c_str(), fCurrentFile, count);
 
-		auto errors = std::make_unique<EncoderErrorOutput>();
-		const int errorOutput = errors->InitCheck() == B_OK ? errors->WriteEnd() : -1;
-		status_t status = MorvatLaunch(&fGogoRef, arguments, errorOutput, &fEncoderTeam,
+		auto output = std::make_unique<EncoderOutput>(BMessenger(fProgressWindow), serial,
+			_RunShare(index, count));
+		status_t status = MorvatLaunch(&fGogoRef, arguments,
+			output->InitCheck() == B_OK ? output->ErrorWriteEnd() : -1,
+			output->InitCheck() == B_OK ? output->ProgressWriteEnd() : -1, &fEncoderTeam,
 			&fEncoderRef);
-		errors->Launched();
+		output->Launched();
 		if (status != B_OK) {
 			show_stop_alert("LaunchFailed",
 				"E' avvenuto un errore cercando di lanciare Gogo. Assicuratevi che Gogo si "
@@ -174,7 +193,7 @@ PendrelWindow::EncodeNext()
 			_EndRun(FINISHED);
 			return;
 		}
-		fEncoderErrors = std::move(errors);
+		fEncoderOutput = std::move(output);
 		fCurrentIndex = index;
 		fCurrentItem = item;
 		fCurrentPath = path;
@@ -206,15 +225,15 @@ PendrelWindow::EncoderQuit(BMessage* notice)
 		RunLog::Default().Record(RunLog::SKIPPED, fCurrentPath, fCurrentMp3);
 	} else if (RunReport::Failed(notice)) {
 		std::string lastLine;
-		if (fEncoderErrors != nullptr)
-			lastLine = fEncoderErrors->LastLine(kReasonWait);
+		if (fEncoderOutput != nullptr)
+			lastLine = fEncoderOutput->LastLine(kReasonWait);
 		std::string reason = RunReport::ReasonFor(notice, lastLine, fCurrentPath);
 		fReport.Failed(fCurrentIndex, fCurrentItem, fCurrentPath, reason);
 		RunLog::Default().Record(RunLog::FAILED, fCurrentPath, fCurrentMp3, reason);
 	} else {
 		RunLog::Default().Record(RunLog::ENCODED, fCurrentPath, fCurrentMp3);
 	}
-	fEncoderErrors.reset();
+	fEncoderOutput.reset();
 	EncodeNext();
 }
 
@@ -234,4 +253,26 @@ PendrelWindow::StopEncoding()
 {
 	if (fEncoding)
 		_EndRun(STOPPED);
+}
+
+RunShare
+PendrelWindow::_RunShare(int32 index, int32 count)
+{
+	// Each file is looked at once a run: those of the list at the first
+	// file, those that joined the run when they are reached. A list opened
+	// into the run replaced its files: they are looked at again.
+	if (int32(fRunBytes.size()) > count) {
+		fRunBytes.clear();
+		fRunBytesTotal = 0;
+		fRunBytesCounted = 0;
+		fRunBytesBefore = 0;
+	}
+	while (int32(fRunBytes.size()) < count) {
+		off_t bytes = file_bytes(fFilesList->PathAt(int32(fRunBytes.size())));
+		fRunBytes.push_back(bytes);
+		fRunBytesTotal += bytes;
+	}
+	while (fRunBytesCounted < index)
+		fRunBytesBefore += fRunBytes[fRunBytesCounted++];
+	return RunShare{fRunStart, fRunBytesBefore, fRunBytes[index], fRunBytesTotal};
 }

@@ -1,20 +1,43 @@
 #include "encoding/KelvProgressWindow.h"
 
+#include "encoding/EncoderOutput.h"
 #include "encoding/OneShotTimer.h"
 #include "window/Commands.h"
 
 #include <Button.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <StatusBar.h>
 #include <StringView.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
 // The timer's word to the window: the interval is over.
 const uint32 kMsgRedrawHeld = 'rdHL';
+
+// "circa 3 min": what a person wants to know of the time a run still
+// needs, rounded as it is said; nothing while it cannot be told.
+std::string
+time_left_text(int64 left)
+{
+	if (left < 0)
+		return std::string();
+	int64 seconds = (left + 500000) / 1000000;
+	char text[48];
+	if (seconds < 60) {
+		snprintf(text, sizeof(text), "circa %d s", int(std::max<int64>(seconds, 1)));
+	} else if (seconds < 3600) {
+		snprintf(text, sizeof(text), "circa %d min", int((seconds + 30) / 60));
+	} else {
+		int64 minutes = (seconds + 30) / 60;
+		snprintf(text, sizeof(text), "circa %d h %d min", int(minutes / 60), int(minutes % 60));
+	}
+	return text;
+}
 
 }  // namespace
 
@@ -26,6 +49,7 @@ KelvProgressWindow::KelvProgressWindow(BWindow* target)
 			| B_ASYNCHRONOUS_CONTROLS),
 	fLastDrawn(0),
 	fHeld(false),
+	fSerial(0),
 	fRedrawTimer(std::make_unique<OneShotTimer>(BMessenger(this), kMsgRedrawHeld))
 {
 	fBackView = new BView(Bounds(), "BackView", B_FOLLOW_ALL_SIDES, 0);
@@ -43,7 +67,15 @@ KelvProgressWindow::KelvProgressWindow(BWindow* target)
 		B_WILL_DRAW);
 	fBackView->AddChild(fFileName);
 
+	// How far the current file is, with the time the run still needs on
+	// the right; the rows below make room for it.
 	top = fFileName->Frame().bottom + 6;
+	fFileProgress = new BStatusBar(BRect(5, top, 335, top + 30), "FileProgress");
+	fFileProgress->ResizeToPreferred();
+	fBackView->AddChild(fFileProgress);
+	const float grown = fFileProgress->Frame().Height() + 6;
+
+	top = fFileProgress->Frame().bottom + 6;
 	fFileNumber = new BStringView(BRect(5, top, 335, top + 15), "FileNumber", "#", follow,
 		B_WILL_DRAW);
 	fBackView->AddChild(fFileNumber);
@@ -66,9 +98,10 @@ KelvProgressWindow::KelvProgressWindow(BWindow* target)
 	// 3h + 28 + b held the buttons with R5's taller plain font; with a
 	// heading under 13 pixels it would cut off their bottom edge, so the
 	// window then reaches 5 pixels below them, the margin of its left side.
+	// The bar makes it taller by its own height.
 	const float h = heading->Frame().Height();
 	const float b = fSkipButton->Frame().Height();
-	ResizeTo(340, std::max(3 * h + 3 + 25 + b, fSkipButton->Frame().bottom + 5));
+	ResizeTo(340, std::max(3 * h + 3 + 25 + b + grown, fSkipButton->Frame().bottom + 5));
 }
 
 // Out of line: the timer is a class of this file's.
@@ -77,11 +110,31 @@ KelvProgressWindow::~KelvProgressWindow() = default;
 void
 KelvProgressWindow::MessageReceived(BMessage* message)
 {
-	if (message->what == kMsgRedrawHeld) {
-		_ReleaseHeld();
-		return;
+	switch (message->what) {
+		case kMsgRedrawHeld:
+			_ReleaseHeld();
+			return;
+		case kMsgFileProgress:
+			_FileProgress(message);
+			return;
 	}
 	BWindow::MessageReceived(message);
+}
+
+void
+KelvProgressWindow::_FileProgress(BMessage* message)
+{
+	int32 serial;
+	float fraction;
+	int64 left;
+	// A late word of a file before this one is left unheard.
+	if (message->FindInt32("serial", &serial) != B_OK || serial != fSerial
+		|| message->FindFloat("fraction", &fraction) != B_OK
+		|| message->FindInt64("left", &left) != B_OK)
+		return;
+	fFileProgress->SetTo(fraction * fFileProgress->MaxValue(), nullptr,
+		time_left_text(left).c_str());
+	_DrawOrHold();
 }
 
 void
@@ -91,25 +144,31 @@ KelvProgressWindow::ShowAt(BPoint leftTop)
 	// draws it meanwhile.
 	if (Lock()) {
 		fLastDrawn = 0;
+		fFileProgress->SetTo(0, "", "");
 		Show();
 		MoveTo(leftTop);
 		Unlock();
 	}
 }
 
-void
+int32
 KelvProgressWindow::ShowFile(const char* path, int32 number, int32 count)
 {
 	char text[32];
 	snprintf(text, sizeof(text), "File %d di %d", int(number), int(count));
+	int32 serial = 0;
 	if (Lock()) {
+		serial = ++fSerial;
 		fFileName->SetText(path);
+		// The time left goes on from the file before until this one says.
+		fFileProgress->SetTo(0);
 		fFileNumber->SetText(text);
 		fSkipButton->SetEnabled(true);
 		fStopButton->SetEnabled(true);
 		_DrawOrHold();
 		Unlock();
 	}
+	return serial;
 }
 
 void

@@ -15,6 +15,7 @@
 #include <memory>
 
 class BButton;
+class BStatusBar;
 class BStringView;
 class OneShotTimer;
 
@@ -32,13 +33,17 @@ public:
 	// Shows the window with its left-top corner at the point (screen).
 	void ShowAt(BPoint leftTop);
 	// The file being encoded, its number in the run and the run's count,
-	// with both buttons enabled.
-	void ShowFile(const char* path, int32 number, int32 count);
+	// with both buttons enabled and its bar at the start. Returns the
+	// file's serial, which its progress messages (kMsgFileProgress, see
+	// encoding/EncoderOutput.h) carry: those of another file are ignored.
+	int32 ShowFile(const char* path, int32 number, int32 count);
 	void SetButtonsEnabled(bool enabled);
 	void HideWindow();
 
 	BView* fBackView;
 	BStringView* fFileName;
+	// How far the file is, and the time the run still needs.
+	BStatusBar* fFileProgress;
 	BStringView* fFileNumber;
 	BButton* fSkipButton;
 	BButton* fStopButton;
@@ -50,8 +55,10 @@ private:
 	// back until the interval since the last frame is over.
 	void _DrawOrHold();
 	void _ReleaseHeld();
+	void _FileProgress(BMessage* message);
 
 	bigtime_t fLastDrawn;
 	bool fHeld;
+	int32 fSerial;
 	std::unique_ptr<OneShotTimer> fRedrawTimer;
 };

@@ -2,7 +2,7 @@
 
 #include "app/PendrelApp.h"
 #include "app/Readme.h"
-#include "encoding/EncoderErrorOutput.h"
+#include "encoding/EncoderOutput.h"
 #include "encoding/KelvProgressWindow.h"
 #include "encoding/OptionsView.h"
 #include "encoding/OutputNames.h"
@@ -57,7 +57,11 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 	fEncoding(false),
 	fCurrentIndex(-1),
 	fCurrentItem(nullptr),
-	fSkipping(false)
+	fSkipping(false),
+	fRunStart(0),
+	fRunBytesTotal(0),
+	fRunBytesCounted(0),
+	fRunBytesBefore(0)
 {
 	fProgressWindow = new KelvProgressWindow(this);
 	fProgressWindow->Run();

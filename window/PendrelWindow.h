@@ -20,7 +20,8 @@
 class BButton;
 class BListItem;
 class BMenuBar;
-class EncoderErrorOutput;
+class EncoderOutput;
+struct RunShare;
 class FilesList;
 class KelvProgressWindow;
 class OutputNames;
@@ -81,11 +82,20 @@ private:
 	std::string fCurrentPath;
 	std::string fCurrentMp3;
 	// Set from its launch to its quit notice.
-	std::unique_ptr<EncoderErrorOutput> fEncoderErrors;
+	std::unique_ptr<EncoderOutput> fEncoderOutput;
 	// "Salta file" killed it: its end is no failure.
 	bool fSkipping;
 	// The MP3s this run makes, by the encoder's naming rule.
 	std::unique_ptr<OutputNames> fOutputNames;
 	std::unordered_set<std::string> fRunMp3s;
 	RunReport fReport;
+
+	// For the estimate of the time a run still needs: when it began, the
+	// bytes of each of its files (looked at once), and those done.
+	RunShare _RunShare(int32 index, int32 count);
+	bigtime_t fRunStart;
+	std::vector<off_t> fRunBytes;
+	off_t fRunBytesTotal;
+	int32 fRunBytesCounted;
+	off_t fRunBytesBefore;
 };

@@ -8,7 +8,10 @@
 // PENDREL_FAKE_GOGO_MODE: "wait" (the default) waits until a file
 // "release-N" appears, then exits 0; "exit" exits 0 at once; "fail" says
 // "gogo: INPUT: REASON" on stderr (the reason from PENDREL_FAKE_GOGO_REASON)
-// and exits 1 at once; "segv" crashes at once. A list of modes separated
+// and exits 1 at once; "segv" crashes at once; "progress" writes progress
+// lines as gogo does to the descriptor GOGO_PROGRESS_FD names ("0 100",
+// then "50 100", then after a second and a half "100 100") and then waits
+// as "wait" does. A list of modes separated
 // by commas gives run N the N-th, the last one for every run after it.
 // Without the folder it exits 0 at once.
 //
@@ -82,6 +85,18 @@ main(int argc, char** argv)
 	if (mode == "segv") {
 		signal(SIGSEGV, SIG_DFL);
 		raise(SIGSEGV);
+	}
+	if (mode == "progress") {
+		const char* descriptor = getenv("GOGO_PROGRESS_FD");
+		int fd = descriptor != nullptr ? atoi(descriptor) : -1;
+		auto say = [fd](const char* line) {
+			if (fd >= 0 && write(fd, line, strlen(line)) < 0)
+				return;
+		};
+		say("0 100\n");
+		say("50 100\n");
+		std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+		say("100 100\n");
 	}
 	std::string release = std::string(folder) + "/release-" + std::to_string(number);
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);

@@ -6,6 +6,7 @@
 #include "encoding/KelvProgressWindow.h"
 
 #include <Button.h>
+#include <StatusBar.h>
 #include <StringView.h>
 #include <Window.h>
 
@@ -61,7 +62,15 @@ TEST_F(ProgressWindowTest, ItIsMadeHiddenWithItsViewsLaidOutByTheFont)
 	EXPECT_EQ(progress->fFileName->Frame(), BRect(5, 5 + h + 6, 335, 5 + h + 21));
 	EXPECT_STREQ(progress->fFileName->Text(), "#");
 	const float nameBottom = progress->fFileName->Frame().bottom;
-	EXPECT_EQ(progress->fFileNumber->Frame(), BRect(5, nameBottom + 6, 335, nameBottom + 21));
+	// Under the path, the current file's bar, as wide as the texts.
+	BStatusBar* bar = progress->fFileProgress;
+	ASSERT_EQ(progress->FindView("FileProgress"), bar);
+	bar->GetPreferredSize(&width, &height);
+	EXPECT_EQ(bar->Frame(), BRect(5, nameBottom + 6, 335, nameBottom + 6 + height));
+	EXPECT_EQ(bar->CurrentValue(), 0);
+	const float grown = bar->Frame().Height() + 6;
+	const float barBottom = bar->Frame().bottom;
+	EXPECT_EQ(progress->fFileNumber->Frame(), BRect(5, barBottom + 6, 335, barBottom + 21));
 	EXPECT_STREQ(progress->fFileNumber->Text(), "#");
 
 	const float buttonsTop = progress->fFileNumber->Frame().bottom + 6;
@@ -82,13 +91,15 @@ TEST_F(ProgressWindowTest, ItIsMadeHiddenWithItsViewsLaidOutByTheFont)
 	EXPECT_EQ(skip->Target(), Window());
 	EXPECT_EQ(stop->Target(), Window());
 	for (BView* view : {static_cast<BView*>(heading), static_cast<BView*>(progress->fFileName),
-			 static_cast<BView*>(progress->fFileNumber), static_cast<BView*>(skip),
-			 static_cast<BView*>(stop)})
+			 static_cast<BView*>(bar), static_cast<BView*>(progress->fFileNumber),
+			 static_cast<BView*>(skip), static_cast<BView*>(stop)})
 		EXPECT_EQ(view->Parent(), back) << view->Name();
 
-	// The height follows the font, and always holds the buttons whole.
+	// The height follows the font, grows by the bar, and always holds the
+	// buttons whole.
 	const float b = skip->Frame().Height();
-	EXPECT_EQ(progress->Bounds(), BRect(0, 0, 340, std::max(3 * h + 28 + b, skip->Frame().bottom + 5)));
+	EXPECT_EQ(progress->Bounds(),
+		BRect(0, 0, 340, std::max(3 * h + 28 + b + grown, skip->Frame().bottom + 5)));
 	EXPECT_LT(skip->Frame().bottom, progress->Bounds().bottom);
 	progress->Unlock();
 }
@@ -155,6 +166,46 @@ TEST_F(ProgressWindowTest, SkippingDisablesBothButtonsUntilTheNextLaunch)
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_TRUE(IsEnabled("SkipFile"));
 	EXPECT_TRUE(IsEnabled("StopEncoding"));
+}
+
+// The bar follows the encoder's progress lines, reaches its end with the
+// file, and starts again with the next; the time the run still needs
+// shows beside it.
+TEST_F(ProgressWindowTest, TheBarFollowsTheCurrentFileAndTellsTheTimeLeft)
+{
+	// Two files of one size: the time left is told by their bytes.
+	Start();
+	std::vector<std::string> paths = {MakeFile("one.wav", std::string(4000, 'x')),
+		MakeFile("two.wav", std::string(4000, 'y'))};
+	ASSERT_TRUE(fRobot.DropFiles("FilesList", paths));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	SetFakeMode("progress");
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(1));
+	auto bar = [&](float* value, std::string* trailing) {
+		if (!Progress()->Lock())
+			return false;
+		*value = Progress()->fFileProgress->CurrentValue();
+		*trailing = Progress()->fFileProgress->TrailingText();
+		Progress()->Unlock();
+		return true;
+	};
+	float value = -1;
+	std::string trailing;
+	// The fake says half, then, after a second and more, all of it.
+	EXPECT_TRUE(fRobot.WaitFor([&] { return bar(&value, &trailing) && value == 50; }));
+	EXPECT_TRUE(fRobot.WaitFor([&] { return bar(&value, &trailing) && value == 100; }));
+	// Half of the run's bytes in over a second: about as long again.
+	EXPECT_EQ(trailing.rfind("circa ", 0), 0u) << trailing;
+	EXPECT_TRUE(trailing.ends_with(" s")) << trailing;
+
+	Release(1);
+	ASSERT_TRUE(WaitForRun(2));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	ASSERT_TRUE(bar(&value, &trailing));
+	EXPECT_LT(value, 100);
+	Release(2);
+	EXPECT_TRUE(WaitProgressHidden());
 }
 
 // Files that follow each other faster than a person reads are drawn at
