@@ -13,7 +13,8 @@
 // so that no other thread ever touches X (SDL's own wake-up, SDL_PushEvent
 // into SDL_WaitEventTimeout, sends an X event from the pushing thread);
 // elsewhere (Wayland) with an SDL user event. Window decorations are the
-// desktop's.
+// desktop's. A window's native window is made when it first shows, as it
+// is then: windows that never show cost the display nothing.
 //
 // When the X connection breaks (the X server ended, or a tool such as
 // xdotool windowkill closed it), Xlib's I/O error handler runs on the SDL
