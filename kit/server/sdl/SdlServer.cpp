@@ -430,8 +430,8 @@ SdlServer::_WaitForWork()
 	int timeout = -1;
 	if (pending) {
 		timeout = 0;
-	} else if (fInputMethod) {
-		timeout = int(kInputMethodInterval.count());
+	} else if (fInputMethod || fXDisplay == nullptr) {
+		timeout = int(kPumpInterval.count());
 	} else {
 		auto left = fPumpBy - std::chrono::steady_clock::now();
 		if (left > left.zero())

@@ -113,7 +113,9 @@ private:
 	// connection of SDL's own that no one else can wait on. So the thread
 	// pumps once more kSettleTime after the last command, event or word
 	// from X, and when an input method may be in use it pumps every
-	// kInputMethodInterval, as it always did.
+	// kPumpInterval, as it always did. So it does too until a window has
+	// shown: the X connection is known only through a window, and without
+	// it only pumping finds that the connection broke.
 	void _WaitForWork();
 	// Asks for one more pump kSettleTime from now.
 	void _PumpSoon();
@@ -172,7 +174,7 @@ private:
 	std::chrono::steady_clock::time_point fPumpBy;
 
 	static constexpr std::chrono::milliseconds kSettleTime{300};
-	static constexpr std::chrono::milliseconds kInputMethodInterval{100};
+	static constexpr std::chrono::milliseconds kPumpInterval{100};
 };
 
 }
