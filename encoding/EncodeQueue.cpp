@@ -15,6 +15,7 @@
 #include "encoding/OptionsView.h"
 #include "encoding/OutputNames.h"
 #include "encoding/RunLog.h"
+#include "encoding/RunNotice.h"
 #include "filelist/FilesList.h"
 #include "window/TabView.h"
 
@@ -119,6 +120,9 @@ PendrelWindow::_EndRun(run_end end)
 		RunLog::Default().Record(RunLog::STOPPED, fCurrentPath, fCurrentMp3);
 	}
 	const int32 total = fCurrentFile;
+	// The person is elsewhere when neither of the program's windows is in
+	// front: the desktop tells them the run is over.
+	const bool watched = IsActive() || fProgressWindow->IsFrontWindow();
 	fEncoding = false;
 	fCurrentFile = 0;
 	fEncoderOutput.reset();
@@ -126,6 +130,8 @@ PendrelWindow::_EndRun(run_end end)
 	fRunMp3s.clear();
 	fRunBytes.clear();
 	fProgressWindow->HideWindow();
+	if (end == FINISHED && !watched)
+		notify_run_end(total, int32(fReport.Failures().size()));
 	if (end == STOPPED || fReport.Failures().empty())
 		return;
 

@@ -193,6 +193,17 @@ KelvProgressWindow::HideWindow()
 	}
 }
 
+bool
+KelvProgressWindow::IsFrontWindow()
+{
+	bool active = false;
+	if (Lock()) {
+		active = IsActive();
+		Unlock();
+	}
+	return active;
+}
+
 void
 KelvProgressWindow::_DrawOrHold()
 {

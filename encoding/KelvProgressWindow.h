@@ -39,6 +39,8 @@ public:
 	int32 ShowFile(const char* path, int32 number, int32 count);
 	void SetButtonsEnabled(bool enabled);
 	void HideWindow();
+	// Whether it is the active window, asked under its own lock.
+	bool IsFrontWindow();
 
 	BView* fBackView;
 	BStringView* fFileName;

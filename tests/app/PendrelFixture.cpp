@@ -40,6 +40,9 @@ PendrelFixture::SetUp()
 	std::filesystem::create_directory(fRuns);
 	setenv("PENDREL_FAKE_GOGO_DIR", fRuns.c_str(), 1);
 	setenv("PENDREL_FAKE_GOGO_MODE", "wait", 1);
+	// No desktop's session bus: a run's end told to the desktop reaches
+	// nobody's screen (the notice's own tests bring a bus of their own).
+	setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pendrel-test-bus", 1);
 }
 
 void
