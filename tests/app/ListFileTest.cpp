@@ -270,15 +270,11 @@ TEST_F(ListFileTest, NamesThatNoLineCanHoldAreLeftOutOfASaveAndSaid)
 	std::string carriage = MakeFile("carriage\r");
 	Drop({feed, plain, carriage});
 	SaveThroughMenu("some.prl", true);
-	BAlert* alert = fRobot.WaitForAlert();
-	ASSERT_NE(alert, nullptr);
-	Robot::AlertInfo info = fRobot.ReadAlert(alert);
+	Robot::AlertInfo info = TakeAlert();
 	EXPECT_EQ(info.title, "SaveNamesLeftOut");
 	EXPECT_EQ(info.type, B_WARNING_ALERT);
 	EXPECT_EQ(info.text, "La lista è stata salvata senza 2 file, i cui nomi contengono un a "
 		"capo: una riga della lista non può contenerli.");
-	ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
-	ASSERT_TRUE(fRobot.WaitAlertGone(alert));
 	EXPECT_EQ(ReadFile(fLists + "/some.prl"), kHeader + "0;" + plain + "\n");
 	// The list itself keeps them.
 	EXPECT_EQ(Items(), (std::vector<std::string>{feed, plain, carriage}));

@@ -84,18 +84,9 @@ protected:
 	// raises said, once it has been closed with "OK".
 	Robot::AlertInfo Press(const char* buttonName)
 	{
-		Robot::AlertInfo info;
 		ClickTab(2);
 		EXPECT_TRUE(fRobot.Click(buttonName));
-		BAlert* alert = fRobot.WaitForAlert();
-		EXPECT_NE(alert, nullptr);
-		if (alert == nullptr)
-			return info;
-		info = fRobot.ReadAlert(alert);
-		EXPECT_TRUE(fRobot.PressAlertButton(alert, 0));
-		EXPECT_TRUE(fRobot.WaitAlertGone(alert));
-		EXPECT_TRUE(fRobot.WaitIdle());
-		return info;
+		return TakeAlert();
 	}
 
 	void Restart()

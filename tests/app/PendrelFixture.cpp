@@ -255,19 +255,29 @@ PendrelFixture::MountFullDisk(const std::string& folder,
 	fMounted = folder;
 }
 
+Robot::AlertInfo
+PendrelFixture::TakeAlert()
+{
+	Robot::AlertInfo info;
+	BAlert* alert = fRobot.WaitForAlert();
+	EXPECT_NE(alert, nullptr);
+	if (alert == nullptr)
+		return info;
+	info = fRobot.ReadAlert(alert);
+	EXPECT_TRUE(fRobot.PressAlertButton(alert, 0));
+	EXPECT_TRUE(fRobot.WaitAlertGone(alert));
+	EXPECT_TRUE(fRobot.WaitIdle());
+	return info;
+}
+
 void
 PendrelFixture::ExpectStopAlert(const char* title, const std::string& text)
 {
-	BAlert* alert = fRobot.WaitForAlert();
-	ASSERT_NE(alert, nullptr);
-	Robot::AlertInfo info = fRobot.ReadAlert(alert);
+	Robot::AlertInfo info = TakeAlert();
 	EXPECT_EQ(info.title, title);
 	EXPECT_EQ(info.text, text);
 	EXPECT_EQ(info.buttons, (std::vector<std::string>{"OK"}));
 	EXPECT_EQ(info.type, B_STOP_ALERT);
-	ASSERT_TRUE(fRobot.PressAlertButton(alert, 0));
-	ASSERT_TRUE(fRobot.WaitAlertGone(alert));
-	ASSERT_TRUE(fRobot.WaitIdle());
 }
 
 bool

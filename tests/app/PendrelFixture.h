@@ -67,6 +67,8 @@ protected:
 	void MountFullDisk(const std::string& folder,
 		const std::vector<std::pair<std::string, std::string>>& files);
 
+	// Reads the alert that comes and closes it with its first button.
+	Robot::AlertInfo TakeAlert();
 	// Reads the alert that comes, checks that it is a stop alert with the
 	// button "OK", the title and the text, and closes it.
 	void ExpectStopAlert(const char* title, const std::string& text);

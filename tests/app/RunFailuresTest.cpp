@@ -52,21 +52,6 @@ protected:
 		return selected;
 	}
 
-	// Reads the alert that comes and closes it.
-	Robot::AlertInfo TakeAlert()
-	{
-		Robot::AlertInfo info;
-		BAlert* alert = fRobot.WaitForAlert();
-		EXPECT_NE(alert, nullptr);
-		if (alert == nullptr)
-			return info;
-		info = fRobot.ReadAlert(alert);
-		EXPECT_TRUE(fRobot.PressAlertButton(alert, 0));
-		EXPECT_TRUE(fRobot.WaitAlertGone(alert));
-		EXPECT_TRUE(fRobot.WaitIdle());
-		return info;
-	}
-
 	bool NoAlertComes()
 	{
 		return fRobot.WaitIdle() && fRobot.WaitForAlert(300000) == nullptr;
