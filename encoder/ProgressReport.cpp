@@ -27,12 +27,7 @@ DescriptorFromEnvironment()
 			return -1;
 	}
 	int fd = static_cast<int>(number);
-	int flags = fcntl(fd, F_GETFL);
-	if (flags < 0)
-		return -1;
-	if ((flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
-		return -1;
-	return fd;
+	return fcntl(fd, F_GETFL) < 0 ? -1 : fd;
 }
 
 
@@ -40,6 +35,26 @@ ProgressReport::ProgressReport()
 	:
 	fDescriptor(DescriptorFromEnvironment())
 {
+	if (fDescriptor < 0)
+		return;
+	int flags = fcntl(fDescriptor, F_GETFL);
+	if ((flags & O_NONBLOCK) != 0)
+		return;
+	if (fcntl(fDescriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
+		fDescriptor = -1;
+		return;
+	}
+	fRestoredFlags = flags;
+	fRestoredDescriptor = fDescriptor;
+}
+
+
+// The flag belongs to what the descriptor was opened as, which whoever
+// started gogo may share (a terminal, for one): it is given back as it was.
+ProgressReport::~ProgressReport()
+{
+	if (fRestoredDescriptor >= 0)
+		fcntl(fRestoredDescriptor, F_SETFL, fRestoredFlags);
 }
 
 

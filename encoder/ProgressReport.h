@@ -10,10 +10,10 @@
 // "N N" when the MP3 is complete, before it takes its final name.
 //
 // The reader is a program drawing a bar, and must never hold up the
-// encoding: the descriptor is made non-blocking, a line the pipe has no
-// room for is dropped (a line is shorter than PIPE_BUF, so it goes in
-// whole or not at all), and once the reader is gone nothing more is
-// written. Without the variable, or when it names no open descriptor,
+// encoding: the descriptor is non-blocking while gogo runs, a line the
+// pipe has no room for is dropped (a line is shorter than PIPE_BUF, so it
+// goes in whole or not at all), and once the reader is gone nothing more
+// is written. Without the variable, or when it names no open descriptor,
 // nothing at all is done.
 
 #include <ctime>
@@ -24,6 +24,9 @@ public:
 	// a file of its own, so that a stale number cannot name the input or
 	// the MP3.
 	ProgressReport();
+	~ProgressReport();
+	ProgressReport(const ProgressReport&) = delete;
+	ProgressReport& operator=(const ProgressReport&) = delete;
 
 	// Reports the start; total is the frames the input says it holds, 0
 	// when unknown.
@@ -39,6 +42,8 @@ private:
 	void _Write(long long done);
 
 	int fDescriptor = -1;		// -1: nothing to report to
+	int fRestoredDescriptor = -1;	// made non-blocking here, to be given back
+	int fRestoredFlags = 0;
 	long long fTotal = 0;
 	struct timespec fLastTime = {};
 };

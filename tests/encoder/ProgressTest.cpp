@@ -59,9 +59,9 @@ struct ProgressPipe {
 
 	std::string Variable() const { return "GOGO_PROGRESS_FD=" + std::to_string(write); }
 
-	// Everything written until every write end is closed, or what came
-	// within the time-out.
-	std::string ReadToEnd()
+	// Everything written until every write end is closed or the text
+	// ends in last, or what came within the time-out.
+	std::string ReadToEnd(const std::string& last)
 	{
 		std::string text;
 		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
@@ -74,6 +74,8 @@ struct ProgressPipe {
 			if (count <= 0)
 				break;
 			text.append(buffer, static_cast<size_t>(count));
+			if (text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0)
+				break;
 		}
 		return text;
 	}
@@ -114,11 +116,17 @@ TEST(ProgressReport, ReaderSeesTheStartLinesThatGrowAndTheWhole)
 	GogoOptions options;
 	options.environment = { progress.Variable() };
 	ASSERT_TRUE(gogo.Start({ dir / "a.wav" }, options));
+	// Kept open here only to see that gogo gave the pipe back blocking,
+	// as whoever shares it expects it; a second writer holds no reader up.
+	int shared = dup(progress.write);
 	progress.CloseWrite();
-	std::string text = progress.ReadToEnd();
+	std::string whole = std::to_string(kLongFrames);
+	std::string text = progress.ReadToEnd(whole + " " + whole + "\n");
 	GogoResult result = gogo.Wait();
 	ASSERT_EQ(result.status, 0) << result.err;
 	EXPECT_EQ(result.err, "");
+	EXPECT_EQ(fcntl(shared, F_GETFL) & O_NONBLOCK, 0);
+	close(shared);
 	EXPECT_TRUE(ReadFile(dir / "a.mp3") == plainMp3) << "reporting changed the MP3";
 
 	std::istringstream lines(text);
