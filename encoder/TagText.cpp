@@ -1,5 +1,6 @@
 #include "TagText.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
@@ -99,21 +100,26 @@ TagLatin1(const std::string& utf8)
 		? iconv_open("ISO-8859-1//TRANSLIT", "UTF-8") : reinterpret_cast<iconv_t>(-1);
 	if (converter != reinterpret_cast<iconv_t>(-1)) {
 		locale_t previous = uselocale(locale);
-		// A transliteration is a few characters at most ("EUR", "OE").
-		std::string out(utf8.size() * 4 + 16, '\0');
 		char* in = const_cast<char*>(utf8.data());
 		size_t inLeft = utf8.size();
-		char* next = out.data();
-		size_t outLeft = out.size();
-		size_t result = iconv(converter, &in, &inLeft, &next, &outLeft);
+		bool converted = true;
+		while (inLeft > 0) {
+			// Most transliterations are a few characters ("EUR", "OE"),
+			// but some are words.
+			char out[256];
+			char* next = out;
+			size_t outLeft = sizeof out;
+			size_t result = iconv(converter, &in, &inLeft, &next, &outLeft);
+			latin1.append(out, sizeof out - outLeft);
+			if (result == static_cast<size_t>(-1) && (errno != E2BIG || outLeft == sizeof out)) {
+				converted = false;
+				break;
+			}
+		}
 		uselocale(previous);
 		iconv_close(converter);
-		if (result != static_cast<size_t>(-1) && inLeft == 0) {
-			out.resize(out.size() - outLeft);
-			latin1 = out;
-		} else {
+		if (!converted)
 			converter = reinterpret_cast<iconv_t>(-1);
-		}
 	}
 	if (locale != static_cast<locale_t>(0))
 		freelocale(locale);
