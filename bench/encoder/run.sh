@@ -2,7 +2,8 @@
 # Compares gogo with Debian's lame on the same generated 10-minute stereo
 # 44.1 kHz WAV, at equal settings, in one run: the two programs take turns
 # (the order swapping every round) so that a busy machine slows both
-# alike. Then measures gogo's peak memory on the 10-minute file and on a
+# alike. Then times gogo reporting its progress on a pipe against gogo
+# not asked to, the same way. Then measures gogo's peak memory on the 10-minute file and on a
 # 60-minute one, which should be the same: gogo streams. Last, kills gogo
 # with SIGKILL at random moments of short encodes, as the program does to
 # skip a file or stop a run, and counts the files left behind once one
@@ -93,6 +94,34 @@ compare "-nopsy against lame -q 9 --noreplaygain" \
 compare "128 joint against plain lame, which adds ReplayGain" \
 	"$gogo -b 128 -m j -o $work/out $work/ten.wav" \
 	"lame --quiet -b 128 -m j $work/ten.wav $work/out/lame.mp3"
+
+# The progress lines for a bar: the same gogo with GOGO_PROGRESS_FD naming
+# a pipe that a reader drains, and without it, taking turns as above. The
+# reporting should cost nothing measurable (a ratio within 1.01).
+echo "== progress reporting, 10 minutes of stereo 44.1 kHz, $rounds alternating runs each"
+: > "$work/quiet.times"
+: > "$work/told.times"
+told() {
+	GOGO_PROGRESS_FD=3 $measure "$gogo" -o "$work/out" "$work/ten.wav" 3> >(wc -l > "$work/lines") \
+		>> "$work/told.times"
+}
+for ((i = 0; i < rounds; i++)); do
+	if ((i % 2 == 0)); then
+		$measure "$gogo" -o "$work/out" "$work/ten.wav" >> "$work/quiet.times"
+		told
+	else
+		told
+		$measure "$gogo" -o "$work/out" "$work/ten.wav" >> "$work/quiet.times"
+	fi
+done
+sleep 0.2	# for the last reader to count
+wq=$(median "$work/quiet.times" 1); wt=$(median "$work/told.times" 1)
+bq=$(best "$work/quiet.times" 1); bt=$(best "$work/told.times" 1)
+uq=$(median "$work/quiet.times" 2); ut=$(median "$work/told.times" 2)
+printf '  wall, median   reporting %7.2f s  not %7.2f s  ratio %s\n' "$wt" "$wq" "$(ratio "$wt" "$wq")"
+printf '  wall, best     reporting %7.2f s  not %7.2f s  ratio %s\n' "$bt" "$bq" "$(ratio "$bt" "$bq")"
+printf '  cpu, median    reporting %7.2f s  not %7.2f s  ratio %s\n' "$ut" "$uq" "$(ratio "$ut" "$uq")"
+printf '  lines read in the last run: %s\n' "$(cat "$work/lines")"
 
 echo "== peak memory of gogo (resident, KiB)"
 for length in ten sixty; do
