@@ -54,7 +54,7 @@ TrailingTag(const std::string& mp3)
 }
 
 
-const char kRussian[] = "Заголовок € ł “x” 😀";
+const char kBeyondLatin1[] = "Заголовок € ł “x” 😀";
 
 struct TagCase {
 	const char* name;
@@ -148,12 +148,12 @@ INSTANTIATE_TEST_SUITE_P(Sources, TagTest, testing::Values(
 		true },
 	// Text that Latin-1 cannot hold stays whole in version 2.
 	TagCase{ "FlacComments", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {},
-		{ "metaflac", std::string("--set-tag=TITLE=") + kRussian, "--set-tag=ARTIST=Ärtist",
+		{ "metaflac", std::string("--set-tag=TITLE=") + kBeyondLatin1, "--set-tag=ARTIST=Ärtist",
 			"--set-tag=ALBUM=Un album", "--set-tag=DATE=1999", "--set-tag=TRACKNUMBER=3/12",
 			"--set-tag=GENRE=Rock", "--set-tag=COMMENT=Nota", "FILE" },
-		{ "--tt", kRussian, "--ta", "Ärtist", "--tl", "Un album", "--ty", "1999", "--tn", "3/12",
+		{ "--tt", kBeyondLatin1, "--ta", "Ärtist", "--tl", "Un album", "--ty", "1999", "--tn", "3/12",
 			"--tg", "Rock", "--tc", "Nota" },
-		{ std::string("TIT2 (Title/songname/content description): ") + kRussian,
+		{ std::string("TIT2 (Title/songname/content description): ") + kBeyondLatin1,
 			"TRCK (Track number/Position in set): 3/12", "TCON (Content type): Rock (17)" },
 		true },
 	TagCase{ "OggVorbisComments", "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
