@@ -9,8 +9,11 @@
 #include <AppDefs.h>
 #include <FilePanel.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sched.h>
 
 PendrelApp::PendrelApp()
 	:
@@ -20,7 +23,8 @@ PendrelApp::PendrelApp()
 	fGogoLocation(new char[kGogoLocationSize]),
 	fDontCloseOnAdd(false),
 	fDontClearOnOpen(false),
-	fSelfRegisterMIMEType(true)
+	fSelfRegisterMIMEType(true),
+	fParallelEncoders(1)
 {
 	fGogoLocation[0] = '\0';
 	// Where every encoder finds the pipe of its progress lines: the
@@ -35,6 +39,15 @@ PendrelApp::~PendrelApp()
 	for (BFilePanel* panel : fPanels)
 		delete panel;
 	delete[] fGogoLocation;
+}
+
+int32
+PendrelApp::UsableProcessors()
+{
+	cpu_set_t cpus;
+	if (sched_getaffinity(0, sizeof(cpus), &cpus) != 0)
+		return 1;
+	return std::max(1, CPU_COUNT(&cpus));
 }
 
 void

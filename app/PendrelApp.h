@@ -53,6 +53,12 @@ public:
 	bool fDontCloseOnAdd;
 	bool fDontClearOnOpen;
 	bool fSelfRegisterMIMEType;
+	// How many encoders a run keeps going at once: 1 (one file after the
+	// other) up to the processors the program may use.
+	int32 fParallelEncoders;
+
+	// The processors this process may run on, at least 1.
+	static int32 UsableProcessors();
 
 private:
 	// Writes the settings that differ from those read at start; false when
@@ -72,6 +78,7 @@ private:
 		bool dontCloseOnAdd = false;
 		bool dontClearOnOpen = false;
 		bool selfRegisterMIMEType = true;
+		int32 parallelEncoders = 1;
 	};
 	Settings fAsRead;
 };

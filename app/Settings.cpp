@@ -30,6 +30,7 @@ const char kLocationAttribute[] = "gogo_location";
 const char kDontCloseOnAddAttribute[] = "dont_close_on_add";
 const char kDontClearOnOpenAttribute[] = "dont_clear_on_open";
 const char kSelfRegisterAttribute[] = "self_register_mime_type";
+const char kParallelEncodersAttribute[] = "parallel_encoders";
 
 // Where a user who may not write the executable keeps the settings: an
 // empty file of their own that carries the same attributes.
@@ -133,8 +134,16 @@ PendrelApp::ReadOptions()
 	fDontCloseOnAdd = stored.ReadSwitch(kDontCloseOnAddAttribute, false);
 	fDontClearOnOpen = stored.ReadSwitch(kDontClearOnOpenAttribute, false);
 	fSelfRegisterMIMEType = stored.ReadSwitch(kSelfRegisterAttribute, true);
+	// A number in the machine's order; a missing, short or out-of-range
+	// one (stored on a machine of more processors, say) is 1.
+	int32 parallel = 0;
+	fParallelEncoders = stored.Read(kParallelEncodersAttribute, B_INT32_TYPE, &parallel,
+			sizeof(parallel)) == ssize_t(sizeof(parallel))
+			&& parallel >= 1 && parallel <= UsableProcessors()
+		? parallel : 1;
 
-	fAsRead = {fGogoLocation, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType};
+	fAsRead = {fGogoLocation, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType,
+		fParallelEncoders};
 }
 
 void
@@ -142,10 +151,12 @@ PendrelApp::WriteOptions()
 {
 	size_t length = strnlen(fGogoLocation, kGogoLocationSize - 1);
 	std::string location(fGogoLocation, length);
-	Settings now = {location, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType};
+	Settings now = {location, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType,
+		fParallelEncoders};
 	if (now.location == fAsRead.location && now.dontCloseOnAdd == fAsRead.dontCloseOnAdd
 		&& now.dontClearOnOpen == fAsRead.dontClearOnOpen
-		&& now.selfRegisterMIMEType == fAsRead.selfRegisterMIMEType)
+		&& now.selfRegisterMIMEType == fAsRead.selfRegisterMIMEType
+		&& now.parallelEncoders == fAsRead.parallelEncoders)
 		return;
 	// Where the user's file exists, it is what the next start reads.
 	// Otherwise the executable takes them, as long as it can; an
@@ -184,5 +195,9 @@ PendrelApp::_WriteChanged(BFile* file)
 		written = write_switch(file, kDontClearOnOpenAttribute, fDontClearOnOpen);
 	if (written && fSelfRegisterMIMEType != fAsRead.selfRegisterMIMEType)
 		written = write_switch(file, kSelfRegisterAttribute, fSelfRegisterMIMEType);
+	if (written && fParallelEncoders != fAsRead.parallelEncoders) {
+		written = file->WriteAttr(kParallelEncodersAttribute, B_INT32_TYPE, 0,
+			&fParallelEncoders, sizeof(fParallelEncoders)) == ssize_t(sizeof(fParallelEncoders));
+	}
 	return written;
 }

@@ -27,6 +27,7 @@
 #include <Roster.h>
 #include <StringView.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -102,6 +103,7 @@ PendrelWindow::StartEncoding()
 	fRunBytesTotal = 0;
 	fRunBytesCounted = 0;
 	fRunBytesBefore = 0;
+	fRunParallel = std::max<int32>(1, pendrel_app()->fParallelEncoders);
 	fEncoding = true;
 
 	fProgressWindow->ShowAt(Frame().LeftTop() + BPoint(50, 50));
@@ -113,19 +115,23 @@ void
 PendrelWindow::_EndRun(run_end end)
 {
 	be_roster->StopWatching(BMessenger(be_app));
-	// The file of an encoder still running (launched, its quit not yet
-	// come) is the one a stop ends.
-	if (end == STOPPED && fEncoderOutput != nullptr) {
-		kill_team(fEncoderTeam);
-		RunLog::Default().Record(RunLog::STOPPED, fCurrentPath, fCurrentMp3);
+	// The files of the encoders still running (launched, their quit not
+	// yet come) are those a stop ends. A run that ends otherwise with
+	// encoders running (a launch refused) leaves them to finish, as the
+	// program's quit does.
+	for (const std::unique_ptr<RunningEncoder>& running : fRunning) {
+		if (end == STOPPED) {
+			kill_team(running->team);
+			RunLog::Default().Record(RunLog::STOPPED, running->path, running->mp3);
+		}
 	}
+	fRunning.clear();
 	const int32 total = fCurrentFile;
 	// The person is elsewhere when neither of the program's windows is in
 	// front: the desktop tells them the run is over.
 	const bool watched = IsActive() || fProgressWindow->IsFrontWindow();
 	fEncoding = false;
 	fCurrentFile = 0;
-	fEncoderOutput.reset();
 	fOutputNames.reset();
 	fRunMp3s.clear();
 	fRunBytes.clear();
@@ -137,6 +143,7 @@ PendrelWindow::_EndRun(run_end end)
 
 	// The failed files, selected, are what the user looks at next: to
 	// remove them, or to try them again.
+	fReport.SortByIndex();
 	std::vector<int32> failed;
 	for (const RunReport::FailedFile& file : fReport.Failures()) {
 		// Files only join the list during a run, at its end; a list opened
@@ -156,12 +163,13 @@ PendrelWindow::_EndRun(run_end end)
 void
 PendrelWindow::EncodeNext()
 {
-	for (;;) {
+	// Encoders start on the next files of the list, in list order, while
+	// fewer run than the run may have at once; the run is over once none
+	// runs and no file is left.
+	while (int32(fRunning.size()) < fRunParallel) {
 		int32 count = fFilesList->CountItems();
-		if (fCurrentFile >= count) {
-			_EndRun(FINISHED);
-			return;
-		}
+		if (fCurrentFile >= count)
+			break;
 
 		const int32 index = fCurrentFile;
 		BListItem* item = fFilesList->ItemAt(index);
@@ -179,17 +187,27 @@ PendrelWindow::EncodeNext()
 			continue;
 		}
 
+		auto running = std::make_unique<RunningEncoder>();
+		running->index = index;
+		running->item = item;
+		running->path = path;
+		running->mp3 = mp3;
+		running->serial = ++fLastSerial;
+		// The progress window shows the first file of the list that is
+		// still being encoded: this one, when no other runs.
+		if (fRunning.empty())
+			fProgressWindow->ShowFile(path.c_str(), index + 1, count, running->serial);
+
 		// The path is the last argument, byte for byte, however it is named.
 		std::vector<std::string> arguments = fOptions;
 		arguments.push_back(path);
-		int32 serial = fProgressWindow->ShowFile(path.c_str(), fCurrentFile, count);
-
-		auto output = std::make_unique<EncoderOutput>(BMessenger(fProgressWindow), serial,
-			_RunShare(index, count));
+		running->output = std::make_unique<EncoderOutput>(BMessenger(fProgressWindow),
+			running->serial, _RunShare(index, count));
+		EncoderOutput* output = running->output.get();
 		status_t status = MorvatLaunch(&fGogoRef, arguments,
 			output->InitCheck() == B_OK ? output->ErrorWriteEnd() : -1,
-			output->InitCheck() == B_OK ? output->ProgressWriteEnd() : -1, &fEncoderTeam,
-			&fEncoderRef);
+			output->InitCheck() == B_OK ? output->ProgressWriteEnd() : -1, &running->team,
+			&running->ref);
 		output->Launched();
 		if (status != B_OK) {
 			show_stop_alert("LaunchFailed",
@@ -199,14 +217,11 @@ PendrelWindow::EncodeNext()
 			_EndRun(FINISHED);
 			return;
 		}
-		fEncoderOutput = std::move(output);
-		fCurrentIndex = index;
-		fCurrentItem = item;
-		fCurrentPath = path;
-		fCurrentMp3 = mp3;
-		fSkipping = false;
-		return;
+		fEncoderTeam = running->team;
+		fRunning.push_back(std::move(running));
 	}
+	if (fRunning.empty())
+		_EndRun(FINISHED);
 }
 
 void
@@ -214,44 +229,57 @@ PendrelWindow::EncoderQuit(BMessage* notice)
 {
 	if (!fEncoding)
 		return;
-	// Only the encoder this run launched last moves the run on: the late
-	// notice of one killed by a stop must not start a second encoder
-	// beside the one of a new run. It is known by what its own launch
-	// returned, which holds even when the encoder's location changes.
+	// Only an encoder of this run moves it on: the late notice of one
+	// killed by a stop must not start a second encoder beside those of a
+	// new run. Each is known by what its own launch returned, which holds
+	// even when the encoder's location changes.
 	entry_ref ref;
 	int32 team;
 	if (notice->FindRef("be:ref", &ref) != B_OK || notice->FindInt32("be:team", &team) != B_OK)
 		return;
-	if (ref != fEncoderRef || team != fEncoderTeam)
+	auto found = std::find_if(fRunning.begin(), fRunning.end(),
+		[&](const std::unique_ptr<RunningEncoder>& running) {
+			return running->ref == ref && running->team == team;
+		});
+	if (found == fRunning.end())
 		return;
+	RunningEncoder& ended = **found;
 
 	// Its error output is read only when it failed: a good encoder's is
 	// not waited for.
-	if (fSkipping) {
-		RunLog::Default().Record(RunLog::SKIPPED, fCurrentPath, fCurrentMp3);
+	if (ended.skipping) {
+		RunLog::Default().Record(RunLog::SKIPPED, ended.path, ended.mp3);
 	} else if (RunReport::Failed(notice)) {
-		std::string lastLine;
-		if (fEncoderOutput != nullptr)
-			lastLine = fEncoderOutput->LastLine(kReasonWait);
-		std::string reason = RunReport::ReasonFor(notice, lastLine, fCurrentPath);
-		fReport.Failed(fCurrentIndex, fCurrentItem, fCurrentPath, reason);
-		RunLog::Default().Record(RunLog::FAILED, fCurrentPath, fCurrentMp3, reason);
+		std::string lastLine = ended.output->LastLine(kReasonWait);
+		std::string reason = RunReport::ReasonFor(notice, lastLine, ended.path);
+		fReport.Failed(ended.index, ended.item, ended.path, reason);
+		RunLog::Default().Record(RunLog::FAILED, ended.path, ended.mp3, reason);
 	} else {
-		RunLog::Default().Record(RunLog::ENCODED, fCurrentPath, fCurrentMp3);
+		RunLog::Default().Record(RunLog::ENCODED, ended.path, ended.mp3);
 	}
-	fEncoderOutput.reset();
+	const bool wasShown = found == fRunning.begin();
+	fRunning.erase(found);
+	// The file shown has ended: the next one of the list still being
+	// encoded takes its place.
+	if (wasShown && !fRunning.empty()) {
+		const RunningEncoder& next = *fRunning.front();
+		fProgressWindow->ShowFile(next.path.c_str(), next.index + 1, fFilesList->CountItems(),
+			next.serial);
+	}
 	EncodeNext();
 }
 
 void
 PendrelWindow::SkipFile()
 {
-	if (!fEncoding)
+	if (!fEncoding || fRunning.empty())
 		return;
 	fProgressWindow->SetButtonsEnabled(false);
-	// What the encoder's end then says is the skip, not a failure.
-	fSkipping = true;
-	kill_team(fEncoderTeam);
+	// The file shown is the one skipped; what its encoder's end then says
+	// is the skip, not a failure.
+	RunningEncoder& shown = *fRunning.front();
+	shown.skipping = true;
+	kill_team(shown.team);
 }
 
 void

@@ -151,14 +151,13 @@ KelvProgressWindow::ShowAt(BPoint leftTop)
 	}
 }
 
-int32
-KelvProgressWindow::ShowFile(const char* path, int32 number, int32 count)
+void
+KelvProgressWindow::ShowFile(const char* path, int32 number, int32 count, int32 serial)
 {
 	char text[32];
 	snprintf(text, sizeof(text), "File %d di %d", int(number), int(count));
-	int32 serial = 0;
 	if (Lock()) {
-		serial = ++fSerial;
+		fSerial = serial;
 		fFileName->SetText(path);
 		// The time left goes on from the file before until this one says.
 		fFileProgress->SetTo(0);
@@ -168,7 +167,6 @@ KelvProgressWindow::ShowFile(const char* path, int32 number, int32 count)
 		_DrawOrHold();
 		Unlock();
 	}
-	return serial;
 }
 
 void

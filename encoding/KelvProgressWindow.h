@@ -32,11 +32,11 @@ public:
 	// that).
 	// Shows the window with its left-top corner at the point (screen).
 	void ShowAt(BPoint leftTop);
-	// The file being encoded, its number in the run and the run's count,
-	// with both buttons enabled and its bar at the start. Returns the
-	// file's serial, which its progress messages (kMsgFileProgress, see
-	// encoding/EncoderOutput.h) carry: those of another file are ignored.
-	int32 ShowFile(const char* path, int32 number, int32 count);
+	// The file being encoded, its number in the list and the list's count,
+	// with both buttons enabled and its bar at the start. serial is what
+	// its progress messages (kMsgFileProgress, see encoding/EncoderOutput.h)
+	// carry: those of another file are ignored.
+	void ShowFile(const char* path, int32 number, int32 count, int32 serial);
 	void SetButtonsEnabled(bool enabled);
 	void HideWindow();
 	// Whether it is the active window, asked under its own lock.

@@ -3,6 +3,7 @@
 #include <Message.h>
 #include <Roster.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,13 @@ RunReport::Failed(int32 index, BListItem* item, const std::string& path,
 	const std::string& reason)
 {
 	fFailures.push_back({index, item, path, reason});
+}
+
+void
+RunReport::SortByIndex()
+{
+	std::stable_sort(fFailures.begin(), fFailures.end(),
+		[](const FailedFile& a, const FailedFile& b) { return a.index < b.index; });
 }
 
 std::string

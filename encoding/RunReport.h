@@ -27,6 +27,8 @@ public:
 		const std::string& reason);
 
 	const std::vector<FailedFile>& Failures() const { return fFailures; }
+	// In list order, as encoders that run side by side may end in another.
+	void SortByIndex();
 
 	// The alert's text: how many of the run's total files failed, then
 	// each failed file with its reason, at most kShownFailures of them.

@@ -34,6 +34,7 @@ enum : uint32 {
 	kMsgSelfRegisterMimeType = 'SRMT',
 	kMsgInstallMimeType = 'RMTN',
 	kMsgDeleteMimeType = 'UMTN',
+	kMsgParallelEncoders = 'PENC',
 
 	// The progress window's buttons.
 	kMsgSkipFile = 'SKIP',

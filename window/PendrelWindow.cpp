@@ -55,9 +55,8 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 	fCurrentFile(0),
 	fEncoderTeam(-1),
 	fEncoding(false),
-	fCurrentIndex(-1),
-	fCurrentItem(nullptr),
-	fSkipping(false),
+	fRunParallel(1),
+	fLastSerial(0),
 	fRunStart(0),
 	fRunBytesTotal(0),
 	fRunBytesCounted(0),
@@ -198,6 +197,9 @@ PendrelWindow::MessageReceived(BMessage* message)
 			break;
 		case kMsgGogoLocationEdited:
 			fTabView->fProgramView->LocationEdited();
+			break;
+		case kMsgParallelEncoders:
+			fTabView->fProgramView->ParallelChosen(message);
 			break;
 		case kMsgDontCloseOnAdd:
 		case kMsgDontClearOnOpen:

@@ -72,19 +72,24 @@ private:
 	void _SaveListChosen(BMessage* message);
 	void _OpenListChosen(BMessage* message);
 
-	// The running encoder as its launch returned it: quit notices are
-	// matched against these.
-	entry_ref fEncoderRef;
-	// The file it encodes, where it stood in the list, and its reason
-	// when it fails.
-	int32 fCurrentIndex;
-	BListItem* fCurrentItem;
-	std::string fCurrentPath;
-	std::string fCurrentMp3;
-	// Set from its launch to its quit notice.
-	std::unique_ptr<EncoderOutput> fEncoderOutput;
-	// "Salta file" killed it: its end is no failure.
-	bool fSkipping;
+	// An encoder of the run, as its launch returned it (quit notices are
+	// matched against its ref and team), with its file and what it tells.
+	struct RunningEncoder {
+		team_id team = -1;
+		entry_ref ref;
+		int32 index = -1;			// where its file stood in the list
+		BListItem* item = nullptr;
+		std::string path;
+		std::string mp3;
+		int32 serial = 0;			// its progress messages carry it
+		bool skipping = false;		// "Salta file" killed it: no failure
+		std::unique_ptr<EncoderOutput> output;
+	};
+	// In list order; the first is the file the progress window shows.
+	std::vector<std::unique_ptr<RunningEncoder>> fRunning;
+	// How many may run at once in this run, and the last serial given.
+	int32 fRunParallel;
+	int32 fLastSerial;
 	// The MP3s this run makes, by the encoder's naming rule.
 	std::unique_ptr<OutputNames> fOutputNames;
 	std::unordered_set<std::string> fRunMp3s;

@@ -8,13 +8,19 @@
 #include <CheckBox.h>
 #include <Entry.h>
 #include <FilePanel.h>
+#include <Font.h>
 #include <InterfaceDefs.h>
+#include <Menu.h>
+#include <MenuField.h>
+#include <MenuItem.h>
 #include <Message.h>
 #include <Path.h>
 #include <TextControl.h>
 #include <Window.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -109,6 +115,28 @@ ProgramView::ProgramView(BRect frame)
 	AddChild(make_mime_button(install->Frame().right + 4, buttonsTop, "UnregisterMIMETypeNow",
 		"Cancella tipo MIME ora", kMsgDeleteMimeType));
 
+	// How many encoders a run keeps going at once, up to the processors
+	// the program may use; 1 is the old rule, one file after the other.
+	BMenu* counts = new BMenu("ParallelCount", B_ITEMS_IN_COLUMN);
+	for (int32 count = 1; count <= PendrelApp::UsableProcessors(); count++) {
+		BMessage* chosen = new BMessage(kMsgParallelEncoders);
+		chosen->AddInt32("count", count);
+		BMenuItem* item = new BMenuItem(std::to_string(count).c_str(), chosen);
+		item->SetMarked(count == app->fParallelEncoders);
+		counts->AddItem(item);
+	}
+	counts->SetRadioMode(true);
+	counts->SetLabelFromMarked(true);
+	const float fieldTop = install->Frame().bottom + 5;
+	const char* label = "Codifiche contemporanee:";
+	fParallelEncoders = new BMenuField(BRect(0, fieldTop, R, fieldTop + 20), "ParallelEncoders",
+		label, counts, B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
+	// The divider first, as on the options page: the box's width counts
+	// from it.
+	fParallelEncoders->SetDivider(std::ceil(be_plain_font->StringWidth(label)) + 8);
+	fParallelEncoders->ResizeToPreferred();
+	AddChild(fParallelEncoders);
+
 	// Not yet in a window, so the field reports no change: the setting
 	// holds this text already.
 	fGogoLocation->SetText(app->fGogoLocation);
@@ -146,6 +174,14 @@ ProgramView::LocationEdited()
 	char* setting = pendrel_app()->fGogoLocation;
 	memcpy(setting, text, length);
 	setting[length] = '\0';
+}
+
+void
+ProgramView::ParallelChosen(BMessage* message)
+{
+	int32 count;
+	if (message->FindInt32("count", &count) == B_OK && count >= 1)
+		pendrel_app()->fParallelEncoders = count;
 }
 
 void

@@ -11,6 +11,8 @@
 class BButton;
 class BCheckBox;
 class BFilePanel;
+class BMenuField;
+class BMessage;
 class BTextControl;
 
 class ProgramView : public BView {
@@ -30,6 +32,8 @@ public:
 	// kMsgDontCloseOnAdd, kMsgDontClearOnOpen and kMsgSelfRegisterMimeType:
 	// the switch takes its check box's state.
 	void SwitchChanged(uint32 code);
+	// kMsgParallelEncoders: a count chosen in "Codifiche contemporanee:".
+	void ParallelChosen(BMessage* message);
 
 	BButton* fBrowseButton;
 	BTextControl* fGogoLocation;
@@ -37,4 +41,5 @@ public:
 	BCheckBox* fDontCloseOnAdd;
 	BCheckBox* fDontClearOnOpen;
 	BCheckBox* fSelfRegisterMIMEType;
+	BMenuField* fParallelEncoders;
 };

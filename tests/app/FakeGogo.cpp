@@ -12,7 +12,8 @@
 // lines as gogo does to the descriptor GOGO_PROGRESS_FD names ("0 100",
 // then "50 100", then after a second and a half "100 100") and then waits
 // as "wait" does. A list of modes separated
-// by commas gives run N the N-th, the last one for every run after it.
+// by commas gives run N the N-th, the last one for every run after it;
+// PENDREL_FAKE_GOGO_FAIL makes the input whose path ends with it fail.
 // Without the folder it exits 0 at once.
 //
 // A waiting one also ends when its folder goes, or after five minutes:
@@ -73,6 +74,11 @@ main(int argc, char** argv)
 	for (int n = 1; n < number && mode.find(',') != std::string::npos; n++)
 		mode.erase(0, mode.find(',') + 1);
 	mode = mode.substr(0, mode.find(','));
+	// One file fails whatever its run's number, for runs side by side
+	// whose numbers come in any order.
+	const char* failing = getenv("PENDREL_FAKE_GOGO_FAIL");
+	if (failing != nullptr && argc > 1 && std::string(argv[argc - 1]).ends_with(failing))
+		mode = "fail";
 
 	if (mode == "exit")
 		return 0;

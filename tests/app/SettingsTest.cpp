@@ -13,6 +13,8 @@
 #include <TypeConstants.h>
 
 #include <filesystem>
+
+#include <sys/xattr.h>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,47 @@ TEST_F(SettingsTest, EachSwitchIsReadOnItsOwnAndAMissingOneTakesItsDefault)
 		EXPECT_EQ(settings, c.read);
 		Leave(Road::FromOutside);
 	}
+}
+
+// How many encoders at once: a number in the machine's order, as the kit
+// stores every attribute; anything else reads as 1.
+TEST_F(SettingsTest, TheCountOfEncodersAtOnceIsANumberAndAnythingElseIsOne)
+{
+	auto bytes = [](int32 value) { return std::string(reinterpret_cast<char*>(&value), 4); };
+	const int32 most = PendrelApp::UsableProcessors();
+	const std::vector<std::pair<std::string, int32>> cases = {
+		{bytes(1), 1},
+		{bytes(most), most},
+		{bytes(most + 1), 1},
+		{bytes(0), 1},
+		{bytes(-3), 1},
+		{std::string("\x02\x00", 2), 1},
+	};
+	for (const auto& [stored, read] : cases) {
+		SCOPED_TRACE(read);
+		write_attribute("parallel_encoders", B_INT32_TYPE, stored);
+		Start();
+		ASSERT_TRUE(Window()->Lock());
+		EXPECT_EQ(App()->fParallelEncoders, read);
+		Window()->Unlock();
+		Leave(Road::FromOutside);
+	}
+
+	BNode(own_executable().c_str()).RemoveAttr("parallel_encoders");
+	Start();
+	ASSERT_TRUE(Window()->Lock());
+	EXPECT_EQ(App()->fParallelEncoders, 1);
+	App()->fParallelEncoders = most;
+	Window()->Unlock();
+	Leave(Road::ButtonEsci);
+	Attribute attribute = read_attribute("parallel_encoders");
+	EXPECT_EQ(attribute.type, uint32(B_INT32_TYPE));
+	EXPECT_EQ(attribute.bytes, bytes(most));
+	// Stored as the kit stores every attribute: the type code, then the
+	// number.
+	char raw[8];
+	ASSERT_EQ(getxattr(own_executable().c_str(), "user.parallel_encoders", raw, sizeof(raw)), 8);
+	EXPECT_EQ(std::string(raw, 4), "LONG");
 }
 
 // The executable on a read-only disk, as for a user who may not write it:
