@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Lines more often than this no bar needs, and each costs a system call.
@@ -11,7 +13,8 @@ static constexpr long kIntervalNanoseconds = 100 * 1000 * 1000;
 
 
 // The descriptor that GOGO_PROGRESS_FD names, or -1 when it names none:
-// the value must be a plain decimal number of an open descriptor.
+// the value must be a plain decimal number of a descriptor open for
+// writing.
 static int
 DescriptorFromEnvironment()
 {
@@ -27,32 +30,51 @@ DescriptorFromEnvironment()
 			return -1;
 	}
 	int fd = static_cast<int>(number);
-	return fcntl(fd, F_GETFL) < 0 ? -1 : fd;
+	int flags = fcntl(fd, F_GETFL);
+	if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+		return -1;
+	return fd;
 }
 
 
 ProgressReport::ProgressReport()
-	:
-	fDescriptor(DescriptorFromEnvironment())
 {
-	if (fDescriptor < 0)
+	int fd = DescriptorFromEnvironment();
+	if (fd < 0)
 		return;
-	int flags = fcntl(fDescriptor, F_GETFL);
-	if ((flags & O_NONBLOCK) != 0)
-		return;
-	if (fcntl(fDescriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
-		fDescriptor = -1;
-		return;
+	// A pipe opened anew through its name in /proc is a description of
+	// gogo's own, which can be made non-blocking without touching the one
+	// that whoever started gogo holds, and perhaps gave other encoders.
+	struct stat st;
+	if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+		std::string path = "/proc/self/fd/" + std::to_string(fd);
+		int own = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+		if (own >= 0) {
+			fDescriptor = own;
+			fOwnDescriptor = own;
+			return;
+		}
+		// Nobody reads the pipe any more.
+		if (errno == ENXIO)
+			return;
 	}
-	fRestoredFlags = flags;
-	fRestoredDescriptor = fDescriptor;
+	// Else the shared description itself, which is given back as it was
+	// when gogo ends (for a terminal, say).
+	int flags = fcntl(fd, F_GETFL);
+	if ((flags & O_NONBLOCK) == 0) {
+		if (fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+			return;
+		fRestoredFlags = flags;
+		fRestoredDescriptor = fd;
+	}
+	fDescriptor = fd;
 }
 
 
-// The flag belongs to what the descriptor was opened as, which whoever
-// started gogo may share (a terminal, for one): it is given back as it was.
 ProgressReport::~ProgressReport()
 {
+	if (fOwnDescriptor >= 0)
+		close(fOwnDescriptor);
 	if (fRestoredDescriptor >= 0)
 		fcntl(fRestoredDescriptor, F_SETFL, fRestoredFlags);
 }

@@ -42,6 +42,7 @@ private:
 	void _Write(long long done);
 
 	int fDescriptor = -1;		// -1: nothing to report to
+	int fOwnDescriptor = -1;		// opened here, closed at the end
 	int fRestoredDescriptor = -1;	// made non-blocking here, to be given back
 	int fRestoredFlags = 0;
 	long long fTotal = 0;

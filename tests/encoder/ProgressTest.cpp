@@ -193,6 +193,36 @@ TEST(ProgressReport, FullOrReaderlessPipeDoesNotStopTheEncoding)
 }
 
 
+// Encoders that are given one pipe, full, do not hold each other up:
+// the first to end must not leave the pipe blocking for the others.
+TEST(ProgressReport, EncodersSharingAFullPipeDoNotStopEachOther)
+{
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate, kRate * 20));
+	ASSERT_TRUE(WriteTone(dir / "long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate, kLongFrames));
+	ProgressPipe progress;
+	fcntl(progress.write, F_SETFL, O_NONBLOCK);
+	std::string block(4096, 'x');
+	while (write(progress.write, block.data(), block.size()) > 0)
+		;
+	while (write(progress.write, "x", 1) == 1)
+		;
+	fcntl(progress.write, F_SETFL, 0);
+
+	GogoOptions options;
+	options.environment = { progress.Variable() };
+	GogoProcess first, second;
+	ASSERT_TRUE(first.Start({ dir / "short.wav" }, options));
+	ASSERT_TRUE(second.Start({ dir / "long.wav" }, options));
+	GogoResult shortResult = first.Wait();
+	EXPECT_EQ(shortResult.status, 0) << shortResult.err;
+	GogoResult longResult = second.Wait();
+	ASSERT_TRUE(longResult.exited) << longResult.err;
+	EXPECT_EQ(longResult.status, 0) << longResult.err;
+	EXPECT_EQ(InspectMp3(dir / "long.mp3").problem, "");
+}
+
+
 // Without the variable, or with one that names no descriptor gogo may
 // write to, nothing is written anywhere and the MP3 is the same.
 TEST(ProgressReport, WithoutADescriptorNothingIsWritten)
