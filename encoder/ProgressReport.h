@@ -10,11 +10,12 @@
 // "N N" when the MP3 is complete, before it takes its final name.
 //
 // The reader is a program drawing a bar, and must never hold up the
-// encoding: the descriptor is non-blocking while gogo runs, a line the
-// pipe has no room for is dropped (a line is shorter than PIPE_BUF, so it
-// goes in whole or not at all), and once the reader is gone nothing more
-// is written. Without the variable, or when it names no open descriptor,
-// nothing at all is done.
+// encoding: gogo writes without blocking (to a pipe through a description
+// of its own, so that the starter's stays as it was), a line the pipe has
+// no room for is dropped (a line is shorter than PIPE_BUF, so it goes in
+// whole or not at all), and once the reader is gone nothing more is
+// written. Without the variable, or when it names no descriptor open for
+// writing, nothing at all is done.
 
 #include <ctime>
 
