@@ -2,7 +2,7 @@
 
 #include <Window.h>
 
-#include <server/TextEngine.h>
+#include <private/interface/TextEngine.h>
 
 #include <cairo.h>
 
@@ -144,6 +144,6 @@ BView::_DrawText(const char* string, int32 length, BPoint location)
 	// The glyphs rest on the pixel row of the baseline: in cairo's terms
 	// the baseline is that row's bottom edge. Whole pixels keep the hinted
 	// glyphs crisp.
-	server::text::Draw(cr, fState.font, string, length, Snap(location.x), Snap(location.y) + 1, color);
+	BPrivate::text::Draw(cr, fState.font, string, length, Snap(location.x), Snap(location.y) + 1, color);
 	cairo_restore(cr);
 }
