@@ -61,6 +61,13 @@ BMenu::AttachedToWindow()
 	_LayoutItems();
 	if (fResizeToFit)
 		ResizeToPreferred();
+	// The top of a chain brings its items' shortcuts to the window; a
+	// submenu moved into its pop-up window, or a pop-up shown on its own,
+	// brings none.
+	if (Supermenu() == nullptr) {
+		if (BWindow* window = _ShortcutWindow())
+			_SetAllShortcuts(window, true);
+	}
 }
 
 void
@@ -70,6 +77,10 @@ BMenu::DetachedFromWindow()
 	// the pop-ups hold menus that the bar's items own.
 	if (fTracker != nullptr && fTracker->IsActive())
 		fTracker->Cancel();
+	if (Supermenu() == nullptr) {
+		if (BWindow* window = _ShortcutWindow())
+			_SetAllShortcuts(window, false);
+	}
 	BView::DetachedFromWindow();
 }
 
@@ -168,6 +179,10 @@ BMenu::KeyDown(const char* bytes, int32 numBytes)
 void
 BMenu::MessageReceived(BMessage* message)
 {
+	if (message->what == BPrivate::kMenuShortcut) {
+		_InvokeShortcut(message);
+		return;
+	}
 	BView::MessageReceived(message);
 }
 
@@ -213,6 +228,8 @@ BMenu::AddItem(BMenuItem* item, int32 index)
 		item->fMarked = false;
 		item->SetMarked(true);
 	}
+	if (BWindow* window = _ShortcutWindow())
+		_SetShortcuts(window, _Top(), item, true);
 	_Relayout();
 	return true;
 }
@@ -259,6 +276,8 @@ BMenu::RemoveItem(int32 index)
 	if (index < 0 || index >= CountItems())
 		return nullptr;
 	BMenuItem* item = fItems[index];
+	if (BWindow* window = _ShortcutWindow())
+		_SetShortcuts(window, _Top(), item, false);
 	fItems.erase(fItems.begin() + index);
 	item->_SetMenu(nullptr);
 	item->fFrame = BRect();
@@ -669,4 +688,118 @@ BMenu::_StopTracking()
 {
 	if (_IsTracking())
 		fTracker->Cancel();
+}
+
+// #pragma mark - the keyboard
+
+bool
+BMenu::_OpenByKeyboard()
+{
+	if (Window() == nullptr || !IsEnabled() || IsHidden() || _IsTracking())
+		return false;
+	for (int32 i = 0; i < CountItems(); i++) {
+		if (!_IsSelectable(i) || fItems[i]->Submenu() == nullptr)
+			continue;
+		if (!fLayoutValid)
+			_LayoutItems();
+		BRect frame = fItems[i]->Frame();
+		BPoint where = frame.IsValid()
+			? BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2)
+			: Bounds().LeftTop();
+		_StartTracking(i, where, false, true);
+		return _IsTracking();
+	}
+	return false;
+}
+
+BMenu*
+BMenu::_Top()
+{
+	BMenu* top = this;
+	while (top->Supermenu() != nullptr)
+		top = top->Supermenu();
+	return top;
+}
+
+BWindow*
+BMenu::_ShortcutWindow() const
+{
+	const BMenu* top = this;
+	while (top->Supermenu() != nullptr)
+		top = top->Supermenu();
+	BWindow* window = top->Window();
+	if (window == nullptr || dynamic_cast<BPrivate::MenuWindow*>(window) != nullptr)
+		return nullptr;
+	return window;
+}
+
+void
+BMenu::_SetShortcuts(BWindow* window, BMenu* top, BMenuItem* item, bool add)
+{
+	if (item->fSubmenu != nullptr) {
+		for (BMenuItem* inner : item->fSubmenu->fItems)
+			_SetShortcuts(window, top, inner, add);
+	}
+	if (item->fShortcut == 0 || item->fSeparator)
+		return;
+	// The Command key always belongs to an item's shortcut, as on BeOS;
+	// the window takes Ctrl for it too.
+	uint32 modifiers = item->fModifiers | B_COMMAND_KEY;
+	uint32 key = uint32(uint8(item->fShortcut));
+	if (!add) {
+		window->RemoveShortcut(key, modifiers);
+		return;
+	}
+	BMessage* message = new BMessage(BPrivate::kMenuShortcut);
+	message->AddPointer("item", item);
+	window->AddShortcut(key, modifiers, message, top);
+}
+
+void
+BMenu::_SetAllShortcuts(BWindow* window, bool add)
+{
+	for (BMenuItem* item : fItems)
+		_SetShortcuts(window, this, item, add);
+}
+
+bool
+BMenu::_Holds(const BMenuItem* item) const
+{
+	for (const BMenuItem* own : fItems) {
+		if (own == item)
+			return true;
+		if (own->fSubmenu != nullptr && own->fSubmenu->_Holds(item))
+			return true;
+	}
+	return false;
+}
+
+void
+BMenu::_InvokeShortcut(BMessage* message)
+{
+	// The item may have left the menus since the key was typed: only one
+	// still here is looked at.
+	void* pointer = nullptr;
+	if (message->FindPointer("item", &pointer) != B_OK || pointer == nullptr)
+		return;
+	if (!_Holds(static_cast<const BMenuItem*>(pointer)))
+		return;
+	BMenuItem* item = static_cast<BMenuItem*>(pointer);
+	// A disabled item, or one in a disabled menu or under a disabled
+	// superitem anywhere up the chain, does nothing, as it cannot be
+	// chosen with the mouse either.
+	for (BMenu* menu = item->Menu(); menu != nullptr; menu = menu->Supermenu()) {
+		if (!menu->IsEnabled())
+			return;
+		if (menu->fSuperitem != nullptr && !menu->fSuperitem->fEnabled)
+			return;
+	}
+	if (!item->IsEnabled())
+		return;
+	if (item->Submenu() != nullptr)
+		return;
+	BMenu* menu = item->Menu();
+	if (menu->IsRadioMode())
+		item->SetMarked(true);
+	item->Invoke();
 }

@@ -19,6 +19,15 @@
 // show the label of the marked item. Triggers, when enabled, let a typed
 // letter choose the item whose label starts with it.
 //
+// The keyboard reaches a window's menus too. F10 opens the first menu of
+// the window's first menu bar, its first item selected, and from there the
+// menu follows the keys as when the mouse opened it. An item's shortcut
+// (BMenuItem(label, message, 'N')) is one of its window's shortcuts while
+// the bar or field it hangs from is in a window: Alt (the Command key) or
+// Ctrl with the letter, from anywhere in the window, invokes the item, as
+// choosing it would; a disabled item (or one in a disabled menu) does
+// nothing.
+//
 // Ownership: a menu owns its items and deletes them; the item a menu
 // hangs from owns that menu.
 //
@@ -119,6 +128,7 @@ private:
 	// The kit's own menus and what tracks them.
 	friend class BMenuBar;
 	friend class BMenuField;
+	friend class BWindow;
 	friend class BMenuItem;
 	friend class BPopUpMenu;
 	friend class BPrivate::MenuFieldBar;
@@ -148,6 +158,23 @@ private:
 	bool _IsTracking() const;
 	// Ends tracking without choosing anything, closing every pop-up.
 	void _StopTracking();
+	// Opens the first enabled title's menu as F10 does; false when the
+	// menu is disabled, already open or has nothing to open.
+	bool _OpenByKeyboard();
+
+	// The window whose shortcuts hold this menu's items' shortcuts: that of
+	// the bar or field at the top of the menu chain, while it is in one
+	// (a menu shown on its own by BPopUpMenu::Go() has none).
+	BWindow* _ShortcutWindow() const;
+	BMenu* _Top();
+	// Adds (or removes) the shortcuts of the item and of every item of its
+	// submenus to (from) the window, aimed at `top`, the menu at the top
+	// of the chain, which invokes the item when the shortcut comes.
+	static void _SetShortcuts(BWindow* window, BMenu* top, BMenuItem* item, bool add);
+	void _SetAllShortcuts(BWindow* window, bool add);
+	// Whether the item is in this menu or one of its submenus.
+	bool _Holds(const BMenuItem* item) const;
+	void _InvokeShortcut(BMessage* message);
 	// For menus that lay out their items their own way.
 	static void _SetFrameOf(BMenuItem* item, BRect frame);
 

@@ -2,6 +2,8 @@
 
 #include <AppDefs.h>
 #include <Button.h>
+#include <MenuBar.h>
+#include <MenuField.h>
 #include <Message.h>
 #include <View.h>
 #include <private/interface/WindowPrivate.h>
@@ -15,7 +17,7 @@
 // are up; without a button held, moves go to the view under the pointer,
 // with entered and exited transits. Keys go to the focus view after the
 // window has taken its own: shortcuts, Tab navigation and Enter for the
-// default button. Files dropped from the desktop come as B_SIMPLE_DATA
+// default button, and F10 for the menu bar. Files dropped from the desktop come as B_SIMPLE_DATA
 // marked as dropped and go to the view under the drop point. Here too are
 // the focus, the default button and the shortcuts that routing reads.
 
@@ -49,6 +51,24 @@ CollectNavigable(BView* root, std::vector<BView*>& views)
 			views.push_back(child);
 		CollectNavigable(child, views);
 	}
+}
+
+// The window's menu bar for the keyboard: the first shown one, depth
+// first in the order of adding; a menu field's box is a bar of its own
+// and is not one.
+BMenuBar*
+KeyMenuBar(BView* root)
+{
+	for (int32 i = 0; BView* child = root->ChildAt(i); i++) {
+		if (child->IsHidden())
+			continue;
+		BMenuBar* bar = dynamic_cast<BMenuBar*>(child);
+		if (bar != nullptr && dynamic_cast<BMenuField*>(root) == nullptr)
+			return bar;
+		if (BMenuBar* found = KeyMenuBar(child))
+			return found;
+	}
+	return nullptr;
 }
 
 }  // namespace
@@ -199,6 +219,17 @@ BWindow::_HandleKeyDown(BMessage* message)
 				PostMessage(command, fFocus);
 			return;
 		}
+	}
+
+	// F10 opens the menu bar's first menu, as the keyboard of most desktops
+	// does; a window without a bar hands the key on.
+	int32 rawKey = 0;
+	message->FindInt32("key", &rawKey);
+	if (byte == B_FUNCTION_KEY && rawKey == B_F10_KEY
+		&& (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY | B_SHIFT_KEY)) == 0) {
+		BMenuBar* bar = KeyMenuBar(fTopView);
+		if (bar != nullptr && bar->_OpenByKeyboard())
+			return;
 	}
 
 	if (byte == B_TAB && (modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) == 0) {

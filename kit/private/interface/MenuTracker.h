@@ -52,6 +52,10 @@ enum {
 	kMenuCancel = '_mCN'
 };
 
+// What a window posts to the menu at the top of a chain (a bar, a field's
+// bar) when one of its items' shortcuts is typed; "item" is the item.
+constexpr uint32 kMenuShortcut = '_mSC';
+
 class MenuWindow : public BWindow {
 public:
 	// The window shows `menu` with its left-top at `where` (screen).
