@@ -184,6 +184,17 @@ FilesList::SelectOnly(const std::vector<int32>& indices)
 }
 
 void
+FilesList::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes == 1 && bytes[0] == B_DELETE && fRemoveButton != nullptr
+		&& fRemoveButton->IsEnabled()) {
+		RemoveFiles();
+		return;
+	}
+	BListView::KeyDown(bytes, numBytes);
+}
+
+void
 FilesList::RemoveFiles()
 {
 	// From the end, so the indices still to visit stay valid.

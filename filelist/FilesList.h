@@ -23,6 +23,10 @@ public:
 	bool AddItem(BListItem* item) override;
 	bool AddItem(BListItem* item, int32 index) override;
 	void SelectionChanged() override;
+	// Delete removes the selected files, as "Rimuovi" does, when that
+	// button may be pressed; otherwise, and for every other key, the key
+	// is the list's.
+	void KeyDown(const char* bytes, int32 numBytes) override;
 
 	// Appends one path, with the window locked (any thread). A path longer
 	// than the system lets a file have names no file and is left out.

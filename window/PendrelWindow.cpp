@@ -29,9 +29,9 @@
 namespace {
 
 BMenuItem*
-make_item(const char* label, uint32 code)
+make_item(const char* label, uint32 code, char shortcut = 0)
 {
-	return new BMenuItem(label, new BMessage(code));
+	return new BMenuItem(label, new BMessage(code), shortcut);
 }
 
 // The path of the first "refs" entry, links followed; false when the
@@ -69,11 +69,11 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 		B_ITEMS_IN_ROW, true);
 
 	BMenu* list = new BMenu("Lista", B_ITEMS_IN_COLUMN);
-	list->AddItem(make_item("Nuova", kMsgNewList));
-	list->AddItem(make_item("Salva...", kMsgSaveList));
-	list->AddItem(make_item("Apri...", kMsgOpenList));
+	list->AddItem(make_item("Nuova", kMsgNewList, 'N'));
+	list->AddItem(make_item("Salva...", kMsgSaveList, 'S'));
+	list->AddItem(make_item("Apri...", kMsgOpenList, 'O'));
 	list->AddSeparatorItem();
-	list->AddItem(make_item("Esci", kMsgQuit));
+	list->AddItem(make_item("Esci", kMsgQuit, 'Q'));
 	fMenuBar->AddItem(list);
 
 	BMenu* help = new BMenu("?", B_ITEMS_IN_COLUMN);
