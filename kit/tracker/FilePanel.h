@@ -4,12 +4,26 @@
 // or a folder and a name to save under.
 //
 // The panel is a window of its own, drawn by the kit in the BeOS manner: a
-// row with the parent-folder button and the current folder's path (type a
-// path there and press Enter to go to it), the folder's entries in a list,
+// row with the parent-folder button, the "Posizioni" menu and the current
+// folder's path (type a path there and press Enter to go to it), the
+// folder's entries in a list,
 // folders first and each kind sorted by name, then, in a save panel, the
 // name field, and the cancel and default buttons. A double click or Enter
 // on a folder opens it. Names that begin with "." are hidden, as desktops
 // hide them; a typed path reaches them.
+//
+// The "Posizioni" menu goes to the person's places, in groups: the home
+// folder; the XDG user folders (user-dirs.dirs) by their names; the GTK
+// bookmarks (gtk-3.0/bookmarks, local ones) by their labels; the mounted
+// removable volumes (/media/$USER, /run/media/$USER); and the folders
+// of the program's last five choices, most recent first, which are kept
+// across runs in $XDG_STATE_HOME/<program>/cartelle-recenti. Only folders
+// that exist are offered; the menu is read anew each time the panel shows
+// (FilePanelPlaces.h).
+//
+// Keys: Backspace (where no text field has the focus) and Alt+Up go up a
+// folder as the parent button does; letters typed in the list select the
+// first entry that begins with them (a pause of a second starts anew).
 //
 // What the default button does depends on the panel:
 // - an open panel sends the chosen entries, one entry_ref each under
@@ -21,8 +35,11 @@
 // - a folder panel (B_DIRECTORY_NODE alone) sends the selected folder, or
 //   the current folder when none is selected;
 // - a save panel sends the current folder under "directory" and the typed
-//   name under "name". An empty name, or one holding "/" or naming no file
-//   ("." or ".."), is refused with an alert and nothing is sent.
+//   name under "name". A name typed as a full path or one from the home
+//   ("/tmp/lista.prl", "~/Musica/lista.prl") takes the panel to its folder
+//   first, when there is one, and the last part is the name. An empty
+//   name, one holding any other "/" or ending in one, or one naming no
+//   file ("." or ".."), is refused with an alert and nothing is sent.
 // The reply is the panel's message (its code and fields kept) with those
 // fields added; by default B_REFS_RECEIVED for an open panel and
 // B_SAVE_REQUESTED for a save panel. It goes to the target, or to be_app
@@ -32,7 +49,8 @@
 // "old_what" holding the reply's code.
 //
 // The panel opens in the given folder, else in the user's home folder (the
-// root folder when there is no home), and each time it is shown again in the folder where it was left, re-read. A
+// root folder when there is no home), and each time it is shown again in
+// the folder where it was left, re-read. A
 // folder that cannot be read shows as empty, with a line saying so. A
 // modal panel keeps the application's other windows from taking input
 // while it is shown.

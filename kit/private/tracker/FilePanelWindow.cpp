@@ -5,6 +5,8 @@
 #include <Button.h>
 #include <Entry.h>
 #include <ListView.h>
+#include <MenuField.h>
+#include <MenuItem.h>
 #include <Node.h>
 #include <NodeInfo.h>
 #include <Path.h>
@@ -12,7 +14,9 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <View.h>
+#include <PopUpMenu.h>
 #include <private/interface/ControlLook.h>
+#include <private/tracker/FilePanelPlaces.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,13 +41,18 @@ enum {
 	kDefaultPressed = 'fpOK',
 	kCancelPressed = 'fpCN',
 	kListInvoked = 'fpIN',
-	kListSelection = 'fpSL'
+	kListSelection = 'fpSL',
+	kGoToPlace = 'fpPL'
 };
 
 constexpr float kMargin = 8;
 constexpr float kIconWidth = 16;
 
 const char* const kUnreadableFolder = "Impossibile leggere il contenuto di questa cartella.";
+const char* const kNoSuchFolder = "La cartella indicata non esiste.";
+
+// Letters typed in the list after a longer pause start a new prefix.
+constexpr bigtime_t kTypingPause = 1000000;
 
 std::string
 HomeFolder()
@@ -242,7 +251,8 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode, BMesse
 	fHideWhenDone(hideWhenDone),
 	fDevice(0),
 	fInode(0),
-	fClosing(false)
+	fClosing(false),
+	fLastTyped(0)
 {
 	if (target != nullptr)
 		fTarget = *target;
@@ -290,6 +300,21 @@ FilePanelWindow::_Build()
 	fBackground->AddChild(fParentButton);
 
 	BRect parent = fParentButton->Frame();
+	// The person's places, in a pop-up menu beside the folder field as
+	// BeOS kept its favourites; the field's box keeps its title.
+	BPopUpMenu* places = new BPopUpMenu("Posizioni", false, false);
+	fPlacesField = new BMenuField(BRect(parent.right + kMargin, parent.top, parent.right + 120,
+			parent.bottom), "PlacesField", nullptr, places, B_FOLLOW_LEFT | B_FOLLOW_TOP);
+	fPlacesField->SetDivider(0);
+	fBackground->AddChild(fPlacesField);
+	fPlacesField->ResizeToPreferred();
+	{
+		BRect frame = fPlacesField->Frame();
+		fPlacesField->MoveTo(frame.left,
+			std::floor(parent.top + (parent.Height() - frame.Height()) / 2));
+		parent.right = fPlacesField->Frame().right;
+	}
+
 	fPathField = new BTextControl(BRect(parent.right + kMargin, parent.top + 1,
 			bounds.right - kMargin, parent.top + 20),
 		"PathField", "Cartella:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
@@ -375,6 +400,8 @@ FilePanelWindow::QuitRequested()
 void
 FilePanelWindow::ShowPanel()
 {
+	file_panel_load_recent_folders();
+	_BuildPlaces();
 	Reload();
 	if (IsHidden()) {
 		Show();
@@ -646,7 +673,7 @@ FilePanelWindow::_GoToTyped()
 		}
 	}
 	fPathField->SetText(fFolder.c_str());
-	_Alert("FolderNotFound", "La cartella indicata non esiste.");
+	_Alert("FolderNotFound", kNoSuchFolder);
 }
 
 void
@@ -720,10 +747,16 @@ FilePanelWindow::_Default()
 			_Alert("EmptyName", "Inserire un nome per il file.");
 			return;
 		}
-		if (name.find('/') != std::string::npos) {
+		// A full path, or one from the home, names the folder too; any
+		// other slash has no folder to name.
+		bool path = name[0] == '/' || name.compare(0, 2, "~/") == 0;
+		if (name.find('/') != std::string::npos && (!path || name.back() == '/')) {
 			_Alert("NameWithSlash", "Il nome non può contenere \"/\".");
 			return;
 		}
+		if (path && !_SaveToTypedPath(name))
+			return;
+		name = fNameField->Text();
 		if (name == "." || name == "..") {
 			_Alert("InvalidName", "Il nome non è valido.");
 			return;
@@ -736,6 +769,7 @@ FilePanelWindow::_Default()
 		BMessage reply(fMessage);
 		reply.AddRef("directory", &directory);
 		reply.AddString("name", name.c_str());
+		_Confirmed();
 		_Send(&reply);
 		_Done();
 		return;
@@ -758,6 +792,7 @@ FilePanelWindow::_Default()
 				return;
 			reply.AddRef("refs", &current);
 		}
+		_Confirmed();
 		_Send(&reply);
 		_Done();
 		return;
@@ -780,8 +815,40 @@ FilePanelWindow::_Default()
 		if (SelectedRef(i, &ref) == B_OK)
 			reply.AddRef("refs", &ref);
 	}
+	_Confirmed();
 	_Send(&reply);
 	_Done();
+}
+
+// The folder where a choice was made is the first of the recent ones, in
+// every panel of the program from now on.
+void
+FilePanelWindow::_Confirmed()
+{
+	file_panel_add_recent_folder(fFolder);
+	_BuildPlaces();
+}
+
+// A name typed as a path ("/tmp/lista.prl", "~/Musica/lista.prl") takes the
+// panel to its folder and leaves the last part as the name; false when the
+// folder is not there or the name is not one, having said so.
+bool
+FilePanelWindow::_SaveToTypedPath(const std::string& typed)
+{
+	std::string path = typed[0] == '~' ? HomeFolder() + typed.substr(1) : typed;
+	size_t slash = path.find_last_of('/');
+	std::string leaf = path.substr(slash + 1);
+	std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+	if (leaf == "." || leaf == "..") {
+		_Alert("InvalidName", "Il nome non è valido.");
+		return false;
+	}
+	if (!GoTo(folder)) {
+		_Alert("FolderNotFound", kNoSuchFolder);
+		return false;
+	}
+	fNameField->SetText(leaf.c_str());
+	return true;
 }
 
 void
@@ -836,6 +903,16 @@ FilePanelWindow::_List() const
 }
 
 bool
+FilePanelWindow::_TextFieldHasFocus() const
+{
+	for (BView* view = CurrentFocus(); view != nullptr; view = view->Parent()) {
+		if (view == fPathField || (fNameField != nullptr && view == fNameField))
+			return true;
+	}
+	return false;
+}
+
+bool
 FilePanelWindow::_PathFieldHasFocus() const
 {
 	for (BView* view = CurrentFocus(); view != nullptr; view = view->Parent()) {
@@ -843,6 +920,59 @@ FilePanelWindow::_PathFieldHasFocus() const
 			return true;
 	}
 	return false;
+}
+
+// Fills the places menu anew: what exists now, each group after a line.
+void
+FilePanelWindow::_BuildPlaces()
+{
+	BMenu* menu = fPlacesField->Menu();
+	menu->RemoveItems(0, menu->CountItems(), true);
+	bool first = true;
+	for (const std::vector<FilePanelPlace>& group : file_panel_places()) {
+		if (group.empty())
+			continue;
+		if (!first)
+			menu->AddSeparatorItem();
+		first = false;
+		for (const FilePanelPlace& place : group) {
+			BMessage* message = new BMessage(kGoToPlace);
+			message->AddString("path", place.path.c_str());
+			menu->AddItem(new BMenuItem(place.label.c_str(), message));
+		}
+	}
+}
+
+void
+FilePanelWindow::_GoUp()
+{
+	if (fFolder == "/")
+		return;
+	std::string left = fFolder.substr(fFolder.find_last_of('/') + 1);
+	if (GoTo(ParentOf(fFolder))) {
+		// Show where we came from.
+		_SelectEntry(left);
+	}
+}
+
+// Letters typed in the list select the first entry that begins with them,
+// as typed so far; after a pause the next letter starts anew.
+void
+FilePanelWindow::_TypeToSelect(const char* bytes)
+{
+	bigtime_t now = system_time();
+	if (now - fLastTyped > kTypingPause)
+		fTyped.clear();
+	fLastTyped = now;
+	fTyped += bytes;
+	for (int32 i = 0; i < fList->CountItems(); i++) {
+		const std::string& name = fList->EntryAt(i)->Name();
+		if (strncasecmp(name.c_str(), fTyped.c_str(), fTyped.size()) == 0) {
+			fList->Select(i);
+			fList->ScrollToSelection();
+			return;
+		}
+	}
 }
 
 // #pragma mark - Input
@@ -872,6 +1002,28 @@ FilePanelWindow::DispatchMessage(BMessage* message, BHandler* target)
 			}
 		}
 	}
+	if (message->what == B_KEY_DOWN) {
+		const char* bytes = nullptr;
+		int32 modifiers = 0;
+		message->FindInt32("modifiers", &modifiers);
+		if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr) {
+			// Alt (the Command key) and the up arrow, or Backspace where it
+			// deletes no typed text, go up a folder as "Su" does.
+			bool alt = (modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) != 0;
+			bool control = (modifiers & B_CONTROL_KEY) != 0;
+			if ((bytes[0] == B_UP_ARROW && alt && !control)
+				|| (bytes[0] == B_BACKSPACE && !alt && !control && !_TextFieldHasFocus())) {
+				_GoUp();
+				return;
+			}
+			if (CurrentFocus() == fList && !alt && !control
+				&& (uint8(bytes[0]) > 0x20 || (bytes[0] == ' ' && !fTyped.empty()))
+				&& bytes[0] != B_DELETE) {
+				_TypeToSelect(bytes);
+				return;
+			}
+		}
+	}
 	BWindow::DispatchMessage(message, target);
 }
 
@@ -880,14 +1032,15 @@ FilePanelWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 		case kParentFolder:
-			if (fFolder != "/") {
-				std::string left = fFolder.substr(fFolder.find_last_of('/') + 1);
-				if (GoTo(ParentOf(fFolder))) {
-					// Show where we came from.
-					_SelectEntry(left);
-				}
-			}
+			_GoUp();
 			break;
+		case kGoToPlace:
+		{
+			const char* path = nullptr;
+			if (message->FindString("path", &path) == B_OK && path != nullptr && !GoTo(path))
+				_Alert("FolderNotFound", kNoSuchFolder);
+			break;
+		}
 		case kDefaultPressed:
 			_Default();
 			break;

@@ -18,6 +18,7 @@
 
 class BButton;
 class BListView;
+class BMenuField;
 class BScrollView;
 class BTextControl;
 class BView;
@@ -85,6 +86,12 @@ private:
 	void _Done();
 	void _UpdateDefaultButton();
 	void _Alert(const char* title, const char* text);
+	void _BuildPlaces();
+	void _Confirmed();
+	void _GoUp();
+	bool _SaveToTypedPath(const std::string& typed);
+	void _TypeToSelect(const char* bytes);
+	bool _TextFieldHasFocus() const;
 	bool _PathFieldHasFocus() const;
 
 	BFilePanel* fPanel;
@@ -102,6 +109,7 @@ private:
 
 	BView* fBackground;
 	BButton* fParentButton;
+	BMenuField* fPlacesField;
 	BTextControl* fPathField;
 	FilePanelList* fList;
 	BScrollView* fScrollView;
@@ -109,6 +117,8 @@ private:
 	BButton* fCancelButton;
 	BButton* fDefaultButton;
 	bool fClosing; // the window is being deleted
+	std::string fTyped; // the letters typed in the list so far
+	bigtime_t fLastTyped;
 };
 
 }

@@ -10,11 +10,16 @@
 #include <Control.h>
 #include <Entry.h>
 #include <FilePanel.h>
+#include <ListView.h>
 #include <Looper.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <Menu.h>
 #include <Message.h>
 #include <Node.h>
 #include <NodeInfo.h>
 #include <Path.h>
+#include <TextControl.h>
 #include <View.h>
 #include <Window.h>
 #include <robot/Robot.h>
@@ -160,6 +165,9 @@ class PanelTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
+		// The folders chosen are kept in a state folder of the test's own,
+		// not in the person's who runs it.
+		setenv("XDG_STATE_HOME", fState.Path().c_str(), 1);
 		folder = Canonical(fTemp.Path());
 		for (const char* name : {"b.wav", "a.wav", "c.wav", "Notes.txt", ".hidden"})
 			Touch(folder + "/" + name);
@@ -212,6 +220,7 @@ protected:
 
 private:
 	TempDir fTemp;
+	TempDir fState;
 	std::vector<BFilePanel*> fPanels;
 };
 
@@ -342,6 +351,9 @@ TEST_F(PanelTest, ASavePanelRefusesABadNameWithAnAlertAndSendsNothing)
 		{"a/b", "Il nome non può contenere \"/\"."},
 		{"", "Inserire un nome per il file."},
 		{"..", "Il nome non è valido."},
+		// A path must end in the name.
+		{"lista/", "Il nome non può contenere \"/\"."},
+		{"/tmp/", "Il nome non può contenere \"/\"."},
 	};
 	BFilePanel* panel = MakePanel("Salva lista", B_SAVE_PANEL, B_FILE_NODE, false,
 		new BMessage('SLPM'));
@@ -718,4 +730,321 @@ TEST_F(PanelTest, AnyFolderTheSystemCanNameIsGoneToWhenTyped)
 	for (const Case& c : cases)
 		RemoveTree(top, c.base);
 	close(top);
+}
+
+namespace {
+
+// A home with user folders, a bookmarks file and removable volumes, for the
+// panel's places.
+class PlacesTest : public PanelTest {
+protected:
+	void SetUp() override
+	{
+		PanelTest::SetUp();
+		home = Canonical(fHome.Path());
+		std::string config = home + "/.config";
+		volumes = home + "/volumi";
+		for (const std::string& made : {home + "/Musica", home + "/Documenti",
+				home + "/Il mio progetto", config + "/gtk-3.0", volumes + "/CHIAVETTA",
+				volumes + "/SD 32GB"})
+			std::filesystem::create_directories(made);
+		Touch(volumes + "/nota");
+		std::ofstream(config + "/user-dirs.dirs")
+			<< "# Scritto da xdg-user-dirs-update\n"
+			<< "XDG_DESKTOP_DIR=\"$HOME/\"\n"
+			<< "XDG_MUSIC_DIR=\"$HOME/Musica\"\n"
+			<< "XDG_VIDEOS_DIR=\"$HOME/Video\"\n"
+			<< "XDG_DOCUMENTS_DIR=\"$HOME/Documenti\"\n"
+			<< "XDG_PICTURES_DIR=\"" << folder << "/sub\"\n"
+			<< "XDG_TEMPLATES_DIR=$HOME/Musica\n";
+		std::ofstream(config + "/gtk-3.0/bookmarks")
+			<< "file://" << home << "/Il%20mio%20progetto\n"
+			<< "file://" << folder << "/Zeta Brani scelti\n"
+			<< "sftp://server/srv Remoto\n"
+			<< "file://" << home << "/mancante Mancante\n";
+		setenv("HOME", home.c_str(), 1);
+		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+		setenv("PENDREL_VOLUME_ROOTS", (volumes + ":" + home + "/assente").c_str(), 1);
+	}
+
+	// The places menu of the shown panel: each item's label and the folder
+	// it goes to, "-" for a line between groups.
+	std::vector<std::pair<std::string, std::string>> Places(const char* title)
+	{
+		std::vector<std::pair<std::string, std::string>> places;
+		BWindow* window = robot.FindWindow(title);
+		if (window == nullptr || !window->Lock())
+			return places;
+		auto field = dynamic_cast<BMenuField*>(window->FindView("PlacesField"));
+		BMenu* menu = field != nullptr ? field->Menu() : nullptr;
+		for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++) {
+			BMenuItem* item = menu->ItemAt(i);
+			const char* path = nullptr;
+			if (dynamic_cast<BSeparatorItem*>(item) != nullptr)
+				places.emplace_back("-", "");
+			else if (item->Message() != nullptr
+				&& item->Message()->FindString("path", &path) == B_OK)
+				places.emplace_back(item->Label(), path);
+			else
+				places.emplace_back(item->Label(), "?");
+		}
+		window->Unlock();
+		return places;
+	}
+
+	std::vector<std::pair<std::string, std::string>> FixedPlaces()
+	{
+		return {{"Cartella Home", home}, {"-", ""}, {"Musica", home + "/Musica"},
+			{"Documenti", home + "/Documenti"}, {"sub", folder + "/sub"}, {"-", ""},
+			{"Il mio progetto", home + "/Il mio progetto"}, {"Brani scelti", folder + "/Zeta"},
+			{"-", ""}, {"CHIAVETTA", volumes + "/CHIAVETTA"}, {"SD 32GB", volumes + "/SD 32GB"}};
+	}
+
+	std::string RecentFile()
+	{
+		const char* state = getenv("XDG_STATE_HOME");
+		return std::string(state) + "/" + program_invocation_short_name + "/cartelle-recenti";
+	}
+
+	std::string home;
+	std::string volumes;
+
+private:
+	TempDir fHome;
+};
+
+std::string
+ReadFile(const std::string& path)
+{
+	std::ifstream file(path);
+	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}
+
+TEST_F(PlacesTest, ThePlacesMenuListsThePersonsFoldersInGroupsAndGoesToEach)
+{
+	BFilePanel* panel = MakePanel("Luoghi", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Luoghi"));
+	std::vector<std::pair<std::string, std::string>> places = Places("Luoghi");
+	ASSERT_EQ(places, FixedPlaces());
+	for (const auto& [label, path] : places) {
+		if (label == "-")
+			continue;
+		ASSERT_TRUE(robot.ChooseFromMenuField("PlacesField", label.c_str())) << label;
+		ASSERT_TRUE(robot.WaitIdle()) << label;
+		EXPECT_EQ(robot.PanelFolder("Luoghi"), path) << label;
+	}
+	// The menu shows what is there now, when the panel shows again.
+	std::filesystem::remove(home + "/Documenti");
+	std::filesystem::remove(volumes + "/CHIAVETTA");
+	ASSERT_TRUE(robot.PressPanelButton("Luoghi", B_CANCEL_BUTTON));
+	ASSERT_TRUE(robot.WaitFor([&] { return !panel->IsShowing(); }));
+	ASSERT_TRUE(ShowAndWait(panel, "Luoghi"));
+	std::vector<std::pair<std::string, std::string>> expected = FixedPlaces();
+	expected.erase(expected.begin() + 9);
+	expected.erase(expected.begin() + 3);
+	EXPECT_EQ(Places("Luoghi"), expected);
+}
+
+TEST_F(PlacesTest, TheFoldersOfTheLastChoicesComeLastMostRecentFirstAndStayAcrossRestarts)
+{
+	BFilePanel* panel = MakePanel("Recenti", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Recenti"));
+	ASSERT_TRUE(robot.ChooseInPanel("Recenti", {folder + "/a.wav"}));
+	// A choice in a folder below the home, the second.
+	Touch(home + "/Musica/brano.wav");
+	ASSERT_TRUE(ShowAndWait(panel, "Recenti"));
+	ASSERT_TRUE(robot.ChooseInPanel("Recenti", {home + "/Musica/brano.wav"}));
+	ASSERT_TRUE(WaitReplies(appReplies, 2));
+	ASSERT_TRUE(ShowAndWait(panel, "Recenti"));
+	std::vector<std::pair<std::string, std::string>> expected = FixedPlaces();
+	expected.insert(expected.end(), {{"-", ""}, {"~/Musica", home + "/Musica"},
+		{folder, folder}});
+	EXPECT_EQ(Places("Recenti"), expected);
+	EXPECT_EQ(ReadFile(RecentFile()), home + "/Musica\n" + folder + "\n");
+
+	// The same folder again moves to the top, once.
+	ASSERT_TRUE(robot.ChooseInPanel("Recenti", {folder + "/b.wav"}));
+	ASSERT_TRUE(WaitReplies(appReplies, 3));
+	EXPECT_EQ(ReadFile(RecentFile()), folder + "\n" + home + "/Musica\n");
+
+	// A restart of the application keeps them, in a panel made anew.
+	ASSERT_TRUE(robot.StopApp());
+	ASSERT_TRUE(robot.StartApp([this] { return new PanelApp(&appReplies); }));
+	BFilePanel* again = MakePanel("Di nuovo", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(again, "Di nuovo"));
+	expected = FixedPlaces();
+	expected.insert(expected.end(), {{"-", ""}, {folder, folder},
+		{"~/Musica", home + "/Musica"}});
+	EXPECT_EQ(Places("Di nuovo"), expected);
+	ASSERT_TRUE(robot.ChooseFromMenuField("PlacesField", "~/Musica"));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(robot.PanelFolder("Di nuovo"), home + "/Musica");
+}
+
+// What an earlier run wrote is read when the first panel shows: at most
+// five, each once, only folders that are there; a list that cannot be
+// written leaves the choices and the menu as they are.
+TEST_F(PlacesTest, TheRecentFoldersOfAnEarlierRunAreReadWhenTheFirstPanelShows)
+{
+	std::string file = RecentFile();
+	std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+	std::ofstream(file) << folder + "/sub\n" << "relativa\n" << folder + "/sub\n"
+		<< home + "/mancante\n" << folder + "\n" << home + "/Musica\n" << home + "\n"
+		<< home + "/Documenti\n" << home + "/Il mio progetto\n";
+	BFilePanel* panel = MakePanel("Prima", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Prima"));
+	std::vector<std::pair<std::string, std::string>> expected = FixedPlaces();
+	expected.insert(expected.end(), {{"-", ""}, {folder + "/sub", folder + "/sub"},
+		{folder, folder}, {"~/Musica", home + "/Musica"}, {"~", home},
+		{"~/Documenti", home + "/Documenti"}});
+	EXPECT_EQ(Places("Prima"), expected);
+
+	// The list's folder turned into a file: nothing can be written there.
+	std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+	Touch(std::filesystem::path(file).parent_path().string());
+	Touch(home + "/Documenti/testo.txt");
+	ASSERT_TRUE(robot.ChooseInPanel("Prima", {home + "/Documenti/testo.txt"}));
+	ASSERT_TRUE(WaitReplies(appReplies, 1));
+	EXPECT_EQ(appReplies.Get().back().refs, std::vector<std::string>{home + "/Documenti/testo.txt"});
+	ASSERT_TRUE(ShowAndWait(panel, "Prima"));
+	expected = FixedPlaces();
+	expected.insert(expected.end(), {{"-", ""}, {"~/Documenti", home + "/Documenti"},
+		{folder + "/sub", folder + "/sub"}, {folder, folder}, {"~/Musica", home + "/Musica"},
+		{"~", home}});
+	EXPECT_EQ(Places("Prima"), expected);
+}
+
+TEST_F(PlacesTest, BackspaceAndAltUpGoUpAFolderWhereNoTextIsTyped)
+{
+	BFilePanel* panel = MakePanel("Su", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Su"));
+	BWindow* window = robot.FindWindow("Su");
+	struct Case {
+		uint32 key;
+		uint32 modifiers;
+	};
+	for (const Case& c : {Case{B_BACKSPACE, 0}, Case{B_UP_ARROW, B_COMMAND_KEY}}) {
+		ASSERT_TRUE(robot.GoToInPanel("Su", folder + "/sub"));
+		ASSERT_TRUE(robot.SelectInPanel("Su", {"inside.wav"}));
+		ASSERT_TRUE(robot.KeyPress(c.key, c.modifiers, window));
+		ASSERT_TRUE(robot.WaitIdle());
+		EXPECT_EQ(robot.PanelFolder("Su"), folder) << c.key;
+		// With the folder it came from selected, as "Su" leaves it.
+		entry_ref ref;
+		panel->Rewind();
+		ASSERT_EQ(panel->GetNextSelectedRef(&ref), B_OK);
+		EXPECT_STREQ(ref.name, "sub");
+	}
+	// In the folder field Backspace deletes what is typed, as anywhere.
+	BView* pathText = dynamic_cast<BTextControl*>(ViewIn(robot, "Su", "PathField"))->TextView();
+	ASSERT_TRUE(robot.Click(pathText));
+	ASSERT_TRUE(robot.KeyPress(B_BACKSPACE, 0, window));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(robot.PanelFolder("Su"), folder);
+	ASSERT_TRUE(window->Lock());
+	std::string typed = dynamic_cast<BTextControl*>(window->FindView("PathField"))->Text();
+	window->Unlock();
+	EXPECT_NE(typed, folder);
+
+	// And so it does in a save panel's name field, which has the focus.
+	BFilePanel* save = MakePanel("Salva qui", B_SAVE_PANEL, B_FILE_NODE, false, nullptr);
+	ASSERT_TRUE(ShowAndWait(save, "Salva qui"));
+	save->SetSaveText("lista");
+	ASSERT_TRUE(robot.KeyPress(B_BACKSPACE, 0, robot.FindWindow("Salva qui")));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(robot.PanelFolder("Salva qui"), folder);
+}
+
+TEST_F(PlacesTest, LettersTypedInTheListSelectTheFirstEntryThatBeginsWithThem)
+{
+	for (int i = 0; i < 80; i++)
+		Touch(folder + "/z" + std::to_string(100 + i) + ".wav");
+	BFilePanel* panel = MakePanel("Lettere", B_OPEN_PANEL, B_FILE_NODE, true, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Lettere"));
+	BWindow* window = robot.FindWindow("Lettere");
+	ASSERT_TRUE(robot.SelectInPanel("Lettere", {"a.wav"}));
+	auto selected = [&] {
+		std::vector<std::string> names;
+		entry_ref ref;
+		panel->Rewind();
+		while (panel->GetNextSelectedRef(&ref) == B_OK)
+			names.push_back(ref.name);
+		return names;
+	};
+	struct Case {
+		const char* typed;
+		bool pause; // before typing it
+		const char* selected;
+	};
+	const Case cases[] = {
+		{"no", false, "Notes.txt"},
+		// A prefix that begins nothing leaves the selection.
+		{"x", false, "Notes.txt"},
+		{"ZE", true, "Zeta"},
+		{"t", false, "Zeta"},
+		{"z17", true, "z170.wav"},
+		{"9", false, "z179.wav"},
+		{"S", true, "sub"},
+	};
+	for (const Case& c : cases) {
+		if (c.pause)
+			snooze(1300000);
+		ASSERT_TRUE(robot.Type(c.typed, window)) << c.typed;
+		ASSERT_TRUE(robot.WaitIdle()) << c.typed;
+		EXPECT_EQ(selected(), std::vector<std::string>{c.selected}) << c.typed;
+		// In view.
+		ASSERT_TRUE(window->Lock());
+		BListView* list = dynamic_cast<BListView*>(window->FindView("PanelList"));
+		BRect row = list->ItemFrame(list->CurrentSelection(0));
+		EXPECT_TRUE(list->Bounds().Contains(row)) << c.typed;
+		window->Unlock();
+	}
+}
+
+TEST_F(PlacesTest, ASavePanelsNameMayBeAPathToTheFolderToSaveIn)
+{
+	struct Case {
+		std::string typed;
+		std::string directory; // empty: refused with the alert below
+		std::string name;
+		const char* alert;
+	};
+	const Case cases[] = {
+		{folder + "/sub/lista.prl", folder + "/sub", "lista.prl", nullptr},
+		{"~/Musica/lista.prl", home + "/Musica", "lista.prl", nullptr},
+		{"/lista.prl", "/", "lista.prl", nullptr},
+		{folder + "/mancante/lista.prl", "", "", "La cartella indicata non esiste."},
+		{folder + "/sub/..", "", "", "Il nome non è valido."},
+		{folder + "/sub/", "", "", "Il nome non può contenere \"/\"."},
+	};
+	BFilePanel* panel = MakePanel("Salva", B_SAVE_PANEL, B_FILE_NODE, false,
+		new BMessage('SLPM'), nullptr, true, false);
+	ASSERT_TRUE(ShowAndWait(panel, "Salva"));
+	size_t expected = 0;
+	for (const Case& c : cases) {
+		ASSERT_TRUE(robot.SaveInPanel("Salva", folder + "/Zeta", c.typed)) << c.typed;
+		if (c.alert != nullptr) {
+			BAlert* alert = robot.WaitForAlert();
+			ASSERT_NE(alert, nullptr) << c.typed;
+			EXPECT_EQ(robot.ReadAlert(alert).text, c.alert) << c.typed;
+			ASSERT_TRUE(robot.PressAlertButton(alert, 0));
+			ASSERT_TRUE(robot.WaitAlertGone(alert));
+			ASSERT_TRUE(robot.WaitIdle());
+			EXPECT_EQ(robot.PanelFolder("Salva"), folder + "/Zeta") << c.typed;
+			EXPECT_EQ(appReplies.Count(), expected) << c.typed;
+			continue;
+		}
+		ASSERT_TRUE(WaitReplies(appReplies, ++expected)) << c.typed;
+		Reply reply = appReplies.Get().back();
+		EXPECT_EQ(reply.directory, c.directory) << c.typed;
+		EXPECT_EQ(reply.name, c.name) << c.typed;
+		// The panel is where it saved, the name alone in its field.
+		EXPECT_EQ(robot.PanelFolder("Salva"), c.directory) << c.typed;
+		ASSERT_TRUE(panel->Window()->Lock());
+		auto field = dynamic_cast<BTextControl*>(panel->Window()->FindView("NameField"));
+		EXPECT_STREQ(field->Text(), c.name.c_str());
+		panel->Window()->Unlock();
+	}
 }
