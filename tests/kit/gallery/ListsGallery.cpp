@@ -1,11 +1,12 @@
-// Draws a list of paths in a scroll view with a selection, and each kind of
-// file panel on a folder of files, in the offscreen backend, writes the
-// pictures to the build tree's gallery folder for the eye and compares them
-// with their references (GalleryPictures.h); and checks that the selection
-// shows in the list's highlight colour.
+// Draws a list of paths in a scroll view with a selection, each kind of
+// file panel on a folder of files, and a panel's places menu open, in the
+// offscreen backend; writes the pictures to the build tree's gallery folder
+// for the eye and compares them with their references (GalleryPictures.h);
+// and checks that the selection shows in the list's highlight colour.
 
 #include <FilePanel.h>
 #include <ListView.h>
+#include <Menu.h>
 #include <ScrollView.h>
 #include <TextControl.h>
 #include <View.h>
@@ -139,5 +140,64 @@ TEST(Gallery, EachKindOfFilePanel)
 		SaveAndCompare(robot, panel->Window(), c.file, GalleryFrame::kContent, {pathFrame});
 		panel.reset();
 	}
+	robot.StopApp();
+}
+
+// The panel's places menu open, on a home with user folders, a bookmark, a
+// removable volume and a recent choice, all made for the picture.
+TEST(Gallery, TheFilePanelsPlacesMenu)
+{
+	TempDir temp;
+	std::string home = std::filesystem::canonical(temp.Path()).string();
+	for (const char* name : {"Musica/Dal vivo", "Documenti", "Scaricati", "Progetti/Nastri",
+			".config/gtk-3.0", "volumi/CHIAVETTA", ".local/state"})
+		std::filesystem::create_directories(home + "/" + name);
+	for (const char* name : {"Musica/Concerto.wav", "Progetti/Nastri/Lato A.wav",
+			"Progetti/Nastri/Lato B.wav"})
+		std::ofstream(home + "/" + name) << "x";
+	std::ofstream(home + "/.config/user-dirs.dirs")
+		<< "XDG_MUSIC_DIR=\"$HOME/Musica\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documenti\"\n"
+		<< "XDG_DOWNLOAD_DIR=\"$HOME/Scaricati\"\n";
+	std::ofstream(home + "/.config/gtk-3.0/bookmarks")
+		<< "file://" << home << "/Progetti/Nastri Nastri da riversare\n";
+	std::string state = home + "/.local/state/" + program_invocation_short_name;
+	std::filesystem::create_directories(state);
+	std::ofstream(state + "/cartelle-recenti") << home << "/Musica/Dal vivo\n";
+	for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+		unsetenv(variable);
+	setenv("HOME", home.c_str(), 1);
+	setenv("PENDREL_VOLUME_ROOTS", (home + "/volumi").c_str(), 1);
+
+	Robot robot;
+	ASSERT_TRUE(robot.StartTestApp());
+	entry_ref start;
+	get_ref_for_path((home + "/Musica").c_str(), &start);
+	auto panel = std::make_unique<BFilePanel>(B_OPEN_PANEL, nullptr, &start, B_FILE_NODE, true,
+		nullptr, nullptr, true, true);
+	ASSERT_TRUE(panel->Window()->Lock());
+	panel->Window()->SetTitle("Aggiungi file");
+	panel->Window()->Unlock();
+	panel->Show();
+	ASSERT_NE(robot.FindWindow("Aggiungi file"), nullptr);
+	ASSERT_TRUE(robot.WaitIdle());
+	ASSERT_TRUE(robot.OpenMenu("PlacesField"));
+	std::vector<BMenu*> menus = robot.OpenMenus();
+	ASSERT_EQ(menus.size(), 1u);
+	BWindow* popUp = menus[0]->Window();
+	ASSERT_NE(popUp, nullptr);
+	ASSERT_TRUE(robot.WaitDrawn(popUp));
+	SaveAndCompare(robot, popUp, "panel-places-menu.png");
+	ASSERT_TRUE(robot.ClickMenuItem("Nastri da riversare"));
+	ASSERT_TRUE(robot.WaitMenusClosed());
+	ASSERT_TRUE(robot.WaitDrawn(panel->Window()));
+	ASSERT_TRUE(panel->Window()->Lock());
+	auto* pathField = dynamic_cast<BTextControl*>(panel->Window()->FindView("PathField"));
+	BView* pathText = pathField != nullptr ? pathField->TextView() : nullptr;
+	panel->Window()->Unlock();
+	BRect pathFrame;
+	ASSERT_TRUE(robot.ViewFrameInWindow(pathText, &pathFrame));
+	SaveAndCompare(robot, panel->Window(), "panel-after-place.png", GalleryFrame::kContent,
+		{pathFrame});
+	panel.reset();
 	robot.StopApp();
 }
