@@ -45,6 +45,13 @@ BMenu::~BMenu()
 	if (fTracker != nullptr && fTracker->IsActive())
 		fTracker->Cancel();
 	fTracker.reset();
+	// A bar deleted while still in its window leaves it only in BView's
+	// destructor, too late for DetachedFromWindow() here: its shortcuts
+	// go now, before the items they name.
+	if (Supermenu() == nullptr) {
+		if (BWindow* window = _ShortcutWindow())
+			_SetAllShortcuts(window, false);
+	}
 	for (BMenuItem* item : fItems) {
 		item->_SetMenu(nullptr);
 		delete item;
@@ -736,9 +743,12 @@ BMenu::_ShortcutWindow() const
 void
 BMenu::_SetShortcuts(BWindow* window, BMenu* top, BMenuItem* item, bool add)
 {
+	// An item that opens a submenu is never invoked: its items' shortcuts
+	// are the ones that count.
 	if (item->fSubmenu != nullptr) {
 		for (BMenuItem* inner : item->fSubmenu->fItems)
 			_SetShortcuts(window, top, inner, add);
+		return;
 	}
 	if (item->fShortcut == 0 || item->fSeparator)
 		return;
@@ -795,8 +805,6 @@ BMenu::_InvokeShortcut(BMessage* message)
 			return;
 	}
 	if (!item->IsEnabled())
-		return;
-	if (item->Submenu() != nullptr)
 		return;
 	BMenu* menu = item->Menu();
 	if (menu->IsRadioMode())

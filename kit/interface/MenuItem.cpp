@@ -107,11 +107,11 @@ BMenuItem::SetShortcut(char shortcut, uint32 modifiers)
 	// The window's shortcut follows the item's: the old one goes, the new
 	// one comes.
 	BWindow* window = fMenu != nullptr ? fMenu->_ShortcutWindow() : nullptr;
-	if (window != nullptr && fSubmenu == nullptr)
+	if (window != nullptr)
 		BMenu::_SetShortcuts(window, fMenu->_Top(), this, false);
 	fShortcut = shortcut;
 	fModifiers = modifiers;
-	if (window != nullptr && fSubmenu == nullptr)
+	if (window != nullptr)
 		BMenu::_SetShortcuts(window, fMenu->_Top(), this, true);
 	if (fMenu != nullptr)
 		fMenu->_Relayout();

@@ -201,4 +201,30 @@ TEST_F(MenuKeyboardTest, AShortcutThatCannotBeChosenDoesNothing)
 	EXPECT_TRUE(fRobot.OpenMenus().empty());
 }
 
+TEST_F(MenuKeyboardTest, ABarDeletedInItsWindowTakesItsShortcutsAlong)
+{
+	// "Nuova" takes Alt+A from the window, which otherwise selects the
+	// focused text; once the bar is deleted, Alt+A selects the text again.
+	Locked(fWindow, [&] {
+		fParts.lista->ItemAt(0)->SetShortcut('A', 0);
+		fText->SetText("nome");
+	});
+	Press({'a'}, B_COMMAND_KEY);
+	ASSERT_TRUE(fRobot.WaitFor([&] { return gLog.Count() == 1; }));
+	EXPECT_EQ(gLog.Entries().back().what, kNew);
+
+	Locked(fWindow, [&] {
+		delete fParts.bar;
+		fParts.bar = nullptr;
+	});
+	Press({'a'}, B_COMMAND_KEY);
+	Locked(fWindow, [&] {
+		int32 start = -1, end = -1;
+		fText->TextView()->GetSelection(&start, &end);
+		EXPECT_EQ(start, 0);
+		EXPECT_EQ(end, 4);
+	});
+	EXPECT_EQ(gLog.Count(), 1u);
+}
+
 }  // namespace
