@@ -4,6 +4,7 @@
 #include <Path.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 #include <fcntl.h>
@@ -87,7 +88,10 @@ void
 RunLog::Flush()
 {
 	std::unique_lock<std::mutex> guard(fLock);
+	fFlushing = true;
+	fChanged.notify_all();
 	fWritten.wait(guard, [this] { return fWaiting.empty() && !fWriting; });
+	fFlushing = false;
 }
 
 void
@@ -96,6 +100,10 @@ RunLog::_Run()
 	std::unique_lock<std::mutex> guard(fLock);
 	for (;;) {
 		fChanged.wait(guard, [this] { return !fWaiting.empty(); });
+		// Lines of short files come close together: a moment more gathers
+		// them into one write, unless someone waits for them.
+		fChanged.wait_for(guard, std::chrono::microseconds(kGathering),
+			[this] { return fFlushing; });
 		std::deque<std::string> lines;
 		lines.swap(fWaiting);
 		fWriting = true;
@@ -106,6 +114,8 @@ RunLog::_Run()
 		_Write(all);
 		guard.lock();
 		fWriting = false;
+		if (fWaiting.empty())
+			fFlushing = false;
 		fWritten.notify_all();
 	}
 }

@@ -12,6 +12,7 @@
 // written is dropped without a word.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -35,6 +36,9 @@ public:
 	// Lines waiting beyond this many are dropped: a log stuck on a dead
 	// disk must not grow the program's memory.
 	static constexpr size_t kMaxWaiting = 10000;
+	// How long the thread gathers lines before it writes them, in
+	// microseconds.
+	static constexpr int64_t kGathering = 200000;
 
 private:
 	RunLog();
@@ -48,5 +52,6 @@ private:
 	std::condition_variable fWritten;
 	std::deque<std::string> fWaiting;
 	bool fWriting = false;
+	bool fFlushing = false;
 	std::thread fThread;
 };

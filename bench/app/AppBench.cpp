@@ -14,6 +14,15 @@
 // - a dropped folder of 10,000 files (sound files, pictures, texts, files
 //   without a name that says what they are), its sound files added in
 //   reading order; aim: under 0.5 s.
+//
+// With --all-cpus the process runs on every CPU it may, for the runs of
+// several encoders at once:
+// - 1,000 files with /bin/true four at a time, per file, against four
+//   threads each starting the program with posix_spawn and waiting for it;
+// - 20 sound files of 30 s (stereo, 44.1 kHz) through the real encoder,
+//   as many at a time as there are processors, against xargs -P running
+//   gogo on the same files (aim: at most 1.1 times), and one at a time
+//   against a shell loop of gogo (aim: at most 1.05 times).
 
 #include "app/PendrelApp.h"
 #include "filelist/FilesList.h"
@@ -26,11 +35,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,6 +257,193 @@ BM_AddFolderOf10000(benchmark::State& state)
 	std::filesystem::remove_all(folder);
 }
 
+void
+RunAndWait(PendrelWindow* window, int32 parallel, const char* encoder,
+	const std::function<bool()>& done = {})
+{
+	window->Lock();
+	strcpy(pendrel_app()->fGogoLocation, encoder);
+	pendrel_app()->fParallelEncoders = parallel;
+	window->Unlock();
+	auto start = Clock::now();
+	BMessenger(window).SendMessage(kMsgEncode);
+	do
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	while (!Encoding(window) && Clock::now() - start < std::chrono::milliseconds(50));
+	while (Encoding(window) || (done && !done()))
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void
+BM_RunFloorFourWorkers(benchmark::State& state)
+{
+	char* argv[] = {const_cast<char*>(kEncoder), const_cast<char*>("/music/x.wav"), nullptr};
+	double seconds = 0;
+	for (auto _ : state) {
+		auto start = Clock::now();
+		std::vector<std::thread> workers;
+		for (int w = 0; w < 4; w++) {
+			workers.emplace_back([&] {
+				for (int i = 0; i < kRunFiles / 4; i++) {
+					pid_t pid;
+					if (posix_spawn(&pid, kEncoder, nullptr, nullptr, argv, environ) != 0)
+						return;
+					int status;
+					waitpid(pid, &status, 0);
+				}
+			});
+		}
+		for (std::thread& worker : workers)
+			worker.join();
+		seconds += std::chrono::duration<double>(Clock::now() - start).count();
+	}
+	state.counters["per_file_us"] = PerFileMicroseconds(seconds, state.iterations());
+}
+
+void
+BM_RunOf1000FilesFourAtATime(benchmark::State& state)
+{
+	PendrelWindow* window = MainWindow();
+	FillList(kRunFiles);
+	double seconds = 0;
+	for (auto _ : state) {
+		auto start = Clock::now();
+		RunAndWait(window, 4, kEncoder);
+		double run = std::chrono::duration<double>(Clock::now() - start).count();
+		state.SetIterationTime(run);
+		seconds += run;
+	}
+	state.counters["per_file_us"] = PerFileMicroseconds(seconds, state.iterations());
+}
+
+// Twenty waves of 30 s, stereo, 44.1 kHz: a tone that wanders, so that
+// the encoder has work to do.
+const std::vector<std::string>&
+RealWaves()
+{
+	static std::vector<std::string> waves = [] {
+		std::vector<std::string> made;
+		std::string folder = (std::filesystem::temp_directory_path() / "pendrel-bench-waves").string();
+		std::filesystem::create_directories(folder);
+		const int rate = 44100, seconds = 30, channels = 2;
+		const uint32_t frames = uint32_t(rate) * seconds;
+		const uint32_t bytes = frames * channels * 2;
+		for (int i = 0; i < 20; i++) {
+			std::string path = folder + "/onda " + std::to_string(i) + ".wav";
+			std::ofstream file(path, std::ios::binary);
+			auto u32 = [&](uint32_t v) { file.write(reinterpret_cast<char*>(&v), 4); };
+			auto u16 = [&](uint16_t v) { file.write(reinterpret_cast<char*>(&v), 2); };
+			file << "RIFF";
+			u32(36 + bytes);
+			file << "WAVEfmt ";
+			u32(16);
+			u16(1);
+			u16(channels);
+			u32(rate);
+			u32(rate * channels * 2);
+			u16(channels * 2);
+			u16(16);
+			file << "data";
+			u32(bytes);
+			std::vector<int16_t> samples(size_t(frames) * channels);
+			double phase = 0;
+			for (uint32_t f = 0; f < frames; f++) {
+				phase += 2 * M_PI * (220 + 200 * std::sin(f * 1e-5 * (i + 1))) / rate;
+				int16_t value = int16_t(12000 * std::sin(phase));
+				samples[size_t(f) * 2] = value;
+				samples[size_t(f) * 2 + 1] = int16_t(value / 2);
+			}
+			file.write(reinterpret_cast<char*>(samples.data()),
+				std::streamsize(samples.size() * 2));
+			made.push_back(path);
+		}
+		return made;
+	}();
+	return waves;
+}
+
+void
+RemoveMp3s()
+{
+	for (const std::string& wave : RealWaves())
+		std::filesystem::remove(wave.substr(0, wave.size() - 4) + ".mp3");
+}
+
+bool
+AllMp3sMade()
+{
+	for (const std::string& wave : RealWaves()) {
+		if (!std::filesystem::exists(wave.substr(0, wave.size() - 4) + ".mp3"))
+			return false;
+	}
+	return true;
+}
+
+void
+RealRun(benchmark::State& state, int32 parallel)
+{
+	PendrelWindow* window = MainWindow();
+	window->Lock();
+	window->fFilesList->Clear();
+	window->fFilesList->AddPaths(RealWaves());
+	window->Unlock();
+	for (auto _ : state) {
+		state.PauseTiming();
+		RemoveMp3s();
+		state.ResumeTiming();
+		RunAndWait(window, parallel, REAL_GOGO, AllMp3sMade);
+	}
+	state.counters["encoders"] = parallel;
+}
+
+// The files, quoted for the shell (their names hold no quote).
+std::string
+QuotedWaves()
+{
+	std::string files;
+	for (const std::string& wave : RealWaves())
+		files += " '" + wave + "'";
+	return files;
+}
+
+void
+RealFloor(benchmark::State& state, const std::string& command)
+{
+	for (auto _ : state) {
+		state.PauseTiming();
+		RemoveMp3s();
+		state.ResumeTiming();
+		if (system(command.c_str()) != 0)
+			state.SkipWithError("the encoders failed");
+	}
+}
+
+void
+BM_RealRunOf20AllAtOnce(benchmark::State& state)
+{
+	RealRun(state, PendrelApp::UsableProcessors());
+}
+
+void
+BM_RealFloorXargs(benchmark::State& state)
+{
+	RealFloor(state, "printf '%s\\0'" + QuotedWaves() + " | xargs -0 -n 1 -P "
+		+ std::to_string(PendrelApp::UsableProcessors()) + " " + REAL_GOGO);
+}
+
+void
+BM_RealRunOf20OneAtATime(benchmark::State& state)
+{
+	RealRun(state, 1);
+}
+
+void
+BM_RealFloorShellLoop(benchmark::State& state)
+{
+	RealFloor(state, std::string("for f in") + QuotedWaves() + "; do " + REAL_GOGO
+		+ " \"$f\" || exit 1; done");
+}
+
 BENCHMARK(BM_RunFloorSpawnAndWait)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RunOf1000Files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenListFloorGetline)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -253,15 +451,34 @@ BENCHMARK(BM_OpenListOf100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveListOf100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RemoveAllOf100000Selected)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddFolderOf10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RunFloorFourWorkers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RunOf1000FilesFourAtATime)->UseManualTime()->Unit(benchmark::kMillisecond)
+	->Iterations(3);
+BENCHMARK(BM_RealFloorXargs)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RealRunOf20AllAtOnce)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RealFloorShellLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RealRunOf20OneAtATime)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int
 main(int argc, char** argv)
 {
-	// Before any thread starts: each takes the mask of its maker.
+	// Before any thread starts: each takes the mask of its maker. With
+	// --all-cpus, for the runs of several encoders, the process keeps
+	// every CPU it has.
+	bool allCpus = false;
+	for (int i = 1; i < argc; i++) {
+		if (strcmp(argv[i], "--all-cpus") == 0) {
+			allCpus = true;
+			for (int j = i; j < argc - 1; j++)
+				argv[j] = argv[j + 1];
+			argc--;
+			break;
+		}
+	}
 	cpu_set_t cpus;
-	if (sched_getaffinity(0, sizeof(cpus), &cpus) == 0) {
+	if (!allCpus && sched_getaffinity(0, sizeof(cpus), &cpus) == 0) {
 		for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
 			if (CPU_ISSET(cpu, &cpus)) {
 				CPU_ZERO(&cpus);
@@ -280,5 +497,6 @@ main(int argc, char** argv)
 	Program().StopApp();
 	std::filesystem::remove(ListPath());
 	std::filesystem::remove_all(state);
+	std::filesystem::remove_all(std::filesystem::temp_directory_path() / "pendrel-bench-waves");
 	return 0;
 }
