@@ -6,6 +6,8 @@
 
 #include "encoding/KelvProgressWindow.h"
 
+#include <StatusBar.h>
+
 #include <Alert.h>
 #include <AppDefs.h>
 #include <Menu.h>
@@ -80,6 +82,36 @@ TEST_F(GalleryTest, TheProgressWindowDuringARun)
 	ASSERT_TRUE(fRobot.WaitDrawn(Window()->fProgressWindow));
 	EXPECT_TRUE(fRobot.SaveDecoratedWindowPNG(Window()->fProgressWindow,
 		Picture("progress").c_str()));
+}
+
+// Half of the file done, and the time the run still needs beside the bar.
+TEST_F(GalleryTest, TheProgressWindowWithItsBarHalfWay)
+{
+	// Files of some bytes, for the time left to be told by them.
+	Start();
+	std::vector<std::string> waves;
+	for (const char* name : {"Primo brano.wav", "Secondo brano.wav"})
+		waves.push_back(MakeFile(name, std::string(40000, 'x')));
+	ASSERT_TRUE(fRobot.DropFiles("FilesList", waves));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	SetFakeMode("progress");
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(1));
+	KelvProgressWindow* progress = Window()->fProgressWindow;
+	ASSERT_TRUE(fRobot.WaitFor([&] {
+		bool full = false;
+		if (progress->Lock()) {
+			full = progress->fFileProgress->CurrentValue() == 100;
+			progress->Unlock();
+		}
+		return full;
+	}));
+	// The fake's last word; then a bar half full, as the eye meets it.
+	ASSERT_TRUE(progress->Lock());
+	progress->fFileProgress->SetTo(50);
+	progress->Unlock();
+	ASSERT_TRUE(fRobot.WaitDrawn(progress));
+	EXPECT_TRUE(fRobot.SaveDecoratedWindowPNG(progress, Picture("progress-half").c_str()));
 }
 
 TEST_F(GalleryTest, EveryAlert)
