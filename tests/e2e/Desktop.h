@@ -125,6 +125,6 @@ constexpr Point kPanelDefaultButton{432, 318};
 constexpr Point kSavePanelDefaultButton{435, 321};
 constexpr Point kSavePanelNameField{180, 292};
 // The progress window.
-constexpr Point kStopButton{128, 77};
+constexpr Point kStopButton{128, 113};
 
 }	// namespace layout
