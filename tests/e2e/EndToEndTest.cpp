@@ -308,8 +308,9 @@ TEST_F(EndToEnd, EncodesSavesAndOpensTheListAgainFromTheDesktop)
 // and leaves the folder as it was, even with the wave to be deleted.
 TEST_F(EndToEnd, StoppingALongRunLeavesTheFolderAsItWas)
 {
-	// An hour of telephone-quality sound: long enough to stop in the middle.
-	std::string wave = Wave("lungo.wav", sf_count_t(8000) * 3600, 8000, 1);
+	// Three hours of telephone-quality sound: long enough to stop in the
+	// middle (gogo encodes an hour of it in a few seconds).
+	std::string wave = Wave("lungo.wav", sf_count_t(8000) * 3 * 3600, 8000, 1);
 	const std::string before = ReadFile(wave);
 	ASSERT_NO_FATAL_FAILURE(StartProgram());
 	ASSERT_NO_FATAL_FAILURE(AddFiles(fWaves, {0}));
@@ -324,11 +325,11 @@ TEST_F(EndToEnd, StoppingALongRunLeavesTheFolderAsItWas)
 		encoders = running_encoders(fProgram);
 		return encoders.size() == 1 && writing_into(encoders[0], fWaves, wave);
 	})) << "no encoder writing";
-	fDesktop->Screenshot("5-encoding");
 
+	// At once: a picture first would take a while of a busy machine's.
 	fDesktop->Click(progress, kStopButton.x, kStopButton.y);
 	ASSERT_TRUE(fDesktop->WaitForNoWindow(kProgressTitle));
-	// Gone, and not by finishing: it had most of the hour still to do.
+	// Gone, and not by finishing: it had most of the hours still to do.
 	EXPECT_TRUE(WaitFor([&] { return running_encoders(fProgram).empty(); }, 5000000))
 		<< "the encoder still runs";
 	for (pid_t encoder : encoders)
