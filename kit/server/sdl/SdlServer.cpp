@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cerrno>
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -19,21 +22,135 @@ namespace server {
 
 namespace {
 
-// window_look and window flag values the backend maps to SDL's.
+// window_look and window_feel values the backend tells the desktop about.
 enum : int32 {
 	kLookBordered = 20,
 	kLookNoBorder = 19,
+	kLookModal = 3,
 	kLookFloating = 7
+};
+
+enum : int32 {
+	kFeelModalApp = 1,
+	kFeelModalSubset = 2,
+	kFeelModalAll = 3,
+	kFeelFloatingApp = 4,
+	kFeelFloatingSubset = 5,
+	kFeelFloatingAll = 6
 };
 
 // The feel of the kit's pop-up menus (BPrivate::kMenuWindowFeel).
 constexpr int32 kFeelMenu = 1025;
 
 enum : uint32 {
+	kNotMovable = 0x00000001,
 	kNotResizable = 0x00000002,
 	kNotHResizable = 0x00000004,
-	kNotVResizable = 0x00000008
+	kNotVResizable = 0x00000008,
+	kNotClosable = 0x00000020,
+	kNotZoomable = 0x00000040,
+	kNotMinimizable = 0x00004000
 };
+
+// A window the desktop should keep above the window it belongs to: a
+// modal window, or an alert (whose look is the modal one whatever its
+// feel).
+bool
+IsDialog(const WindowSpec& spec)
+{
+	return spec.feel == kFeelModalApp || spec.feel == kFeelModalSubset
+		|| spec.feel == kFeelModalAll || spec.look == kLookModal;
+}
+
+bool
+IsFloating(const WindowSpec& spec)
+{
+	return spec.feel == kFeelFloatingApp || spec.feel == kFeelFloatingSubset
+		|| spec.feel == kFeelFloatingAll || spec.look == kLookFloating;
+}
+
+// The looks R5 draws without a tab: the desktop draws no title bar on
+// them either, and the modal and bordered ones keep a thin border.
+bool
+HasTitleBar(int32 look)
+{
+	return look != kLookModal && look != kLookBordered && look != kLookNoBorder;
+}
+
+// The Motif window manager hints: which decorations the desktop draws and
+// which functions (the buttons and menu entries) it offers.
+struct MotifHints {
+	unsigned long flags;
+	unsigned long functions;
+	unsigned long decorations;
+	long inputMode;
+	unsigned long status;
+};
+
+enum : unsigned long {
+	kMotifFunctions = 1 << 0,
+	kMotifDecorations = 1 << 1,
+	kMotifResize = 1 << 1,
+	kMotifMove = 1 << 2,
+	kMotifMinimize = 1 << 3,
+	kMotifMaximize = 1 << 4,
+	kMotifClose = 1 << 5,
+	kMotifDecorBorder = 1 << 1,
+	kMotifDecorResizeHandle = 1 << 2,
+	kMotifDecorTitle = 1 << 3,
+	kMotifDecorMenu = 1 << 4,
+	kMotifDecorMinimize = 1 << 5,
+	kMotifDecorMaximize = 1 << 6
+};
+
+MotifHints
+MotifHintsOf(const WindowSpec& spec)
+{
+	MotifHints hints{kMotifFunctions | kMotifDecorations, 0, 0, 0, 0};
+	bool resizable = (spec.flags & kNotResizable) == 0
+		&& (spec.flags & (kNotHResizable | kNotVResizable)) != (kNotHResizable | kNotVResizable);
+	if (resizable)
+		hints.functions |= kMotifResize;
+	// Zooming makes the window as large as the screen, which a window of
+	// fixed size cannot be.
+	if (resizable && (spec.flags & (kNotZoomable | kNotHResizable | kNotVResizable)) == 0)
+		hints.functions |= kMotifMaximize;
+	if ((spec.flags & kNotMovable) == 0)
+		hints.functions |= kMotifMove;
+	if ((spec.flags & kNotMinimizable) == 0)
+		hints.functions |= kMotifMinimize;
+	if ((spec.flags & kNotClosable) == 0)
+		hints.functions |= kMotifClose;
+	// The buttons are decorations of their own: a manager (openbox) may
+	// draw the ones the functions leave out, which then do nothing.
+	if (HasTitleBar(spec.look)) {
+		hints.decorations = kMotifDecorBorder | kMotifDecorTitle | kMotifDecorMenu;
+		if ((hints.functions & kMotifResize) != 0)
+			hints.decorations |= kMotifDecorResizeHandle;
+		if ((hints.functions & kMotifMinimize) != 0)
+			hints.decorations |= kMotifDecorMinimize;
+		if ((hints.functions & kMotifMaximize) != 0)
+			hints.decorations |= kMotifDecorMaximize;
+	} else if (spec.look != kLookNoBorder) {
+		hints.decorations = kMotifDecorBorder;
+	}
+	return hints;
+}
+
+// The executable's name, for WM_CLASS: the desktop entry names the class
+// the program's windows come with (StartupWMClass), so that task bars
+// group them under the entry's icon.
+std::string
+ExecutableName()
+{
+	char path[4096];
+	ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+	if (length <= 0)
+		return "pendrel";
+	path[length] = 0;
+	const char* slash = strrchr(path, '/');
+	return slash != nullptr ? slash + 1 : path;
+}
 
 // The interface kit's key codes and modifier bits (InterfaceDefs.h); the
 // server does not include the kit's headers.
@@ -187,6 +304,7 @@ SdlServer::SdlServer()
 	fDropWindow(0),
 	fButtons(0),
 	fShownCounter(0),
+	fKeyboardGrab(0),
 	fXDisplay(nullptr),
 	fInputMethod(false)
 {
@@ -521,9 +639,57 @@ SdlServer::_IdOf(uint32 sdlWindowId) const
 	return 0;
 }
 
+bool
+SdlServer::_HasWindowManager() const
+{
+	Display* display = fXDisplay;
+	Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+	Atom actualType;
+	int actualFormat;
+	unsigned long count, after;
+	unsigned char* data = nullptr;
+	bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+		XA_WINDOW, &actualType, &actualFormat, &count, &after, &data) == Success
+		&& data != nullptr && count == 1;
+	if (data != nullptr)
+		XFree(data);
+	return found;
+}
+
+bool
+SdlServer::_GrabKeysForMenu()
+{
+	if (fXDisplay == nullptr)
+		return false;
+	int32 menu = 0;
+	uint64 latest = 0;
+	for (const auto& [candidate, native] : fNatives) {
+		if (native.menu && native.visible && native.xWindow != 0 && native.shownOrder > latest) {
+			latest = native.shownOrder;
+			menu = candidate;
+		}
+	}
+	if (menu != 0 && (fKeyboardGrab != 0 || _HasWindowManager())) {
+		if (XGrabKeyboard(fXDisplay, fNatives[menu].xWindow, False, GrabModeAsync,
+				GrabModeAsync, CurrentTime) == GrabSuccess) {
+			fKeyboardGrab = menu;
+			return true;
+		}
+	}
+	if (fKeyboardGrab != 0)
+		XUngrabKeyboard(fXDisplay, CurrentTime);
+	fKeyboardGrab = 0;
+	return false;
+}
+
 int32
 SdlServer::_KeyWindow(uint32 sdlWindowId) const
 {
+	// While a menu holds the keyboard, SDL still names the window that
+	// has the focus.
+	if (fKeyboardGrab != 0)
+		return fKeyboardGrab;
+
 	// Keys come with the window that has SDL's keyboard focus; on a bare X
 	// server (focus following the pointer, no window manager) SDL may not
 	// know one, and the window shown last is the one the user sees.
@@ -658,7 +824,8 @@ SdlServer::_HandleMouseButton(const SDL_MouseButtonEvent& press)
 		return;
 	bool down = press.type == SDL_MOUSEBUTTONDOWN;
 	if (down) {
-		if (_FocusOwner() != id)
+		// A menu that holds the keyboard needs no focus of its own.
+		if (_FocusOwner() != id && !(fKeyboardGrab != 0 && fNatives[id].menu))
 			_Focus(id);
 		fButtons |= button;
 	} else {
@@ -927,8 +1094,95 @@ SdlServer::_Create(int32 id, Native& native)
 			XSetIOErrorExitHandler(wm.info.x11.display, _KeepProcess, nullptr);
 		fXDisplay = wm.info.x11.display;
 		native.xWindow = wm.info.x11.window;
+		if (!native.menu) {
+			std::string name = ExecutableName();
+			std::string instance = name;
+			for (char& c : instance)
+				c = char(tolower(static_cast<unsigned char>(c)));
+			XClassHint hint;
+			hint.res_name = instance.data();
+			hint.res_class = name.data();
+			XSetClassHint(fXDisplay, native.xWindow, &hint);
+			_Describe(native, spec);
+		}
 	}
 	return true;
+}
+
+void
+SdlServer::_Describe(const Native& native, const WindowSpec& spec)
+{
+	// A pop-up menu is override-redirect: the desktop never sees it.
+	if (fXDisplay == nullptr || native.xWindow == 0 || native.menu)
+		return;
+	Display* display = fXDisplay;
+	::Window window = native.xWindow;
+	// Written over what SDL wrote for its own flags (borderless, utility).
+	MotifHints hints = MotifHintsOf(spec);
+	Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+	XChangeProperty(display, window, motif, motif, 32, PropModeReplace,
+		reinterpret_cast<unsigned char*>(&hints), 5);
+	const char* typeName = "_NET_WM_WINDOW_TYPE_NORMAL";
+	if (IsDialog(spec))
+		typeName = "_NET_WM_WINDOW_TYPE_DIALOG";
+	else if (IsFloating(spec))
+		typeName = "_NET_WM_WINDOW_TYPE_UTILITY";
+	Atom type = XInternAtom(display, typeName, False);
+	XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False),
+		XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+}
+
+void
+SdlServer::_SetOwner(int32 id, Native& native, const WindowSpec& spec, int32 focused)
+{
+	if (fXDisplay == nullptr || native.xWindow == 0 || native.menu || !IsDialog(spec))
+		return;
+	// The window it belongs to is the one that was active when it shows
+	// (a file panel, for an alert opened from it), else the application's
+	// first window on the screen. The desktop keeps it above that one.
+	auto usable = [&](int32 candidate) {
+		auto it = fNatives.find(candidate);
+		return candidate != id && it != fNatives.end() && it->second.visible
+			&& !it->second.menu && it->second.xWindow != 0;
+	};
+	int32 owner = usable(focused) ? focused : 0;
+	if (owner == 0) {
+		for (const auto& [candidate, other] : fNatives) {
+			WindowInfo info;
+			if (usable(candidate) && GetWindowInfo(candidate, &info) && !IsDialog(info.spec)) {
+				owner = candidate;
+				break;
+			}
+		}
+	}
+	Display* display = fXDisplay;
+	if (owner != 0)
+		XSetTransientForHint(display, native.xWindow, fNatives[owner].xWindow);
+	else
+		XDeleteProperty(display, native.xWindow, XA_WM_TRANSIENT_FOR);
+	// Read by the desktop when the window maps; on a window shown again
+	// the desktop removed it when the window was hidden.
+	Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+	Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+	std::vector<Atom> states;
+	Atom actualType;
+	int actualFormat;
+	unsigned long count, after;
+	unsigned char* data = nullptr;
+	if (XGetWindowProperty(display, native.xWindow, state, 0, 64, False, XA_ATOM, &actualType,
+			&actualFormat, &count, &after, &data) == Success && data != nullptr) {
+		if (actualFormat == 32) {
+			const Atom* atoms = reinterpret_cast<const Atom*>(data);
+			for (unsigned long i = 0; i < count; i++) {
+				if (atoms[i] != modal)
+					states.push_back(atoms[i]);
+			}
+		}
+		XFree(data);
+	}
+	states.push_back(modal);
+	XChangeProperty(display, native.xWindow, state, XA_ATOM, 32, PropModeReplace,
+		reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
 }
 
 void
@@ -951,6 +1205,8 @@ SdlServer::BackendDestroy(int32 id)
 				native.focusFrom = from;
 		}
 		fNatives.erase(id);
+		if (fKeyboardGrab == id)
+			_GrabKeysForMenu();
 	});
 }
 
@@ -967,13 +1223,18 @@ SdlServer::BackendShow(int32 id, bool show)
 			int32 focused = _FocusOwner();
 			if (focused != id)
 				it->second.focusFrom = focused;
+			if (!it->second.visible) {
+				WindowInfo info;
+				if (GetWindowInfo(id, &info))
+					_SetOwner(id, it->second, info.spec, focused);
+			}
 			it->second.visible = true;
 			it->second.shownOrder = ++fShownCounter;
 			SDL_ShowWindow(it->second.window);
 			SDL_RaiseWindow(it->second.window);
 			// A window manager gives no focus to a pop-up menu (SDL's are
 			// override-redirect), yet an open menu takes the keys.
-			if (it->second.menu)
+			if (it->second.menu && !_GrabKeysForMenu())
 				_Focus(id);
 			_Blit(id, it->second, true);
 		} else {
@@ -982,6 +1243,8 @@ SdlServer::BackendShow(int32 id, bool show)
 			SDL_HideWindow(it->second.window);
 			if (hadFocus)
 				_HandFocusOn(id);
+			if (fKeyboardGrab == id)
+				_GrabKeysForMenu();
 		}
 	});
 }
@@ -1027,6 +1290,7 @@ SdlServer::BackendSetStyle(int32 id, const WindowSpec& spec)
 			(spec.flags & kNotResizable) == 0 ? SDL_TRUE : SDL_FALSE);
 		SDL_SetWindowBordered(it->second.window,
 			spec.look == kLookBordered || spec.look == kLookNoBorder ? SDL_FALSE : SDL_TRUE);
+		_Describe(it->second, spec);
 	});
 }
 

@@ -25,7 +25,12 @@
 // (DisplayServer::NoteDisplayLost), and sleeps for the rest of the
 // process. Every later command is dropped as it is posted.
 //
-// Keyboard focus on X11: with no window manager (a bare X server, Xvfb)
+// Keyboard focus on X11: under a window manager a menu takes the keys by
+// a keyboard grab, and the input focus stays on the window it was opened
+// from. Were the focus given to the menu, which the manager does not
+// manage, the manager would take the window for one that lost the focus
+// to another program, and draw it so; focus changes made by a grab it
+// leaves alone. With no window manager (a bare X server, Xvfb)
 // nothing but the program moves the input focus. SDL gives it to each
 // window it shows, so that it falls back to no window at all when that one
 // goes; and a click focuses nothing. So a window that goes with the focus
@@ -139,6 +144,12 @@ private:
 	// Makes the native window, as the window's spec now is; false when
 	// SDL cannot.
 	bool _Create(int32 id, Native& native);
+	// On X11: tells the desktop what the window's look, feel and flags
+	// ask of it (its kind, decorations, the functions it offers).
+	void _Describe(const Native& native, const WindowSpec& spec);
+	// On X11, before a dialog (a modal window, an alert) maps: the window
+	// it belongs to, and that it is modal. `focused` had the keyboard.
+	void _SetOwner(int32 id, Native& native, const WindowSpec& spec, int32 focused);
 	void _Blit(int32 id, Native& native, bool force);
 	int32 _IdOf(uint32 sdlWindowId) const;
 	int32 _KeyWindow(uint32 sdlWindowId) const;
@@ -146,6 +157,10 @@ private:
 	int32 _FocusOwner() const;
 	void _Focus(int32 id);
 	void _HandFocusOn(int32 leaving);
+	bool _HasWindowManager() const;
+	// On X11 under a window manager: has the menu shown last take the
+	// keyboard, or lets it go when no menu shows. Whether a menu has it.
+	bool _GrabKeysForMenu();
 
 	std::thread fThread;
 	std::thread::id fThreadId;
@@ -169,6 +184,7 @@ private:
 	int32 fDropWindow;
 	uint32 fButtons;
 	uint64 fShownCounter;
+	int32 fKeyboardGrab; // the menu that holds the keyboard, or 0
 	_XDisplay* fXDisplay; // null unless SDL runs on X11
 	bool fInputMethod; // SDL may take text from IBus or Fcitx
 	std::chrono::steady_clock::time_point fPumpBy;

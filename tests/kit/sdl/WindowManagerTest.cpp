@@ -1,0 +1,375 @@
+// What a window manager learns of the program's windows: their kind,
+// their decorations, the functions it may offer for them, the window a
+// dialog belongs to, the program's class and process. Each case runs a
+// program of windows (sdl_window_manager_child) on an X server of the
+// test's own with openbox on it, and reads what the manager sees with
+// xprop, as a task bar or the manager itself reads it.
+
+#include <gtest/gtest.h>
+
+#include "XDisplay.h"
+
+#include <OS.h>
+#include <TempDir.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPatienceMs = 30000;
+
+pid_t
+Spawn(const std::vector<std::string>& argv, const std::string& display, int in = -1,
+	int out = -1)
+{
+	std::vector<std::string> environment;
+	for (char** e = environ; *e != nullptr; e++) {
+		std::string entry = *e;
+		if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0
+			&& entry.rfind("PENDREL_DISPLAY=", 0) != 0)
+			environment.push_back(entry);
+	}
+	if (!display.empty())
+		environment.push_back("DISPLAY=" + display);
+	std::vector<char*> envp, args;
+	for (std::string& entry : environment)
+		envp.push_back(entry.data());
+	envp.push_back(nullptr);
+	std::vector<std::string> copy = argv;
+	for (std::string& arg : copy)
+		args.push_back(arg.data());
+	args.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	if (in >= 0)
+		posix_spawn_file_actions_adddup2(&actions, in, 0);
+	if (out >= 0)
+		posix_spawn_file_actions_adddup2(&actions, out, 1);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t pid = -1;
+	if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+		pid = -1;
+	posix_spawn_file_actions_destroy(&actions);
+	return pid;
+}
+
+void
+End(pid_t& pid)
+{
+	if (pid <= 0)
+		return;
+	kill(pid, SIGKILL);
+	waitpid(pid, nullptr, 0);
+	pid = -1;
+}
+
+// Xvfb on a display number of its own choosing (-displayfd), with openbox
+// managing it.
+class ManagedDisplay {
+public:
+	ManagedDisplay()
+	{
+		int ends[2];
+		if (pipe(ends) != 0)
+			return;
+		fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+		fXvfb = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
+			"1024x768x24", "-nolisten", "tcp"}, "");
+		close(ends[1]);
+		std::string number;
+		pollfd readable = {ends[0], POLLIN, 0};
+		while (fXvfb > 0 && poll(&readable, 1, kPatienceMs) > 0) {
+			char c;
+			if (read(ends[0], &c, 1) != 1 || c == '\n')
+				break;
+			number += c;
+		}
+		close(ends[0]);
+		if (number.empty())
+			return;
+		std::string name = ":" + number;
+		// The manager's own settings, not the user's.
+		setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1);
+		fManager = Spawn({"openbox", "--sm-disable"}, name);
+		unsetenv("XDG_CONFIG_HOME");
+		fName = name;
+		if (!WaitFor([&] {
+				return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id")
+					!= std::string::npos;
+			}))
+			fName.clear();
+	}
+
+	~ManagedDisplay()
+	{
+		End(fManager);
+		End(fXvfb);
+	}
+
+	// ":N", or "" when the server or the manager did not start.
+	const std::string& Name() const { return fName; }
+
+	Outcome Run(std::vector<std::string> argv) const
+	{
+		argv.insert(argv.begin(), {"env", "DISPLAY=" + fName});
+		return RunProgram(argv);
+	}
+
+private:
+	TempDir fConfig;
+	pid_t fXvfb = -1;
+	pid_t fManager = -1;
+	std::string fName;
+};
+
+class WindowManager : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (RunProgram({"sh", "-c", "command -v openbox && command -v xprop && command -v xdotool"})
+				.status != 0)
+			GTEST_SKIP() << "needs openbox, xprop and xdotool";
+		fDisplay = std::make_unique<ManagedDisplay>();
+		ASSERT_FALSE(fDisplay->Name().empty()) << "no X server with openbox";
+		int in[2], out[2];
+		ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+		ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+		fChild = Spawn({WINDOW_MANAGER_CHILD}, fDisplay->Name(), in[0], out[1]);
+		close(in[0]);
+		close(out[1]);
+		fToChild = in[1];
+		fFromChild = out[0];
+		ASSERT_GT(fChild, 0);
+	}
+
+	void TearDown() override
+	{
+		if (fToChild >= 0)
+			close(fToChild);
+		if (fFromChild >= 0)
+			close(fFromChild);
+		End(fChild);
+		fDisplay.reset();
+	}
+
+	// Has the program show a window, and waits until it answered.
+	void Show(const std::string& word)
+	{
+		std::string line = word + "\n";
+		ASSERT_EQ(write(fToChild, line.data(), line.size()), ssize_t(line.size()));
+		std::string answer;
+		pollfd readable = {fFromChild, POLLIN, 0};
+		while (answer != "ok\n") {
+			ASSERT_GT(poll(&readable, 1, kPatienceMs), 0) << "no answer to " << word;
+			char c;
+			ASSERT_EQ(read(fFromChild, &c, 1), 1);
+			answer += c;
+		}
+	}
+
+	// The X id of the managed window of that name (in hexadecimal, as
+	// xprop writes ids), or "".
+	std::string Find(const std::string& name)
+	{
+		Outcome found = fDisplay->Run({"timeout", "30", "xdotool", "search", "--sync",
+			"--onlyvisible", "--name", "^" + name + "$"});
+		if (found.status != 0)
+			return "";
+		char hex[32];
+		snprintf(hex, sizeof(hex), "0x%lx", std::stoul(found.out));
+		return hex;
+	}
+
+	std::string Property(const std::string& window, const char* name)
+	{
+		return fDisplay->Run({"xprop", "-id", window, name}).out;
+	}
+
+	// The managed windows from the bottom up, as the manager stacks them.
+	std::vector<std::string> Stacking()
+	{
+		std::string text = fDisplay->Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out;
+		std::vector<std::string> ids;
+		size_t at = 0;
+		while ((at = text.find("0x", at)) != std::string::npos) {
+			size_t end = text.find_first_of(", \n", at);
+			ids.push_back(text.substr(at, end - at));
+			at = end;
+		}
+		return ids;
+	}
+
+	bool Above(const std::string& upper, const std::string& lower)
+	{
+		std::vector<std::string> ids = Stacking();
+		auto up = std::find(ids.begin(), ids.end(), upper);
+		auto down = std::find(ids.begin(), ids.end(), lower);
+		return up != ids.end() && down != ids.end() && up > down;
+	}
+
+	std::string ActiveWindow()
+	{
+		std::string text = fDisplay->Run({"xprop", "-root", "_NET_ACTIVE_WINDOW"}).out;
+		size_t at = text.find("0x");
+		return at == std::string::npos ? "" : text.substr(at, text.find_first_of(", \n", at) - at);
+	}
+
+	std::unique_ptr<ManagedDisplay> fDisplay;
+	pid_t fChild = -1;
+	int fToChild = -1;
+	int fFromChild = -1;
+};
+
+}
+
+TEST_F(WindowManager, EachWindowTellsTheManagerItsKindDecorationsAndFunctions)
+{
+	// The Motif hints: flags, functions (resize 2, move 4, minimize 8,
+	// maximize 16, close 32), decorations (border 2, resize handle 4,
+	// title 8, menu 16, minimize 32, maximize 64).
+	struct Case {
+		const char* word;
+		const char* name;
+		const char* type;
+		const char* motif;
+		std::vector<const char*> allowed;
+		std::vector<const char*> refused;
+	};
+	const std::vector<Case> cases = {
+		{"main", "Pendrel principale", "_NET_WM_WINDOW_TYPE_NORMAL", "0x3, 0x2c, 0x3a, 0x0, 0x0",
+			{"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"},
+			{"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_RESIZE"}},
+		{"floating", "Pendrel fluttuante", "_NET_WM_WINDOW_TYPE_UTILITY",
+			"0x3, 0x3e, 0x7e, 0x0, 0x0", {"_NET_WM_ACTION_RESIZE"}, {}},
+		// Openbox keeps its close function whatever the hints say; the kit
+		// ignores the close box of a window that is not closable.
+		{"bordered", "Pendrel bordata", "_NET_WM_WINDOW_TYPE_NORMAL", "0x3, 0x1e, 0x2, 0x0, 0x0",
+			{"_NET_WM_ACTION_RESIZE"}, {}},
+		{"modal", "Pendrel modale", "_NET_WM_WINDOW_TYPE_DIALOG", "0x3, 0x2c, 0x3a, 0x0, 0x0",
+			{"_NET_WM_ACTION_CLOSE"}, {"_NET_WM_ACTION_RESIZE"}},
+		{"alert", "AlertaInterna", "_NET_WM_WINDOW_TYPE_DIALOG", ", 0x2, 0x0, 0x0",
+			{}, {"_NET_WM_ACTION_RESIZE"}},
+	};
+	for (const Case& window : cases) {
+		SCOPED_TRACE(window.name);
+		Show(window.word);
+		std::string id = Find(window.name);
+		ASSERT_FALSE(id.empty());
+		EXPECT_NE(Property(id, "_NET_WM_WINDOW_TYPE").find(std::string("= ") + window.type),
+			std::string::npos) << Property(id, "_NET_WM_WINDOW_TYPE");
+		EXPECT_NE(Property(id, "_MOTIF_WM_HINTS").find(window.motif), std::string::npos)
+			<< Property(id, "_MOTIF_WM_HINTS");
+		// Set by the manager from what it read.
+		std::string actions;
+		EXPECT_TRUE(WaitFor([&] {
+			actions = Property(id, "_NET_WM_ALLOWED_ACTIONS");
+			return actions.find("_NET_WM_ACTION") != std::string::npos;
+		}));
+		for (const char* action : window.allowed)
+			EXPECT_NE(actions.find(action), std::string::npos) << action << " in " << actions;
+		for (const char* action : window.refused)
+			EXPECT_EQ(actions.find(action), std::string::npos) << action << " in " << actions;
+		EXPECT_NE(Property(id, "WM_CLASS").find(
+			"= \"sdl_window_manager_child\", \"sdl_window_manager_child\""), std::string::npos)
+			<< Property(id, "WM_CLASS");
+		EXPECT_NE(Property(id, "_NET_WM_PID").find("= " + std::to_string(fChild)),
+			std::string::npos) << Property(id, "_NET_WM_PID");
+	}
+
+	// A window of fixed size is as small as it is large.
+	std::string hints = Property(Find("Pendrel principale"), "WM_NORMAL_HINTS");
+	EXPECT_NE(hints.find("minimum size: 400 by 300"), std::string::npos) << hints;
+	EXPECT_NE(hints.find("maximum size: 400 by 300"), std::string::npos) << hints;
+	// No title bar on an alert: the manager's frame is as deep at the top
+	// as at the sides.
+	std::string extents;
+	std::string alert = Find("AlertaInterna");
+	ASSERT_TRUE(WaitFor([&] {
+		extents = Property(alert, "_NET_FRAME_EXTENTS");
+		return extents.find(" = ") != std::string::npos;
+	}));
+	int left = -1, right = -1, top = -1, bottom = -1;
+	ASSERT_EQ(sscanf(extents.c_str() + extents.find(" = ") + 3, "%d, %d, %d, %d", &left, &right,
+		&top, &bottom), 4) << extents;
+	EXPECT_EQ(top, left) << extents;
+}
+
+TEST_F(WindowManager, AnAlertStaysAboveTheWindowItWasOpenedFrom)
+{
+	Show("main");
+	Show("panel");
+	std::string mainWindow = Find("Pendrel principale");
+	std::string panel = Find("Pendrel pannello");
+	ASSERT_FALSE(mainWindow.empty());
+	ASSERT_FALSE(panel.empty());
+	ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == panel; })) << ActiveWindow();
+	Show("alert");
+	std::string alert = Find("AlertaInterna");
+	ASSERT_FALSE(alert.empty());
+	EXPECT_NE(Property(alert, "WM_TRANSIENT_FOR").find(panel), std::string::npos)
+		<< Property(alert, "WM_TRANSIENT_FOR");
+	EXPECT_TRUE(WaitFor([&] {
+		return Property(alert, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL") != std::string::npos;
+	})) << Property(alert, "_NET_WM_STATE");
+	EXPECT_TRUE(WaitFor([&] { return Above(alert, panel); }));
+
+	// A click on the panel, or on the main window, leaves the alert on
+	// top; a click on the alert too.
+	for (const std::string& window : {panel, mainWindow, alert}) {
+		SCOPED_TRACE(window);
+		ASSERT_EQ(fDisplay->Run({"xdotool", "mousemove", "--window", window, "5", "290",
+			"click", "1"}).status, 0);
+		snooze(300000);
+		EXPECT_TRUE(Above(alert, panel));
+		EXPECT_TRUE(Above(alert, mainWindow));
+	}
+}
+
+TEST_F(WindowManager, AModalWindowStaysAboveTheMainWindow)
+{
+	Show("main");
+	std::string mainWindow = Find("Pendrel principale");
+	ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == mainWindow; })) << ActiveWindow();
+	Show("modal");
+	std::string modal = Find("Pendrel modale");
+	EXPECT_NE(Property(modal, "WM_TRANSIENT_FOR").find(mainWindow), std::string::npos)
+		<< Property(modal, "WM_TRANSIENT_FOR");
+	ASSERT_EQ(fDisplay->Run({"xdotool", "mousemove", "--window", mainWindow, "5", "290",
+		"click", "1"}).status, 0);
+	snooze(300000);
+	EXPECT_TRUE(Above(modal, mainWindow));
+}
+
+TEST_F(WindowManager, AnOpenMenuLeavesItsWindowActiveAndTakesTheKeys)
+{
+	Show("main");
+	std::string mainWindow = Find("Pendrel principale");
+	ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == mainWindow; })) << ActiveWindow();
+	// The bar's first title, "Lista".
+	ASSERT_EQ(fDisplay->Run({"xdotool", "mousemove", "--window", mainWindow, "20", "8",
+		"click", "1"}).status, 0);
+	auto menuShows = [&] {
+		return fDisplay->Run({"xdotool", "search", "--onlyvisible", "--name", "^menu$"}).status
+			== 0;
+	};
+	ASSERT_TRUE(WaitFor(menuShows));
+	snooze(300000);
+	EXPECT_EQ(ActiveWindow(), mainWindow);
+	Outcome focus = fDisplay->Run({"xdotool", "getwindowfocus"});
+	char hex[32];
+	snprintf(hex, sizeof(hex), "0x%lx", std::stoul(focus.out));
+	EXPECT_EQ(std::string(hex), mainWindow);
+	// The menu has the keys all the same.
+	ASSERT_EQ(fDisplay->Run({"xdotool", "key", "--delay", "50", "Down", "Escape"}).status, 0);
+	EXPECT_TRUE(WaitFor([&] { return !menuShows(); }));
+	EXPECT_EQ(ActiveWindow(), mainWindow);
+}
