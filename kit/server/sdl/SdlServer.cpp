@@ -1,5 +1,9 @@
 #include <server/sdl/SdlServer.h>
 
+#include <AppFileInfo.h>
+#include <Bitmap.h>
+#include <File.h>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -137,19 +141,60 @@ MotifHintsOf(const WindowSpec& spec)
 	return hints;
 }
 
+std::string
+ExecutablePath()
+{
+	char path[4096];
+	ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+	if (length <= 0)
+		return "";
+	return std::string(path, size_t(length));
+}
+
 // The executable's name, for WM_CLASS: the desktop entry names the class
 // the program's windows come with (StartupWMClass), so that task bars
 // group them under the entry's icon.
 std::string
 ExecutableName()
 {
-	char path[4096];
-	ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-	if (length <= 0)
+	std::string path = ExecutablePath();
+	if (path.empty())
 		return "pendrel";
-	path[length] = 0;
-	const char* slash = strrchr(path, '/');
-	return slash != nullptr ? slash + 1 : path;
+	return path.substr(path.rfind('/') + 1);
+}
+
+// The application's own icons (its executable's resources, the large one
+// and the mini one) as _NET_WM_ICON has them: for each, its width and its
+// height, then its pixels in ARGB, one long each (Xlib's format 32).
+// Empty when the executable has none.
+std::vector<long>
+ApplicationIcons()
+{
+	std::vector<long> icons;
+	BFile file(ExecutablePath().c_str(), B_READ_ONLY);
+	if (file.InitCheck() != B_OK)
+		return icons;
+	BAppFileInfo info(&file);
+	if (info.InitCheck() != B_OK)
+		return icons;
+	for (icon_size which : {B_LARGE_ICON, B_MINI_ICON}) {
+		int32 size = which == B_LARGE_ICON ? 32 : 16;
+		BBitmap bitmap(BRect(0, 0, size - 1, size - 1), B_RGBA32);
+		if (bitmap.InitCheck() != B_OK || info.GetIcon(&bitmap, which) != B_OK)
+			continue;
+		icons.push_back(size);
+		icons.push_back(size);
+		const uint8* bits = static_cast<const uint8*>(bitmap.Bits());
+		for (int32 y = 0; y < size; y++) {
+			// B_RGBA32 keeps blue, green, red and alpha in that order.
+			const uint8* pixel = bits + y * bitmap.BytesPerRow();
+			for (int32 x = 0; x < size; x++, pixel += 4) {
+				icons.push_back(long((uint32(pixel[3]) << 24) | (uint32(pixel[2]) << 16)
+					| (uint32(pixel[1]) << 8) | uint32(pixel[0])));
+			}
+		}
+	}
+	return icons;
 }
 
 // The interface kit's key codes and modifier bits (InterfaceDefs.h); the
@@ -305,6 +350,7 @@ SdlServer::SdlServer()
 	fButtons(0),
 	fShownCounter(0),
 	fKeyboardGrab(0),
+	fIconsRead(false),
 	fXDisplay(nullptr),
 	fInputMethod(false)
 {
@@ -1103,6 +1149,16 @@ SdlServer::_Create(int32 id, Native& native)
 			hint.res_name = instance.data();
 			hint.res_class = name.data();
 			XSetClassHint(fXDisplay, native.xWindow, &hint);
+			if (!fIconsRead) {
+				fIcons = ApplicationIcons();
+				fIconsRead = true;
+			}
+			if (!fIcons.empty()) {
+				XChangeProperty(fXDisplay, native.xWindow,
+					XInternAtom(fXDisplay, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+					PropModeReplace, reinterpret_cast<unsigned char*>(fIcons.data()),
+					int(fIcons.size()));
+			}
 			_Describe(native, spec);
 		}
 	}

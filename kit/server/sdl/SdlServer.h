@@ -185,6 +185,10 @@ private:
 	uint32 fButtons;
 	uint64 fShownCounter;
 	int32 fKeyboardGrab; // the menu that holds the keyboard, or 0
+	// The application's icons for the desktop (_NET_WM_ICON), read from
+	// its executable when the first window is made.
+	std::vector<long> fIcons;
+	bool fIconsRead;
 	_XDisplay* fXDisplay; // null unless SDL runs on X11
 	bool fInputMethod; // SDL may take text from IBus or Fcitx
 	std::chrono::steady_clock::time_point fPumpBy;

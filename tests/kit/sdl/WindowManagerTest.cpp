@@ -283,6 +283,10 @@ TEST_F(WindowManager, EachWindowTellsTheManagerItsKindDecorationsAndFunctions)
 			<< Property(id, "WM_CLASS");
 		EXPECT_NE(Property(id, "_NET_WM_PID").find("= " + std::to_string(fChild)),
 			std::string::npos) << Property(id, "_NET_WM_PID");
+		// The program's large and mini icons, for task bars.
+		std::string icon = Property(id, "_NET_WM_ICON");
+		EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
+		EXPECT_NE(icon.find("Icon (16 x 16)"), std::string::npos) << icon.substr(0, 200);
 	}
 
 	// A window of fixed size is as small as it is large.
