@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   shared-mime-info xdg-utils libglib2.0-bin desktop-file-utils
   libfile-mimeinfo-perl
-  xvfb xauth x11-xkb-utils xdotool imagemagick libgtk-3-dev
+  xvfb xauth x11-xkb-utils x11-utils openbox xdotool imagemagick libgtk-3-dev
   lame hyperfine
   dbus
   flac sox id3v2
