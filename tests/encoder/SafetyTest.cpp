@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -38,6 +40,20 @@ TemporaryFiles(const std::string& folder, const std::string& name)
 			found.push_back(entry);
 	}
 	return found;
+}
+
+
+// True when the hidden file is locked by its owner: a gogo makes its
+// hidden name first and locks it a moment after.
+bool
+LockedByItsOwner(const std::string& path)
+{
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+	close(fd);
+	return locked;
 }
 
 
@@ -278,7 +294,15 @@ TEST(KillAtTheLastMoment, NextEncodeRemovesOnlyTheLeftoversOfGogosThatAreGone)
 	GogoProcess alive;
 	ASSERT_TRUE(alive.Start({ dir / "alive.wav" }, named));
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	while (TemporaryFiles(dir.Path(), "alive.mp3").empty()) {
+	// Caught once its hidden output is made and locked, as it stays.
+	auto lockedOutput = [&] {
+		for (const std::string& made : TemporaryFiles(dir.Path(), "alive.mp3")) {
+			if (LockedByItsOwner(dir / made))
+				return true;
+		}
+		return false;
+	};
+	while (!lockedOutput()) {
 		ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "gogo never made its output";
 		std::this_thread::sleep_for(std::chrono::microseconds(200));
 	}
