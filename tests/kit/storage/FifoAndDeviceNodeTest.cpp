@@ -27,7 +27,7 @@
 
 namespace db = mime_database;
 
-TEST(SpecialNodes, FifosDevicesAndFoldersAreOpenedAtOnceAndNeverRead)
+TEST(FifoAndDeviceNodes, FifosDevicesAndFoldersAreOpenedAtOnceAndNeverRead)
 {
 	TempDir dir;
 	const std::string fifo = dir / "fifo";
