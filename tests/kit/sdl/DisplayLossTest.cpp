@@ -36,22 +36,10 @@ public:
 		int out[2], err[2];
 		if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
 			return;
-		std::vector<std::string> environment;
-		for (char** e = environ; *e != nullptr; e++) {
-			std::string entry = *e;
-			if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0
-				&& entry.rfind("PENDREL_DISPLAY=", 0) != 0)
-				environment.push_back(entry);
-		}
-		environment.push_back("DISPLAY=" + display);
-		std::vector<char*> envp, args;
-		for (std::string& entry : environment)
-			envp.push_back(entry.data());
-		envp.push_back(nullptr);
+		std::vector<std::string> environment = EnvironmentOnDisplay(display);
+		std::vector<char*> envp = Pointers(environment);
 		std::vector<std::string> copy = argv;
-		for (std::string& arg : copy)
-			args.push_back(arg.data());
-		args.push_back(nullptr);
+		std::vector<char*> args = Pointers(copy);
 		posix_spawn_file_actions_t actions;
 		posix_spawn_file_actions_init(&actions);
 		posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -147,59 +135,6 @@ private:
 	int fErr = -1;
 	std::string fOutText;
 	std::string fErrText;
-};
-
-// Xvfb on a display number of its own choosing (-displayfd), so that it
-// never meets another test's or the user's.
-class PrivateXServer {
-public:
-	PrivateXServer()
-	{
-		int ends[2];
-		if (pipe(ends) != 0)
-			return;
-		fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-		std::string fd = std::to_string(ends[1]);
-		const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-			"-nolisten", "tcp", nullptr};
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-		if (posix_spawnp(&fPid, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
-				environ) != 0)
-			fPid = -1;
-		posix_spawn_file_actions_destroy(&actions);
-		close(ends[1]);
-		std::string number;
-		pollfd readable = {ends[0], POLLIN, 0};
-		while (fPid > 0 && poll(&readable, 1, kPatienceMs) > 0) {
-			char c;
-			if (read(ends[0], &c, 1) != 1 || c == '\n')
-				break;
-			number += c;
-		}
-		close(ends[0]);
-		if (!number.empty())
-			fName = ":" + number;
-	}
-
-	~PrivateXServer() { End(SIGKILL); }
-
-	// ":N", or "" when the server did not start.
-	const std::string& Name() const { return fName; }
-
-	void End(int signal)
-	{
-		if (fPid <= 0)
-			return;
-		kill(fPid, signal);
-		waitpid(fPid, nullptr, 0);
-		fPid = -1;
-	}
-
-private:
-	pid_t fPid = -1;
-	std::string fName;
 };
 
 std::string

@@ -31,23 +31,10 @@ pid_t
 Spawn(const std::vector<std::string>& argv, const std::string& display, int in = -1,
 	int out = -1)
 {
-	std::vector<std::string> environment;
-	for (char** e = environ; *e != nullptr; e++) {
-		std::string entry = *e;
-		if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0
-			&& entry.rfind("PENDREL_DISPLAY=", 0) != 0)
-			environment.push_back(entry);
-	}
-	if (!display.empty())
-		environment.push_back("DISPLAY=" + display);
-	std::vector<char*> envp, args;
-	for (std::string& entry : environment)
-		envp.push_back(entry.data());
-	envp.push_back(nullptr);
+	std::vector<std::string> environment = EnvironmentOnDisplay(display);
+	std::vector<char*> envp = Pointers(environment);
 	std::vector<std::string> copy = argv;
-	for (std::string& arg : copy)
-		args.push_back(arg.data());
-	args.push_back(nullptr);
+	std::vector<char*> args = Pointers(copy);
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	if (in >= 0)
@@ -77,26 +64,12 @@ End(pid_t& pid)
 class ManagedDisplay {
 public:
 	ManagedDisplay()
+		:
+		fServer("1024x768x24")
 	{
-		int ends[2];
-		if (pipe(ends) != 0)
+		if (fServer.Name().empty())
 			return;
-		fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-		fXvfb = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
-			"1024x768x24", "-nolisten", "tcp"}, "");
-		close(ends[1]);
-		std::string number;
-		pollfd readable = {ends[0], POLLIN, 0};
-		while (fXvfb > 0 && poll(&readable, 1, kPatienceMs) > 0) {
-			char c;
-			if (read(ends[0], &c, 1) != 1 || c == '\n')
-				break;
-			number += c;
-		}
-		close(ends[0]);
-		if (number.empty())
-			return;
-		std::string name = ":" + number;
+		std::string name = fServer.Name();
 		// The manager's own settings, not the user's.
 		setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1);
 		fManager = Spawn({"openbox", "--sm-disable"}, name);
@@ -112,7 +85,6 @@ public:
 	~ManagedDisplay()
 	{
 		End(fManager);
-		End(fXvfb);
 	}
 
 	// ":N", or "" when the server or the manager did not start.
@@ -125,8 +97,8 @@ public:
 	}
 
 private:
+	PrivateXServer fServer;
 	TempDir fConfig;
-	pid_t fXvfb = -1;
 	pid_t fManager = -1;
 	std::string fName;
 };

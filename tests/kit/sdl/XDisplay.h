@@ -6,8 +6,11 @@
 #include <SupportDefs.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -31,6 +34,48 @@ WaitFor(const std::function<bool()>& condition, bigtime_t timeout = kTimeout)
 	return true;
 }
 
+// Pointers to the strings for posix_spawn's argv or envp, the last null;
+// valid while the strings are.
+inline std::vector<char*>
+Pointers(std::vector<std::string>& strings)
+{
+	std::vector<char*> pointers;
+	for (std::string& text : strings)
+		pointers.push_back(text.data());
+	pointers.push_back(nullptr);
+	return pointers;
+}
+
+// The process's environment less the named variables, with the extra
+// ones ("NAME=value") after it.
+inline std::vector<std::string>
+EnvironmentWithout(const std::vector<std::string>& names,
+	const std::vector<std::string>& extra = {})
+{
+	std::vector<std::string> environment;
+	for (char** e = environ; *e != nullptr; e++) {
+		std::string entry = *e;
+		bool drop = false;
+		for (const std::string& name : names)
+			drop = drop || entry.compare(0, name.size() + 1, name + "=") == 0;
+		if (!drop)
+			environment.push_back(entry);
+	}
+	environment.insert(environment.end(), extra.begin(), extra.end());
+	return environment;
+}
+
+// The environment of a program that is to use that display (none when
+// empty): every variable that would choose another one is left out.
+inline std::vector<std::string>
+EnvironmentOnDisplay(const std::string& display)
+{
+	std::vector<std::string> extra;
+	if (!display.empty())
+		extra.push_back("DISPLAY=" + display);
+	return EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "PENDREL_DISPLAY"}, extra);
+}
+
 // Runs a program with arguments (no shell) and returns its exit status
 // and what it wrote on stdout and stderr.
 struct Outcome {
@@ -46,23 +91,10 @@ RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>&
 	int outPipe[2], errPipe[2];
 	if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
 		return outcome;
-	std::vector<std::string> environment;
-	for (char** e = environ; *e != nullptr; e++) {
-		std::string entry = *e;
-		bool drop = false;
-		for (const std::string& name : unset)
-			drop = drop || entry.compare(0, name.size() + 1, name + "=") == 0;
-		if (!drop)
-			environment.push_back(entry);
-	}
-	std::vector<char*> envp, args;
-	for (std::string& entry : environment)
-		envp.push_back(entry.data());
-	envp.push_back(nullptr);
+	std::vector<std::string> environment = EnvironmentWithout(unset);
+	std::vector<char*> envp = Pointers(environment);
 	std::vector<std::string> copy = argv;
-	for (std::string& arg : copy)
-		args.push_back(arg.data());
-	args.push_back(nullptr);
+	std::vector<char*> args = Pointers(copy);
 
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
@@ -121,3 +153,60 @@ FindWindow(const char* title)
 		return "";
 	return found.out.substr(0, found.out.find('\n'));
 }
+
+// Xvfb on a display number of its own choosing (-displayfd), so that it
+// never meets another test's or the user's: a test may end it, or put a
+// window manager on it, without touching anybody else.
+class PrivateXServer {
+public:
+	explicit PrivateXServer(const std::string& screen = "800x600x24")
+	{
+		int ends[2];
+		if (pipe(ends) != 0)
+			return;
+		fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+		std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(ends[1]),
+			"-screen", "0", screen, "-nolisten", "tcp"};
+		std::vector<char*> args = Pointers(argv);
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+		if (posix_spawnp(&fPid, args[0], &actions, nullptr, args.data(), environ) != 0)
+			fPid = -1;
+		posix_spawn_file_actions_destroy(&actions);
+		close(ends[1]);
+		// It says its number once it takes connections.
+		std::string number;
+		pollfd readable = {ends[0], POLLIN, 0};
+		while (fPid > 0 && poll(&readable, 1, int(kTimeout / 1000)) > 0) {
+			char c;
+			if (read(ends[0], &c, 1) != 1 || c == '\n')
+				break;
+			number += c;
+		}
+		close(ends[0]);
+		if (!number.empty())
+			fName = ":" + number;
+	}
+
+	~PrivateXServer() { End(SIGKILL); }
+
+	PrivateXServer(const PrivateXServer&) = delete;
+	PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+	// ":N", or "" when the server did not start.
+	const std::string& Name() const { return fName; }
+
+	void End(int signal)
+	{
+		if (fPid <= 0)
+			return;
+		kill(fPid, signal);
+		waitpid(fPid, nullptr, 0);
+		fPid = -1;
+	}
+
+private:
+	pid_t fPid = -1;
+	std::string fName;
+};
