@@ -18,17 +18,6 @@ namespace BPrivate {
 namespace {
 
 std::string
-Home()
-{
-	const char* home = getenv("HOME");
-	if (home != nullptr && home[0] == '/')
-		return home;
-	if (struct passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
-		return entry->pw_dir;
-	return "/";
-}
-
-std::string
 UserName()
 {
 	const char* user = getenv("USER");
@@ -47,7 +36,7 @@ XdgFolder(const char* variable, const char* belowHome)
 	const char* value = getenv(variable);
 	if (value != nullptr && value[0] == '/')
 		return value;
-	return Home() + belowHome;
+	return file_panel_home() + belowHome;
 }
 
 // The folder's canonical path, or empty when it is no folder.
@@ -316,7 +305,7 @@ file_panel_add_recent_folder(const std::string& folder)
 std::vector<std::vector<FilePanelPlace>>
 file_panel_places()
 {
-	std::string home = Home();
+	std::string home = file_panel_home();
 	std::vector<std::vector<FilePanelPlace>> groups(5);
 	Add(&groups[0], home, "Cartella Home");
 	groups[1] = UserFolders(home);
@@ -339,6 +328,17 @@ file_panel_places()
 		Add(&groups[4], folder, label);
 	}
 	return groups;
+}
+
+std::string
+file_panel_home()
+{
+	const char* home = getenv("HOME");
+	if (home != nullptr && home[0] == '/')
+		return home;
+	if (struct passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
+		return entry->pw_dir;
+	return "/";
 }
 
 }

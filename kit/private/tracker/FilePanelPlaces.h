@@ -27,6 +27,9 @@ struct FilePanelPlace {
 	std::string path; // canonical
 };
 
+// The user's home folder: $HOME, else the password database's, else "/".
+std::string file_panel_home();
+
 // The groups in the order the menu shows them; a group may be empty.
 std::vector<std::vector<FilePanelPlace>> file_panel_places();
 

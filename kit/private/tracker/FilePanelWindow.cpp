@@ -27,7 +27,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,17 +52,6 @@ const char* const kNoSuchFolder = "La cartella indicata non esiste.";
 
 // Letters typed in the list after a longer pause start a new prefix.
 constexpr bigtime_t kTypingPause = 1000000;
-
-std::string
-HomeFolder()
-{
-	const char* home = getenv("HOME");
-	if (home != nullptr && home[0] == '/')
-		return home;
-	if (struct passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
-		return entry->pw_dir;
-	return "/";
-}
 
 std::string
 ParentOf(const std::string& path)
@@ -269,7 +257,7 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode, BMesse
 	}
 	// A home that is gone (HOME=/nonexistent, as service accounts have)
 	// must not leave the panel in no folder at all.
-	if ((start.empty() || !GoTo(start)) && !GoTo(HomeFolder()))
+	if ((start.empty() || !GoTo(start)) && !GoTo(file_panel_home()))
 		GoTo("/");
 }
 
@@ -655,7 +643,7 @@ FilePanelWindow::_GoToTyped()
 		return;
 	}
 	if (typed[0] == '~' && (typed.size() == 1 || typed[1] == '/'))
-		typed = HomeFolder() + typed.substr(1);
+		typed = file_panel_home() + typed.substr(1);
 	else if (typed[0] != '/')
 		typed = Join(fFolder, typed);
 	if (GoTo(typed))
@@ -835,7 +823,7 @@ FilePanelWindow::_Confirmed()
 bool
 FilePanelWindow::_SaveToTypedPath(const std::string& typed)
 {
-	std::string path = typed[0] == '~' ? HomeFolder() + typed.substr(1) : typed;
+	std::string path = typed[0] == '~' ? file_panel_home() + typed.substr(1) : typed;
 	size_t slash = path.find_last_of('/');
 	std::string leaf = path.substr(slash + 1);
 	std::string folder = slash == 0 ? "/" : path.substr(0, slash);
