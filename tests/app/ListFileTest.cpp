@@ -320,7 +320,8 @@ TEST_F(ListFileTest, AsAnOrdinaryUserTheListsOwnRightsDecide)
 			"applicazione.");
 		ReplyFromSavePanel(shut, "writable.prl");
 		EXPECT_TRUE(fRobot.WaitIdle());
-		EXPECT_EQ(fRobot.WaitForAlert(300000), nullptr);
+		// An alert would be up before its thread is idle again.
+		EXPECT_EQ(fRobot.WaitForAlert(0), nullptr);
 		EXPECT_TRUE(fRobot.StopApp());
 		_exit(::testing::Test::HasFailure() ? 1 : 0);
 	}

@@ -54,7 +54,8 @@ protected:
 
 	bool NoAlertComes()
 	{
-		return fRobot.WaitIdle() && fRobot.WaitForAlert(300000) == nullptr;
+		// An alert would be up before the thread that raises it is idle.
+		return fRobot.WaitIdle() && fRobot.WaitForAlert(0) == nullptr;
 	}
 
 	void SetOutputFolder(const std::string& folder)

@@ -98,7 +98,8 @@ TEST_F(RunLogTest, ALogThatCannotBeWrittenStopsNothing)
 	EXPECT_TRUE(WaitForRun(2));
 	EXPECT_TRUE(WaitProgressHidden());
 	RunLog::Default().Flush();
-	EXPECT_EQ(fRobot.WaitForAlert(300000), nullptr);
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(fRobot.WaitForAlert(0), nullptr);
 }
 
 }  // namespace

@@ -36,11 +36,15 @@ protected:
 	void RunTwo(bool elsewhere, const char* modes)
 	{
 		SetFakeMode(modes);
+		// The fake encoder numbers its runs across the test.
+		int second = 2;
+		while (RunExists(second - 1))
+			second++;
 		Start();
 		ASSERT_TRUE(fRobot.DropFiles("FilesList", {MakeFile("a.wav"), MakeFile("b.wav")}));
 		ASSERT_TRUE(fRobot.WaitIdle());
 		ASSERT_TRUE(fRobot.Click("EncodeButton"));
-		ASSERT_TRUE(WaitForRun(2));
+		ASSERT_TRUE(WaitForRun(second));
 		ASSERT_TRUE(fRobot.WaitIdle());
 		BWindow* other = nullptr;
 		if (elsewhere) {
@@ -54,7 +58,7 @@ protected:
 				return !Window()->fProgressWindow->IsFrontWindow() && !WindowActive();
 			}));
 		}
-		Release(2);
+		Release(second);
 		ASSERT_TRUE(WaitProgressHidden());
 		if (other != nullptr && other->Lock())
 			other->Quit();
@@ -90,11 +94,16 @@ TEST_F(RunNoticeTest, ARunThatEndsWhileThePersonIsElsewhereIsToldByTheDesktop)
 
 TEST_F(RunNoticeTest, APersonWhoWatchesTheRunIsNotToldAgain)
 {
-	RunTwo(false, "exit,wait");
-	// The alert-free end of the run: give a notice time to come, if one
-	// were sent.
-	snooze(500000);
-	EXPECT_TRUE(fService->Calls().empty());
+	// A run watched to its end, then one that ends while the person is
+	// elsewhere: the desktop hears of the second alone.
+	const char* modes = "exit,wait,fail,wait";
+	RunTwo(false, modes);
+	Leave(Road::FromOutside);
+	RunTwo(true, modes);
+	ASSERT_TRUE(fRobot.WaitFor([&] { return !fService->Calls().empty(); }));
+	std::vector<NotifyCall> calls = fService->Calls();
+	ASSERT_EQ(calls.size(), 1u);
+	EXPECT_EQ(calls[0].body, "2 file, di cui 1 non riuscito.");
 }
 
 TEST(RunNoticeText, SaysHowManyFilesAndHowManyFailed)
