@@ -4,6 +4,10 @@
 #include <Entry.h>
 #include <Roster.h>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 BPath
 beside_executable(const char* leaf)
 {
@@ -13,4 +17,14 @@ beside_executable(const char* leaf)
 		|| BPath(&info.ref).GetParent(&folder) != B_OK)
 		return BPath();
 	return BPath(folder.Path(), leaf);
+}
+
+BPath
+own_folder_in(directory_which which)
+{
+	BPath folder;
+	if (find_directory(which, &folder, true) != B_OK || folder.Append("pendrel") != B_OK
+		|| (mkdir(folder.Path(), 0700) != 0 && errno != EEXIST))
+		return BPath();
+	return folder;
 }

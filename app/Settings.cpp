@@ -18,11 +18,9 @@
 #include <TypeConstants.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -94,10 +92,7 @@ open_user_settings(BFile* file, bool create)
 		return B_ERROR;
 	if (!create)
 		return file->SetTo(user.Path(), B_WRITE_ONLY);
-	BPath folder;
-	if (find_directory(B_USER_SETTINGS_DIRECTORY, &folder, true) != B_OK
-		|| folder.Append("pendrel") != B_OK
-		|| (mkdir(folder.Path(), 0700) != 0 && errno != EEXIST))
+	if (own_folder_in(B_USER_SETTINGS_DIRECTORY).InitCheck() != B_OK)
 		return B_ERROR;
 	return file->SetTo(user.Path(), B_WRITE_ONLY | B_CREATE_FILE);
 }

@@ -1,6 +1,7 @@
 #include "encoding/RunLog.h"
 
-#include <FindDirectory.h>
+#include "app/AppFolder.h"
+
 #include <Path.h>
 
 #include <cerrno>
@@ -123,10 +124,8 @@ RunLog::_Run()
 void
 RunLog::_Write(const std::string& lines)
 {
-	BPath folder;
-	if (find_directory(B_USER_STATE_DIRECTORY, &folder, true) != B_OK
-		|| folder.Append("pendrel") != B_OK
-		|| (mkdir(folder.Path(), 0700) != 0 && errno != EEXIST))
+	BPath folder = own_folder_in(B_USER_STATE_DIRECTORY);
+	if (folder.InitCheck() != B_OK)
 		return;
 	BPath log(folder.Path(), "codifiche.log");
 	BPath older(folder.Path(), "codifiche.log.1");
