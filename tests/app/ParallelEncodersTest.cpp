@@ -42,11 +42,26 @@ protected:
 	}
 
 	// The fake encoders start side by side and number their records as
-	// they come: a file's run is found by its arguments.
+	// they come, and a later number may be written before an earlier one:
+	// all the records up to the count are waited for, and a file's run is
+	// found by its arguments.
+	bool WaitForRuns(int count)
+	{
+		return fRobot.WaitFor([&] {
+			for (int n = 1; n <= count; n++) {
+				if (!RunExists(n))
+					return false;
+			}
+			return true;
+		});
+	}
+
+	static constexpr int kMostRuns = 20;
+
 	int RunOf(int file)
 	{
-		for (int n = 1; RunExists(n); n++) {
-			if (RunArguments(n) == Arguments{fPaths[file]})
+		for (int n = 1; n <= kMostRuns; n++) {
+			if (RunExists(n) && RunArguments(n) == Arguments{fPaths[file]})
 				return n;
 		}
 		return 0;
@@ -56,8 +71,8 @@ protected:
 	std::vector<int> Started()
 	{
 		std::vector<int> files;
-		for (int n = 1; RunExists(n); n++) {
-			for (size_t file = 0; file < fPaths.size(); file++) {
+		for (int n = 1; n <= kMostRuns; n++) {
+			for (size_t file = 0; RunExists(n) && file < fPaths.size(); file++) {
 				if (RunArguments(n) == Arguments{fPaths[file]})
 					files.push_back(int(file));
 			}
@@ -77,8 +92,8 @@ protected:
 	int Alive()
 	{
 		int alive = 0;
-		for (int n = 1; RunExists(n); n++) {
-			if (kill(RunPid(n), 0) == 0)
+		for (int n = 1; n <= kMostRuns; n++) {
+			if (RunExists(n) && kill(RunPid(n), 0) == 0)
 				alive++;
 		}
 		return alive;
@@ -91,7 +106,7 @@ TEST_F(ParallelEncodersTest, ThreeAtOnceInListOrderAndTheWindowShowsTheFirstStil
 {
 	StartWith(5, 3);
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
-	ASSERT_TRUE(WaitForRun(3));
+	ASSERT_TRUE(WaitForRuns(3));
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_EQ(Started(), (std::vector<int>{0, 1, 2}));
 	EXPECT_FALSE(RunExists(4));
@@ -100,7 +115,7 @@ TEST_F(ParallelEncodersTest, ThreeAtOnceInListOrderAndTheWindowShowsTheFirstStil
 
 	// The second ends first: the fourth file starts, the first still shows.
 	ReleaseFile(1);
-	ASSERT_TRUE(WaitForRun(4));
+	ASSERT_TRUE(WaitForRuns(4));
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_EQ(Started(), (std::vector<int>{0, 1, 2, 3}));
 	EXPECT_EQ(ProgressText("FileNumber"), "File 1 di 5");
@@ -109,7 +124,7 @@ TEST_F(ParallelEncodersTest, ThreeAtOnceInListOrderAndTheWindowShowsTheFirstStil
 
 	// The first ends: the third is the first of the list still running.
 	ReleaseFile(0);
-	ASSERT_TRUE(WaitForRun(5));
+	ASSERT_TRUE(WaitForRuns(5));
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_EQ(Started(), (std::vector<int>{0, 1, 2, 3, 4}));
 	EXPECT_EQ(ProgressText("FileNumber"), "File 3 di 5");
@@ -127,13 +142,13 @@ TEST_F(ParallelEncodersTest, SkipEndsTheFileShownAndStopEndsThemAll)
 {
 	StartWith(5, 3);
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
-	ASSERT_TRUE(WaitForRun(3));
+	ASSERT_TRUE(WaitForRuns(3));
 	ASSERT_TRUE(fRobot.WaitIdle());
 
 	const int first = RunOf(0);
 	ASSERT_TRUE(fRobot.Click("SkipFile"));
 	EXPECT_TRUE(Gone(RunPid(first)));
-	ASSERT_TRUE(WaitForRun(4));
+	ASSERT_TRUE(WaitForRuns(4));
 	EXPECT_EQ(Started(), (std::vector<int>{0, 1, 2, 3}));
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_EQ(ProgressText("FileNumber"), "File 2 di 5");
@@ -157,7 +172,7 @@ TEST_F(ParallelEncodersTest, AFailingFileIsToldWhenTheRunIsOver)
 	setenv("PENDREL_FAKE_GOGO_FAIL", "file 2.wav", 1);
 	StartWith(3, 3);
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
-	ASSERT_TRUE(WaitForRun(3));
+	ASSERT_TRUE(WaitForRuns(3));
 	ReleaseFile(0);
 	ReleaseFile(2);
 	Robot::AlertInfo alert = TakeAlert();
@@ -170,7 +185,7 @@ TEST_F(ParallelEncodersTest, LateNoticesOfAStoppedRunStartNothingInTheNext)
 {
 	StartWith(3, 3);
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
-	ASSERT_TRUE(WaitForRun(3));
+	ASSERT_TRUE(WaitForRuns(3));
 	ASSERT_TRUE(fRobot.WaitIdle());
 
 	// The application's thread, where the quits arrive, held until the
@@ -181,7 +196,7 @@ TEST_F(ParallelEncodersTest, LateNoticesOfAStoppedRunStartNothingInTheNext)
 	for (int n = 1; n <= 3; n++)
 		EXPECT_TRUE(Gone(RunPid(n)));
 	EXPECT_TRUE(fRobot.Click("EncodeButton"));
-	EXPECT_TRUE(WaitForRun(6));
+	EXPECT_TRUE(WaitForRuns(6));
 	App()->Unlock();
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_EQ(Alive(), 3);
@@ -196,7 +211,7 @@ TEST_F(ParallelEncodersTest, AListShorterThanTheSettingStartsWhatItHas)
 {
 	StartWith(2, 3);
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
-	ASSERT_TRUE(WaitForRun(2));
+	ASSERT_TRUE(WaitForRuns(2));
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_FALSE(RunExists(3));
 	ReleaseFile(1);
