@@ -11,6 +11,11 @@ bash tools/setup.sh
 jobs=$(nproc)
 fuzz_seconds=${PENDREL_FUZZ_SECONDS:-20}
 display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+# No session bus for the tests (those that need one bring their own):
+# without an address, SDL's start-up has libdbus fork to launch a bus,
+# and a child forked in a threaded process under the sanitizers can hang
+# before it execs, and the program with it.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/pendrel-test-bus
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -13,51 +13,14 @@
 #include <TempDir.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int kPatienceMs = 30000;
-
-pid_t
-Spawn(const std::vector<std::string>& argv, const std::string& display, int in = -1,
-	int out = -1)
-{
-	std::vector<std::string> environment = EnvironmentOnDisplay(display);
-	std::vector<char*> envp = Pointers(environment);
-	std::vector<std::string> copy = argv;
-	std::vector<char*> args = Pointers(copy);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	if (in >= 0)
-		posix_spawn_file_actions_adddup2(&actions, in, 0);
-	if (out >= 0)
-		posix_spawn_file_actions_adddup2(&actions, out, 1);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-		pid = -1;
-	posix_spawn_file_actions_destroy(&actions);
-	return pid;
-}
-
-void
-End(pid_t& pid)
-{
-	if (pid <= 0)
-		return;
-	kill(pid, SIGKILL);
-	waitpid(pid, nullptr, 0);
-	pid = -1;
-}
 
 // Xvfb on a display number of its own choosing (-displayfd), with openbox
 // managing it.
@@ -72,7 +35,7 @@ public:
 		std::string name = fServer.Name();
 		// The manager's own settings, not the user's.
 		setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1);
-		fManager = Spawn({"openbox", "--sm-disable"}, name);
+		fManager = SpawnOnDisplay({"openbox", "--sm-disable"}, name);
 		unsetenv("XDG_CONFIG_HOME");
 		fName = name;
 		if (!WaitFor([&] {
@@ -84,7 +47,7 @@ public:
 
 	~ManagedDisplay()
 	{
-		End(fManager);
+		EndProcess(fManager);
 	}
 
 	// ":N", or "" when the server or the manager did not start.
@@ -112,41 +75,19 @@ protected:
 			GTEST_SKIP() << "needs openbox, xprop and xdotool";
 		fDisplay = std::make_unique<ManagedDisplay>();
 		ASSERT_FALSE(fDisplay->Name().empty()) << "no X server with openbox";
-		int in[2], out[2];
-		ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-		ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-		fChild = Spawn({WINDOW_MANAGER_CHILD}, fDisplay->Name(), in[0], out[1]);
-		close(in[0]);
-		close(out[1]);
-		fToChild = in[1];
-		fFromChild = out[0];
-		ASSERT_GT(fChild, 0);
+		fChild = std::make_unique<AnsweringChild>(std::vector<std::string>{WINDOW_MANAGER_CHILD},
+			fDisplay->Name());
+		ASSERT_GT(fChild->Pid(), 0);
 	}
 
 	void TearDown() override
 	{
-		if (fToChild >= 0)
-			close(fToChild);
-		if (fFromChild >= 0)
-			close(fFromChild);
-		End(fChild);
+		fChild.reset();
 		fDisplay.reset();
 	}
 
 	// Has the program show a window, and waits until it answered.
-	void Show(const std::string& word)
-	{
-		std::string line = word + "\n";
-		ASSERT_EQ(write(fToChild, line.data(), line.size()), ssize_t(line.size()));
-		std::string answer;
-		pollfd readable = {fFromChild, POLLIN, 0};
-		while (answer != "ok\n") {
-			ASSERT_GT(poll(&readable, 1, kPatienceMs), 0) << "no answer to " << word;
-			char c;
-			ASSERT_EQ(read(fFromChild, &c, 1), 1);
-			answer += c;
-		}
-	}
+	void Show(const std::string& word) { ASSERT_EQ(fChild->Ask(word), "ok") << word; }
 
 	// The X id of the managed window of that name (in hexadecimal, as
 	// xprop writes ids), or "".
@@ -196,9 +137,7 @@ protected:
 	}
 
 	std::unique_ptr<ManagedDisplay> fDisplay;
-	pid_t fChild = -1;
-	int fToChild = -1;
-	int fFromChild = -1;
+	std::unique_ptr<AnsweringChild> fChild;
 };
 
 }
@@ -253,7 +192,7 @@ TEST_F(WindowManager, EachWindowTellsTheManagerItsKindDecorationsAndFunctions)
 		EXPECT_NE(Property(id, "WM_CLASS").find(
 			"= \"sdl_window_manager_child\", \"sdl_window_manager_child\""), std::string::npos)
 			<< Property(id, "WM_CLASS");
-		EXPECT_NE(Property(id, "_NET_WM_PID").find("= " + std::to_string(fChild)),
+		EXPECT_NE(Property(id, "_NET_WM_PID").find("= " + std::to_string(fChild->Pid())),
 			std::string::npos) << Property(id, "_NET_WM_PID");
 		// The program's large and mini icons, for task bars.
 		std::string icon = Property(id, "_NET_WM_ICON");

@@ -66,14 +66,25 @@ EnvironmentWithout(const std::vector<std::string>& names,
 }
 
 // The environment of a program that is to use that display (none when
-// empty): every variable that would choose another one is left out.
+// empty): every variable that would choose another one is left out, and
+// so are the `unset` ones; the `extra` ones ("NAME=value") come last.
+// It has no session bus: without one, SDL's start-up has libdbus fork
+// to launch a bus, and a child forked in a threaded process under the
+// address sanitizer can hang on the allocator's lock before it execs,
+// leaving the program waiting for it with no window.
 inline std::vector<std::string>
-EnvironmentOnDisplay(const std::string& display)
+EnvironmentOnDisplay(const std::string& display, const std::vector<std::string>& extra = {},
+	const std::vector<std::string>& unset = {})
 {
-	std::vector<std::string> extra;
+	std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY", "PENDREL_DISPLAY",
+		"DBUS_SESSION_BUS_ADDRESS"};
+	names.insert(names.end(), unset.begin(), unset.end());
+	std::vector<std::string> added = {
+		"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/pendrel-test-bus"};
 	if (!display.empty())
-		extra.push_back("DISPLAY=" + display);
-	return EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "PENDREL_DISPLAY"}, extra);
+		added.push_back("DISPLAY=" + display);
+	added.insert(added.end(), extra.begin(), extra.end());
+	return EnvironmentWithout(names, added);
 }
 
 // Runs a program with arguments (no shell) and returns its exit status
@@ -165,8 +176,10 @@ public:
 		if (pipe(ends) != 0)
 			return;
 		fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+		// -noreset: what a test puts on the root window (the resources)
+		// stays when the last client leaves, as on a desktop.
 		std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(ends[1]),
-			"-screen", "0", screen, "-nolisten", "tcp"};
+			"-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
 		std::vector<char*> args = Pointers(argv);
 		posix_spawn_file_actions_t actions;
 		posix_spawn_file_actions_init(&actions);
@@ -209,4 +222,101 @@ public:
 private:
 	pid_t fPid = -1;
 	std::string fName;
+};
+
+// Starts a program on that display, in EnvironmentOnDisplay(display,
+// extra, unset), with its stdin and stdout on the descriptors given, when
+// they are, and stderr on /dev/null; -1 when it cannot.
+inline pid_t
+SpawnOnDisplay(const std::vector<std::string>& argv, const std::string& display, int in = -1,
+	int out = -1, const std::vector<std::string>& extra = {},
+	const std::vector<std::string>& unset = {})
+{
+	std::vector<std::string> environment = EnvironmentOnDisplay(display, extra, unset);
+	std::vector<char*> envp = Pointers(environment);
+	std::vector<std::string> copy = argv;
+	std::vector<char*> args = Pointers(copy);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	if (in >= 0)
+		posix_spawn_file_actions_adddup2(&actions, in, 0);
+	if (out >= 0)
+		posix_spawn_file_actions_adddup2(&actions, out, 1);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t pid = -1;
+	if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+		pid = -1;
+	posix_spawn_file_actions_destroy(&actions);
+	return pid;
+}
+
+// Kills the process, if there is one, and reaps it.
+inline void
+EndProcess(pid_t& pid)
+{
+	if (pid <= 0)
+		return;
+	kill(pid, SIGKILL);
+	waitpid(pid, nullptr, 0);
+	pid = -1;
+}
+
+// A test's program on a display that takes a word a line on stdin and
+// answers each with one line on stdout. Ended when this goes.
+class AnsweringChild {
+public:
+	AnsweringChild(const std::vector<std::string>& argv, const std::string& display,
+		const std::vector<std::string>& extra = {}, const std::vector<std::string>& unset = {})
+	{
+		int in[2], out[2];
+		if (pipe2(in, O_CLOEXEC) != 0)
+			return;
+		if (pipe2(out, O_CLOEXEC) != 0) {
+			close(in[0]);
+			close(in[1]);
+			return;
+		}
+		fPid = SpawnOnDisplay(argv, display, in[0], out[1], extra, unset);
+		close(in[0]);
+		close(out[1]);
+		fTo = in[1];
+		fFrom = out[0];
+	}
+
+	~AnsweringChild()
+	{
+		close(fTo);
+		close(fFrom);
+		EndProcess(fPid);
+	}
+
+	AnsweringChild(const AnsweringChild&) = delete;
+	AnsweringChild& operator=(const AnsweringChild&) = delete;
+
+	// -1 when it did not start.
+	pid_t Pid() const { return fPid; }
+
+	// Its answer to the word, without the line's end; "" when none comes
+	// within the time-out.
+	std::string Ask(const std::string& word)
+	{
+		std::string line = word + "\n";
+		if (fPid <= 0 || write(fTo, line.data(), line.size()) != ssize_t(line.size()))
+			return "";
+		std::string answer;
+		pollfd readable = {fFrom, POLLIN, 0};
+		char c = 0;
+		while (c != '\n') {
+			if (poll(&readable, 1, int(kTimeout / 1000)) <= 0 || read(fFrom, &c, 1) != 1)
+				return "";
+			if (c != '\n')
+				answer += c;
+		}
+		return answer;
+	}
+
+private:
+	pid_t fPid = -1;
+	int fTo = -1;
+	int fFrom = -1;
 };
