@@ -7,8 +7,8 @@
 #include <Button.h>
 #include <Invoker.h>
 #include <Message.h>
+#include <Screen.h>
 #include <TextView.h>
-#include <server/DisplayServer.h>
 
 #include <algorithm>
 #include <cctype>
@@ -236,7 +236,7 @@ BAlert::_Init(const char* text, const char* const labels[kMaxButtons], button_wi
 BPoint
 BAlert::AlertPosition(float width, float height)
 {
-	BRect screen = server::DisplayServer::Get()->ScreenFrame();
+	BRect screen = BScreen().Frame();
 	float x = screen.left + std::floor((screen.Width() - width) / 2);
 	float y = screen.top + std::floor(screen.Height() / 3 - height / 2);
 	return BPoint(std::max(screen.left, x), std::max(screen.top + 20, y));

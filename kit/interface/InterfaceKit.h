@@ -20,6 +20,7 @@
 #include <Point.h>
 #include <PopUpMenu.h>
 #include <Rect.h>
+#include <Screen.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <StatusBar.h>

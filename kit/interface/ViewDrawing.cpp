@@ -10,12 +10,14 @@
 // Drawing: the view's drawing state (colours, drawing mode, pen, the state
 // stack) and the shapes it strokes and fills into its window's image.
 //
-// Coordinates. A view's coordinate names pixels: (x, y) is the pixel whose
-// top-left corner is at (x, y) in cairo's device space, so a rectangle
-// that covers both of its edges spans [left, right + 1) there, and a one
-// pixel line runs through the pixel centres (x + 0.5, y + 0.5). Axis-aligned
-// shapes are drawn without antialiasing so that they stay crisp, as BeOS
-// drew them; curves are antialiased.
+// Coordinates. A view's coordinate names points, a pixel each at scale 1:
+// (x, y) is the point whose top-left corner is at (x, y) in the window
+// image's user space, so a rectangle that covers both of its edges spans
+// [left, right + 1) there, and a one point line runs through the point
+// centres (x + 0.5, y + 0.5), a line as wide as a point. At any whole
+// scale these fall on whole device pixels. Axis-aligned shapes are drawn
+// without antialiasing so that they stay crisp, as BeOS drew them; curves
+// are antialiased.
 
 namespace {
 

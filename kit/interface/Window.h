@@ -302,7 +302,7 @@ private:
 
 	_cairo_surface* fSurface;
 	_cairo* fContext;
-	int32 fSurfaceWidth;
+	int32 fSurfaceWidth; // in device pixels
 	int32 fSurfaceHeight;
 
 	bool fMouseInsideTarget;

@@ -41,10 +41,12 @@ Unite(BRect a, BRect b)
 void
 BWindow::_EnsureSurface()
 {
-	int32 width = int32(std::lround(fFrame.Width())) + 1;
-	int32 height = int32(std::lround(fFrame.Height())) + 1;
-	width = std::max<int32>(width, 1);
-	height = std::max<int32>(height, 1);
+	// The image has the screen's pixels; views draw in points, which the
+	// image's device scale turns into pixels (text is rendered at the
+	// scaled size, not magnified).
+	const int32 scale = server::DisplayServer::Get()->Scale();
+	int32 width = std::max<int32>(int32(std::lround(fFrame.Width())) + 1, 1) * scale;
+	int32 height = std::max<int32>(int32(std::lround(fFrame.Height())) + 1, 1) * scale;
 	if (fSurface != nullptr && width == fSurfaceWidth && height == fSurfaceHeight)
 		return;
 	if (fContext != nullptr)
@@ -52,6 +54,7 @@ BWindow::_EnsureSurface()
 	if (fSurface != nullptr)
 		cairo_surface_destroy(fSurface);
 	fSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+	cairo_surface_set_device_scale(fSurface, scale, scale);
 	fContext = cairo_create(fSurface);
 	fSurfaceWidth = width;
 	fSurfaceHeight = height;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -633,6 +634,12 @@ Robot::ReadAlert(BAlert* alert)
 
 // #pragma mark - Pictures and the clipboard
 
+int32
+Robot::Scale()
+{
+	return Server()->Scale();
+}
+
 bool
 Robot::SaveWindowPNG(BWindow* window, const char* path)
 {
@@ -653,7 +660,9 @@ Robot::ReadPixel(BWindow* window, BPoint point, rgb_color* color)
 	server::Frame frame;
 	if (!Server()->CopyFrame(ServerId(window), &frame))
 		return false;
-	int32 x = int32(point.x), y = int32(point.y);
+	// The top left pixel of the point, at the screen's scale.
+	const int32 scale = Server()->Scale();
+	int32 x = int32(std::floor(point.x)) * scale, y = int32(std::floor(point.y)) * scale;
 	if (x < 0 || y < 0 || x >= frame.width || y >= frame.height)
 		return false;
 	uint32 pixel = frame.pixels[size_t(y) * frame.width + x];

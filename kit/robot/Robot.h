@@ -190,7 +190,11 @@ public:
 
 	// Pictures: the window's last frame, as the screen shows it, and the
 	// same framed as BeOS R5 drew windows (yellow tab with the title, close
-	// and zoom boxes, grey border; RobotPictures.cpp).
+	// and zoom boxes, grey border; RobotPictures.cpp). They have the
+	// screen's pixels, Scale() of them to a point each way (PENDREL_SCALE,
+	// 1 unless set before the first window); ReadPixel() reads the top left
+	// pixel of a point.
+	int32 Scale();
 	bool SaveWindowPNG(BWindow* window, const char* path);
 	bool SaveDecoratedWindowPNG(BWindow* window, const char* path);
 	bool ReadPixel(BWindow* window, BPoint point, rgb_color* color);

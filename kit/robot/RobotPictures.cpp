@@ -189,10 +189,16 @@ Robot::SaveDecoratedWindowPNG(BWindow* window, const char* path)
 	double titleWidth = std::ceil(titleFont.StringWidth(title));
 	int tabWidth = int(titleWidth) + 16 + (closable ? boxSize + 8 : 0) + (zoomable ? boxSize + 8 : 0);
 
-	int width = frame.width + 2 * border;
-	int height = frame.height + 2 * border + tabHeight;
+	// Drawn in points, as the window is, at the screen's scale.
+	const int scale = server->Scale();
+	const int contentWidth = frame.width / scale;
+	const int contentHeight = frame.height / scale;
+	int width = contentWidth + 2 * border;
+	int height = contentHeight + 2 * border + tabHeight;
 	tabWidth = std::min(tabWidth, width);
-	cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+	cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale,
+		height * scale);
+	cairo_surface_set_device_scale(picture, scale, scale);
 	cairo_t* cr = cairo_create(picture);
 	cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
 	cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -223,7 +229,8 @@ Robot::SaveDecoratedWindowPNG(BWindow* window, const char* path)
 			cairo_line_to(cr, width - 1.5, top + 1.5);
 			cairo_stroke(cr);
 			SetColor(cr, shadow);
-			cairo_rectangle(cr, border - 0.5, top + border - 0.5, frame.width + 1, frame.height + 1);
+			cairo_rectangle(cr, border - 0.5, top + border - 0.5, contentWidth + 1,
+				contentHeight + 1);
 			cairo_stroke(cr);
 		}
 	}
@@ -263,6 +270,7 @@ Robot::SaveDecoratedWindowPNG(BWindow* window, const char* path)
 	cairo_surface_t* content = cairo_image_surface_create_for_data(
 		reinterpret_cast<unsigned char*>(frame.pixels.data()), CAIRO_FORMAT_ARGB32, frame.width,
 		frame.height, frame.width * 4);
+	cairo_surface_set_device_scale(content, scale, scale);
 	cairo_set_source_surface(cr, content, border, tabHeight + border);
 	cairo_paint(cr);
 	cairo_surface_destroy(content);

@@ -103,6 +103,7 @@ DisplayServer::DisplayServer()
 	fNextId(1),
 	fModifiers(0),
 	fScreenFrame(0, 0, 1279, 1023),
+	fScale(1),
 	fDisplayLost(false)
 {
 }

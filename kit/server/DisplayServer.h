@@ -34,6 +34,11 @@
 // still takes every call, and frames go nowhere: a window waiting for its
 // frame to be shown is not kept waiting.
 //
+// Every coordinate the server takes and gives (frames of windows, where
+// input happened, the screen) is in the kit's points; only frames of
+// pixels are in device pixels, Scale() of them to a point each way. The
+// backend chooses the scale once, before its first window (DisplayScale.h).
+//
 // Every public method may be called from any thread.
 
 #include <Rect.h>
@@ -93,7 +98,7 @@ struct WindowSpec {
 };
 
 // A copy of a window's last frame: premultiplied ARGB in native 32-bit
-// words (cairo's ARGB32), rows of width words.
+// words (cairo's ARGB32), rows of width words, in device pixels.
 struct Frame {
 	std::vector<uint32> pixels;
 	int32 width = 0;
@@ -147,6 +152,8 @@ public:
 	// The windows, in the order they were made.
 	std::vector<WindowInfo> Windows() const;
 	BRect ScreenFrame() const;
+	// Device pixels to a point, each way; the same for the whole process.
+	int32 Scale() const { return fScale; }
 
 	virtual void SetClipboardText(const std::string& text) = 0;
 	virtual std::string ClipboardText() = 0;
@@ -192,6 +199,8 @@ protected:
 	// The first shown window of modal feel, or 0.
 	int32 ModalWindow() const;
 	void SetScreenFrame(BRect frame);
+	// Before the first window is made.
+	void SetScale(int32 scale) { fScale = scale; }
 	// For the backend that lost its display (named by `display`): says so
 	// on stderr, wakes whoever waits for a frame, and calls the hook. Only
 	// the first call counts.
@@ -219,6 +228,7 @@ private:
 	int32 fNextId;
 	uint32 fModifiers;
 	BRect fScreenFrame;
+	int32 fScale;
 	bool fDisplayLost;
 };
 

@@ -6,7 +6,7 @@
 #include <private/app/WindowList.h>
 #include <private/interface/MenuPrivate.h>
 #include <Message.h>
-#include <server/DisplayServer.h>
+#include <Screen.h>
 
 #include <cctype>
 #include <cmath>
@@ -181,7 +181,7 @@ MenuTracker::Start(int32 index, BPoint screenWhere, bool buttonHeld, bool byKeyb
 	float width, height;
 	fRoot->GetPreferredSize(&width, &height);
 	BRect frame(screenWhere.x, screenWhere.y, screenWhere.x + width, screenWhere.y + height);
-	BRect screen = server::DisplayServer::Get()->ScreenFrame();
+	BRect screen = BScreen().Frame();
 	if (frame.right > screen.right)
 		frame.OffsetBy(screen.right - frame.right, 0);
 	if (frame.bottom > screen.bottom)
@@ -478,7 +478,7 @@ MenuTracker::_PopUpFrame(int32 parentLevel, BMenu* menu) const
 		: BPoint(parent.screenFrame.right - 1, itemFrame.top - kBorder);
 	BRect frame(where.x, where.y, where.x + width, where.y + height);
 
-	BRect screen = server::DisplayServer::Get()->ScreenFrame();
+	BRect screen = BScreen().Frame();
 	if (frame.right > screen.right) {
 		if (row)
 			frame.OffsetBy(screen.right - frame.right, 0);

@@ -1,6 +1,9 @@
 #include <server/offscreen/OffscreenServer.h>
 
+#include <server/DisplayScale.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace server {
 
@@ -9,6 +12,9 @@ OffscreenServer::OffscreenServer()
 	fActive(0)
 {
 	SetScreenFrame(BRect(0, 0, 1279, 1023));
+	// Pictures at another scale are asked for by name alone: a desktop's
+	// GDK_SCALE must not change what the tests draw.
+	SetScale(DisplayScaleFrom(getenv("PENDREL_SCALE"), nullptr, nullptr));
 }
 
 void

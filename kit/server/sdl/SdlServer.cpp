@@ -1,5 +1,7 @@
 #include <server/sdl/SdlServer.h>
 
+#include <server/DisplayScale.h>
+
 #include <AppFileInfo.h>
 #include <Bitmap.h>
 #include <File.h>
@@ -332,6 +334,28 @@ MayUseInputMethod()
 	return access((folder + "/ibus/bus").c_str(), F_OK) == 0;
 }
 
+// The scale the desktop asks for. Xft.dpi is in the X resources, which
+// are read over a connection of their own only when no variable says it:
+// SDL's connection is known only through a window, and the scale is needed
+// before the first.
+int32
+DesktopScale()
+{
+	const char* pendrelScale = getenv("PENDREL_SCALE");
+	const char* gdkScale = getenv("GDK_SCALE");
+	int32 named = DisplayScaleFrom(pendrelScale, gdkScale, nullptr);
+	if (named == DisplayScaleFrom(pendrelScale, gdkScale, "Xft.dpi: 288"))
+		return named; // a variable says it: the resources change nothing
+	Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return 1;
+	std::string resources;
+	if (const char* text = XResourceManagerString(display); text != nullptr)
+		resources = text;
+	XCloseDisplay(display);
+	return DisplayScaleFrom(pendrelScale, gdkScale, resources.c_str());
+}
+
 }
 
 // The server whose SDL thread Xlib's I/O error handler stops; there is one
@@ -482,6 +506,7 @@ SdlServer::_Init(std::string* error)
 		}
 		fX11 = true;
 		fInputMethod = MayUseInputMethod();
+		SetScale(DesktopScale());
 		XSetErrorHandler(ReportXError);
 		sBrokenServer = this;
 		XSetIOErrorHandler(_ConnectionBroke);
@@ -493,8 +518,11 @@ SdlServer::_Init(std::string* error)
 	SDL_StartTextInput();
 
 	SDL_Rect bounds;
-	if (SDL_GetDisplayBounds(0, &bounds) == 0)
-		SetScreenFrame(BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1));
+	if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+		BPoint leftTop = _Points(bounds.x, bounds.y);
+		BPoint size = _Points(bounds.w, bounds.h);
+		SetScreenFrame(BRect(leftTop.x, leftTop.y, leftTop.x + size.x - 1, leftTop.y + size.y - 1));
+	}
 	return true;
 }
 
@@ -673,6 +701,15 @@ SdlServer::_RunCommands()
 	for (auto& command : commands)
 		command();
 	return !commands.empty();
+}
+
+BPoint
+SdlServer::_Points(int x, int y) const
+{
+	auto points = [scale = Scale()](int pixels) {
+		return float(pixels >= 0 ? pixels / scale : -((-pixels + scale - 1) / scale));
+	};
+	return BPoint(points(x), points(y));
 }
 
 int32
@@ -855,7 +892,7 @@ SdlServer::_HandleMouseMotion(const SDL_MouseMotionEvent& motion)
 		return;
 	InputEvent input;
 	input.kind = InputEvent::kMouseMoved;
-	input.where = BPoint(motion.x, motion.y);
+	input.where = _Points(motion.x, motion.y);
 	input.buttons = ButtonsOf(motion.state);
 	input.modifiers = ModifiersOf(SDL_GetModState());
 	DeliverInput(id, input);
@@ -879,7 +916,7 @@ SdlServer::_HandleMouseButton(const SDL_MouseButtonEvent& press)
 	}
 	InputEvent input;
 	input.kind = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
-	input.where = BPoint(press.x, press.y);
+	input.where = _Points(press.x, press.y);
 	input.buttons = fButtons;
 	input.modifiers = ModifiersOf(SDL_GetModState());
 	DeliverInput(id, input);
@@ -895,7 +932,7 @@ SdlServer::_HandleMouseWheel(const SDL_MouseWheelEvent& wheel)
 	SDL_GetMouseState(&x, &y);
 	InputEvent input;
 	input.kind = InputEvent::kMouseWheel;
-	input.where = BPoint(x, y);
+	input.where = _Points(x, y);
 	// BeOS counts a wheel turned towards the user as positive.
 	input.wheelX = float(wheel.x);
 	input.wheelY = float(-wheel.y);
@@ -984,7 +1021,7 @@ SdlServer::_HandleDrop(const SDL_DropEvent& drop)
 				SDL_GetWindowPosition(it->second.window, &wx, &wy);
 				InputEvent input;
 				input.kind = InputEvent::kDrop;
-				input.where = BPoint(gx - wx, gy - wy);
+				input.where = _Points(gx - wx, gy - wy);
 				input.paths = fDropPaths;
 				input.modifiers = ModifiersOf(SDL_GetModState());
 				DeliverInput(id, input);
@@ -1021,7 +1058,7 @@ SdlServer::_HandleWindowEvent(const SDL_WindowEvent& change)
 			break;
 		case SDL_WINDOWEVENT_MOVED: {
 			WindowInfo info;
-			BPoint where(change.data1, change.data2);
+			BPoint where = _Points(change.data1, change.data2);
 			if (GetWindowInfo(id, &info) && info.spec.frame.LeftTop() != where) {
 				input.kind = InputEvent::kMoved;
 				input.screenWhere = where;
@@ -1031,8 +1068,9 @@ SdlServer::_HandleWindowEvent(const SDL_WindowEvent& change)
 		}
 		case SDL_WINDOWEVENT_SIZE_CHANGED: {
 			WindowInfo info;
-			float width = float(change.data1 - 1);
-			float height = float(change.data2 - 1);
+			BPoint size = _Points(change.data1, change.data2);
+			float width = size.x - 1;
+			float height = size.y - 1;
 			if (GetWindowInfo(id, &info)
 				&& (info.spec.frame.Width() != width || info.spec.frame.Height() != height)) {
 				input.kind = InputEvent::kResized;
@@ -1115,10 +1153,11 @@ SdlServer::_Create(int32 id, Native& native)
 	// application's windows, taking the focus.
 	if (spec.feel == kFeelMenu)
 		flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
-	int width = int(spec.frame.Width()) + 1;
-	int height = int(spec.frame.Height()) + 1;
-	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), int(spec.frame.left),
-		int(spec.frame.top), width, height, flags);
+	const int scale = Scale();
+	int width = (int(spec.frame.Width()) + 1) * scale;
+	int height = (int(spec.frame.Height()) + 1) * scale;
+	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), int(spec.frame.left) * scale,
+		int(spec.frame.top) * scale, width, height, flags);
 	if (window == nullptr)
 		return false;
 	if ((spec.flags & kNotResizable) == 0) {
@@ -1311,7 +1350,8 @@ SdlServer::BackendMove(int32 id, BPoint leftTop)
 	_Post([this, id, leftTop] {
 		auto it = fNatives.find(id);
 		if (it != fNatives.end() && it->second.window != nullptr)
-			SDL_SetWindowPosition(it->second.window, int(leftTop.x), int(leftTop.y));
+			SDL_SetWindowPosition(it->second.window, int(leftTop.x) * Scale(),
+				int(leftTop.y) * Scale());
 	});
 }
 
@@ -1321,7 +1361,7 @@ SdlServer::BackendResize(int32 id, int32 width, int32 height)
 	_Post([this, id, width, height] {
 		auto it = fNatives.find(id);
 		if (it != fNatives.end() && it->second.window != nullptr)
-			SDL_SetWindowSize(it->second.window, width, height);
+			SDL_SetWindowSize(it->second.window, width * Scale(), height * Scale());
 	});
 }
 

@@ -151,6 +151,9 @@ private:
 	// it belongs to, and that it is modal. `focused` had the keyboard.
 	void _SetOwner(int32 id, Native& native, const WindowSpec& spec, int32 focused);
 	void _Blit(int32 id, Native& native, bool force);
+	// Device pixels of the desktop to the kit's points; a point takes in
+	// the pixels from its own to the next.
+	BPoint _Points(int x, int y) const;
 	int32 _IdOf(uint32 sdlWindowId) const;
 	int32 _KeyWindow(uint32 sdlWindowId) const;
 	void _KeepModalInFront(int32 focused);
