@@ -1,5 +1,6 @@
 #include <MenuBar.h>
 
+#include <MenuField.h>
 #include <MenuItem.h>
 #include <Window.h>
 
@@ -11,12 +12,29 @@ BMenuBar::BMenuBar(BRect frame, const char* title, uint32 resizingMode, menu_lay
 {
 }
 
-BMenuBar::~BMenuBar() = default;
+BMenuBar::~BMenuBar()
+{
+	// Deleted in its window, it is detached by BView's destructor, which
+	// no longer reaches DetachedFromWindow() here.
+	if (Window() != nullptr && Window()->KeyMenuBar() == this)
+		Window()->SetKeyMenuBar(nullptr);
+}
 
 void
 BMenuBar::AttachedToWindow()
 {
 	BMenu::AttachedToWindow();
+	// A menu field's box is a bar only to draw its menu's title.
+	if (Window()->KeyMenuBar() == nullptr && dynamic_cast<BMenuField*>(Parent()) == nullptr)
+		Window()->SetKeyMenuBar(this);
+}
+
+void
+BMenuBar::DetachedFromWindow()
+{
+	if (Window()->KeyMenuBar() == this)
+		Window()->SetKeyMenuBar(nullptr);
+	BMenu::DetachedFromWindow();
 }
 
 void

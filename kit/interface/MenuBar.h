@@ -10,6 +10,9 @@
 // height of the kit's menu font plus its margins); elsewhere it takes the
 // width of its titles.
 //
+// The first bar attached to a window becomes the window's key menu bar
+// (BWindow::KeyMenuBar()), which F10 opens.
+//
 // Threads: a view like any other; see BMenu.
 
 #include <Menu.h>
@@ -28,6 +31,7 @@ public:
 	~BMenuBar() override;
 
 	void AttachedToWindow() override;
+	void DetachedFromWindow() override;
 	void Draw(BRect updateRect) override;
 	void GetPreferredSize(float* width, float* height) override;
 	void ResizeToPreferred() override;

@@ -102,6 +102,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fMouseTarget = nullptr;
 	fLastMouseMoved = nullptr;
 	fDefaultButton = nullptr;
+	fKeyMenuBar = nullptr;
 	fMouseInsideTarget = false;
 	fLastSerial = 0;
 	fStartWorkPending = false;

@@ -21,7 +21,8 @@
 // (SetDefaultButton(), which BButton::MakeDefault() calls) unless the
 // focus view is that button; Command (Alt) or Control with X, C, V, A or
 // Z sends B_CUT, B_COPY, B_PASTE, B_SELECT_ALL or B_UNDO to the focus view's
-// MessageReceived(), as BeOS did; AddShortcut() adds more. Every other key
+// MessageReceived(), as BeOS did; AddShortcut() adds more. F10 opens the
+// first menu of the key menu bar (KeyMenuBar()), when it shows. Every other key
 // goes to the focus view's KeyDown(); with no focus view, to the window's
 // MessageReceived().
 //
@@ -44,6 +45,7 @@
 #include <vector>
 
 class BButton;
+class BMenuBar;
 class BMessage;
 class BView;
 
@@ -209,6 +211,12 @@ public:
 	void SetDefaultButton(BButton* button);
 	BButton* DefaultButton() const;
 
+	// The menu bar the keyboard opens. The first BMenuBar attached to the
+	// window becomes it, as in BeOS (a menu field's box is not one), and
+	// the window forgets it when it is removed; null for none.
+	void SetKeyMenuBar(BMenuBar* bar);
+	BMenuBar* KeyMenuBar() const;
+
 	// Command-key (or Control-key) shortcuts: the window posts a copy of
 	// the message to the target (the window itself by default) when the key
 	// is pressed with B_COMMAND_KEY or B_CONTROL_KEY plus the other
@@ -281,6 +289,7 @@ private:
 	BView* fMouseTarget;    // took the mouse-down; gets moves and the up
 	BView* fLastMouseMoved; // for entered/exited transits
 	BButton* fDefaultButton;
+	BMenuBar* fKeyMenuBar;
 	std::unique_ptr<server::WindowPort> fServerWindow;
 	std::vector<std::unique_ptr<Shortcut>> fShortcuts;
 

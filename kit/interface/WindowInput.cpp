@@ -3,7 +3,6 @@
 #include <AppDefs.h>
 #include <Button.h>
 #include <MenuBar.h>
-#include <MenuField.h>
 #include <Message.h>
 #include <View.h>
 #include <private/interface/WindowPrivate.h>
@@ -51,24 +50,6 @@ CollectNavigable(BView* root, std::vector<BView*>& views)
 			views.push_back(child);
 		CollectNavigable(child, views);
 	}
-}
-
-// The window's menu bar for the keyboard: the first shown one, depth
-// first in the order of adding; a menu field's box is a bar of its own
-// and is not one.
-BMenuBar*
-KeyMenuBar(BView* root)
-{
-	for (int32 i = 0; BView* child = root->ChildAt(i); i++) {
-		if (child->IsHidden())
-			continue;
-		BMenuBar* bar = dynamic_cast<BMenuBar*>(child);
-		if (bar != nullptr && dynamic_cast<BMenuField*>(root) == nullptr)
-			return bar;
-		if (BMenuBar* found = KeyMenuBar(child))
-			return found;
-	}
-	return nullptr;
 }
 
 }  // namespace
@@ -221,14 +202,13 @@ BWindow::_HandleKeyDown(BMessage* message)
 		}
 	}
 
-	// F10 opens the menu bar's first menu, as the keyboard of most desktops
-	// does; a window without a bar hands the key on.
+	// F10 opens the key menu bar's first menu, as the keyboard of most
+	// desktops does; a window without one that shows hands the key on.
 	int32 rawKey = 0;
 	message->FindInt32("key", &rawKey);
 	if (byte == B_FUNCTION_KEY && rawKey == B_F10_KEY
 		&& (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY | B_SHIFT_KEY)) == 0) {
-		BMenuBar* bar = KeyMenuBar(fTopView);
-		if (bar != nullptr && bar->_OpenByKeyboard())
+		if (fKeyMenuBar != nullptr && !fKeyMenuBar->IsHidden() && fKeyMenuBar->_OpenByKeyboard())
 			return;
 	}
 
@@ -370,6 +350,18 @@ BButton*
 BWindow::DefaultButton() const
 {
 	return fDefaultButton;
+}
+
+void
+BWindow::SetKeyMenuBar(BMenuBar* bar)
+{
+	fKeyMenuBar = bar;
+}
+
+BMenuBar*
+BWindow::KeyMenuBar() const
+{
+	return fKeyMenuBar;
 }
 
 void

@@ -228,3 +228,36 @@ TEST_F(MenuKeyboardTest, ABarDeletedInItsWindowTakesItsShortcutsAlong)
 }
 
 }  // namespace
+
+// F10 opens the key menu bar: the first bar the window was given unless
+// the program chose another, and nothing once that bar is gone.
+TEST_F(MenuKeyboardTest, F10OpensTheKeyMenuBarWhicheverItIs)
+{
+	BMenuBar* second = nullptr;
+	BMenu* tools = nullptr;
+	Locked(fWindow, [&] {
+		EXPECT_EQ(fWindow->KeyMenuBar(), fParts.bar);
+		second = new BMenuBar(BRect(0, 40, 200, 50), "SecondBar");
+		tools = new BMenu("Strumenti");
+		tools->AddItem(new BMenuItem("Opzioni", new BMessage(kNew)));
+		second->AddItem(tools);
+		fParts.back->AddChild(second);
+		EXPECT_EQ(fWindow->KeyMenuBar(), fParts.bar);
+		fWindow->SetKeyMenuBar(second);
+	});
+	PressF10();
+	ASSERT_TRUE(fRobot.WaitMenuOpen(tools));
+	ASSERT_TRUE(fRobot.KeyPress(B_ESCAPE));
+	ASSERT_TRUE(fRobot.WaitMenusClosed());
+
+	// Deleted, the key bar is forgotten: F10 opens nothing and is handed
+	// on to the focused text control, which types nothing for it.
+	Locked(fWindow, [&] {
+		delete second;
+		EXPECT_EQ(fWindow->KeyMenuBar(), nullptr);
+	});
+	PressF10();
+	EXPECT_TRUE(fRobot.OpenMenus().empty());
+	EXPECT_EQ(Text(), "");
+	EXPECT_EQ(gLog.Count(), 0u);
+}
