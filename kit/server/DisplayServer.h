@@ -187,7 +187,8 @@ protected:
 	void MarkPresented(int32 id, uint64 serial);
 	// For the backend that presents: calls `read` with the waiting frame,
 	// if it is newer than `after`, under the server's lock (so `read` must
-	// not call the server), and returns the frame's serial; 0 when there
+	// not call the server, nor the desktop, where a broken connection is
+	// reported to the server), and returns the frame's serial; 0 when there
 	// is none. A frame is as large as its window, so it is read in place
 	// rather than copied once more.
 	uint64 ReadFrame(int32 id, uint64 after, const std::function<void(const Frame&)>& read) const;

@@ -1101,11 +1101,14 @@ SdlServer::_Blit(int32 id, Native& native, bool force)
 {
 	if (native.window == nullptr || !native.visible)
 		return;
+	// Asked for before the frame is read: SDL may talk to X for it (a
+	// window resized gets a new surface), and a connection that breaks
+	// there reports the loss to the server, whose lock ReadFrame() holds.
+	SDL_Surface* surface = SDL_GetWindowSurface(native.window);
+	if (surface == nullptr)
+		return;
 	bool converted = false;
 	uint64 serial = ReadFrame(id, force ? 0 : native.shown, [&](const Frame& frame) {
-		SDL_Surface* surface = SDL_GetWindowSurface(native.window);
-		if (surface == nullptr)
-			return;
 		int width = std::min(surface->w, frame.width);
 		int height = std::min(surface->h, frame.height);
 		if (SDL_MUSTLOCK(surface))
