@@ -1,6 +1,9 @@
 // The floor of the program's start: a bare program that opens one SDL
 // window, draws a line of text in it with pango through its window
 // surface, as the kit's sdl backend does, and then waits to be closed.
+// It takes the scale the kit takes from PENDREL_SCALE (a whole number from
+// 1 to 3, else 1): a window of as many more pixels, its image given that
+// device scale, so that the same drawing is rendered at the scaled size.
 // It ends on SIGTERM and SIGINT, and when its display goes away: a floor
 // left behind by a benchmark must never linger (SDL's wait, once the X
 // connection broke, turned into a loop that woke a thousand times a second
@@ -10,10 +13,25 @@
 #include <X11/Xlib.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
+
+int
+Scale()
+{
+	const char* text = getenv("PENDREL_SCALE");
+	if (text == nullptr)
+		return 1;
+	char* end = nullptr;
+	long value = strtol(text, &end, 10);
+	if (end == text || *end != 0 || value < 1)
+		return 1;
+	return int(std::min(value, 3L));
+}
 
 void
 End(int)
@@ -41,13 +59,16 @@ main()
 	if (SDL_Init(SDL_INIT_VIDEO) != 0)
 		return 1;
 	XSetIOErrorHandler(DisplayGone);
-	SDL_Window* window = SDL_CreateWindow("Bare window", 100, 100, 440, 280, 0);
+	const int scale = Scale();
+	SDL_Window* window = SDL_CreateWindow("Bare window", 100 * scale, 100 * scale, 440 * scale,
+		280 * scale, 0);
 	if (window == nullptr)
 		return 1;
 	SDL_Surface* surface = SDL_GetWindowSurface(window);
 	cairo_surface_t* target = cairo_image_surface_create_for_data(
 		static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h,
 		surface->pitch);
+	cairo_surface_set_device_scale(target, scale, scale);
 	cairo_t* cr = cairo_create(target);
 	cairo_set_source_rgb(cr, 216 / 255.0, 216 / 255.0, 216 / 255.0);
 	cairo_paint(cr);

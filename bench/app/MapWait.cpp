@@ -1,23 +1,33 @@
 // Starts a program and tells, from outside, when the X server maps its
 // window of the given title: the time from just before the program starts
 // until the server's MapNotify for that window, read from the root
-// window's structure events (no polling of the window tree). The program
-// goes on running afterwards, the tool's child, so that its caller can
-// watch it idle; the tool ends it when asked (SIGTERM or SIGINT), and
-// kills it when it does not end in time, so that no wait of the caller's
-// hangs.
+// window's structure events (no polling of the window tree). A window is
+// mapped before anything is drawn in it (the server keeps no drawing of an
+// unmapped window), so the map is not yet the program's first frame: with
+// -d the tool waits also until a pixel of the window shows the colour the
+// program's frame gives it, read back from the server (XGetImage) every
+// millisecond. A program that puts its whole frame with one image, as the
+// kit and the bare floor do, tells by that one pixel that its frame is on
+// the screen. The program goes on running afterwards, the tool's child, so
+// that its caller can watch it idle; the tool ends it when asked (SIGTERM
+// or SIGINT), and kills it when it does not end in time, so that no wait
+// of the caller's hangs.
 //
-//	bench_map_wait [-t SECONDS] [-l SECONDS] TITLE PROGRAM [ARGUMENT...]
+//	bench_map_wait [-t SECONDS] [-l SECONDS] [-d X,Y,RRGGBB] TITLE PROGRAM [ARGUMENT...]
 //
-// -t: how long to wait for the window, and for the program to end once
-// asked (default 10); -l: how long the program may run once mapped before
-// the tool ends it by itself (default 300). Prints "PID MICROSECONDS" on
-// stdout once the window maps. Exits 0 when the program showed its window
-// and then ended in time, 1 when it showed none in time or ended first, 2
-// on a usage or display error, 3 when it had to be killed.
+// -t: how long to wait for the window (and its frame), and for the program
+// to end once asked (default 10); -l: how long the program may run once
+// shown before the tool ends it by itself (default 300); -d: the pixel, in
+// the window's own pixels, and the colour (hexadecimal) that tell the
+// frame is drawn; it must be a colour the screen did not show there
+// before. Prints "PID MICROSECONDS" on stdout once the window maps, or with
+// -d once it is drawn. Exits 0 when the program showed its window and then
+// ended in time, 1 when it showed none in time or ended first, 2 on a
+// usage or display error, 3 when it had to be killed.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cerrno>
 #include <csignal>
@@ -69,26 +79,56 @@ TitleOf(Display* display, Window window)
 	return title;
 }
 
-// Whether the window, or one of its descendants (a window manager puts the
-// program's window in a frame of its own), bears the title.
-bool
-BearsTitle(Display* display, Window window, const char* title, int depth)
+// The window, or the one of its descendants (a window manager puts the
+// program's window in a frame of its own), that bears the title; None when
+// none does.
+Window
+Titled(Display* display, Window window, const char* title, int depth)
 {
 	if (TitleOf(display, window) == title)
-		return true;
+		return window;
 	if (depth == 0)
-		return false;
+		return None;
 	Window root, parent;
 	Window* children = nullptr;
 	unsigned int count = 0;
 	if (!XQueryTree(display, window, &root, &parent, &children, &count))
-		return false;
-	bool found = false;
-	for (unsigned int i = 0; i < count && !found; i++)
-		found = BearsTitle(display, children[i], title, depth - 1);
+		return None;
+	Window found = None;
+	for (unsigned int i = 0; i < count && found == None; i++)
+		found = Titled(display, children[i], title, depth - 1);
 	if (children != nullptr)
 		XFree(children);
 	return found;
+}
+
+// A channel of a pixel, by its mask in the visual, as eight bits.
+unsigned long
+Channel(unsigned long pixel, unsigned long mask)
+{
+	if (mask == 0)
+		return 0;
+	while ((mask & 1) == 0) {
+		mask >>= 1;
+		pixel >>= 1;
+	}
+	pixel &= mask;
+	return mask == 0xff ? pixel : pixel * 0xff / mask;
+}
+
+// The colour (0xRRGGBB) of a pixel of the window, or -1 when it cannot be
+// read (the window went, or the pixel is off the screen).
+long
+ColourAt(Display* display, Window window, int x, int y)
+{
+	XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+	if (image == nullptr)
+		return -1;
+	unsigned long pixel = XGetPixel(image, 0, 0);
+	long colour = long(Channel(pixel, image->red_mask) << 16
+		| Channel(pixel, image->green_mask) << 8 | Channel(pixel, image->blue_mask));
+	XDestroyImage(image);
+	return colour;
 }
 
 // Xlib's default handlers end the process on an error; a window that goes
@@ -102,7 +142,8 @@ IgnoreError(Display*, XErrorEvent*)
 int
 Usage()
 {
-	fprintf(stderr, "usage: bench_map_wait [-t SECONDS] [-l SECONDS] TITLE PROGRAM [ARGUMENT...]\n");
+	fprintf(stderr, "usage: bench_map_wait [-t SECONDS] [-l SECONDS] [-d X,Y,RRGGBB] TITLE PROGRAM"
+		" [ARGUMENT...]\n");
 	return 2;
 }
 
@@ -113,11 +154,22 @@ main(int argc, char** argv)
 {
 	int timeout = 10;
 	int life = 300;
+	bool drawn = false;
+	int pixelX = 0, pixelY = 0;
+	unsigned long colour = 0;
 	int option;
-	while ((option = getopt(argc, argv, "+t:l:")) != -1) {
+	while ((option = getopt(argc, argv, "+t:l:d:")) != -1) {
 		switch (option) {
 			case 't': timeout = atoi(optarg); break;
 			case 'l': life = atoi(optarg); break;
+			case 'd': {
+				int used = 0;
+				if (sscanf(optarg, "%d,%d,%6lx%n", &pixelX, &pixelY, &colour, &used) != 3
+					|| optarg[used] != 0 || pixelX < 0 || pixelY < 0)
+					return Usage();
+				drawn = true;
+				break;
+			}
 			default: return Usage();
 		}
 	}
@@ -185,26 +237,31 @@ main(int argc, char** argv)
 	};
 	fcntl(signalFd, F_SETFL, O_NONBLOCK);
 
-	// Until the window maps, the program ends, a signal asks the tool to
-	// stop, or the time-out.
+	// Until the window maps (and, with -d, is drawn), the program ends, a
+	// signal asks the tool to stop, or the time-out.
 	long long mapped = 0;
+	Window window = None;
 	bool asked = false;
 	long long deadline = start + (long long)timeout * 1000000;
 	while (mapped == 0 && !asked && !reaped()) {
-		while (mapped == 0 && XPending(display) > 0) {
+		while (XPending(display) > 0) {
 			XEvent event;
 			XNextEvent(display, &event);
-			if (event.type == MapNotify
-				&& BearsTitle(display, event.xmap.window, title, 2))
-				mapped = NowMicroseconds();
+			if (window == None && event.type == MapNotify)
+				window = Titled(display, event.xmap.window, title, 2);
 		}
+		if (window != None
+			&& (!drawn || ColourAt(display, window, pixelX, pixelY) == long(colour)))
+			mapped = NowMicroseconds();
 		if (mapped != 0)
 			break;
 		long long left = deadline - NowMicroseconds();
 		if (left <= 0)
 			break;
+		// Mapped: the frame is looked for again in a millisecond.
+		int wait = window != None ? 1 : int(left / 1000) + 1;
 		pollfd ready[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalFd, POLLIN, 0}};
-		if (poll(ready, 2, int(left / 1000) + 1) < 0 && errno != EINTR)
+		if (poll(ready, 2, wait) < 0 && errno != EINTR)
 			break;
 		if ((ready[0].revents & (POLLERR | POLLHUP)) != 0) {
 			fprintf(stderr, "bench_map_wait: the display went away\n");
@@ -228,11 +285,15 @@ main(int argc, char** argv)
 			poll(&ready, 1, int(left / 1000) + 1);
 			asked = drainSignals();
 		}
+	} else if (!ended && window != None) {
+		fprintf(stderr, "bench_map_wait: window \"%s\" mapped, but not drawn in %d s\n", title,
+			timeout);
+		result = 1;
 	} else if (!ended) {
 		fprintf(stderr, "bench_map_wait: no window \"%s\" mapped in %d s\n", title, timeout);
 		result = 1;
 	} else {
-		fprintf(stderr, "bench_map_wait: %s ended before its window mapped\n", program[0]);
+		fprintf(stderr, "bench_map_wait: %s ended before its window showed\n", program[0]);
 		result = 1;
 	}
 

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # The program's start, beside a bare SDL window with a line of pango text
 # (bench/app/BareWindow.cpp), on a real display (Xvfb), measured from
-# outside, the two taking turns round by round:
-# - start until shown: from just before the program starts until the X
-#   server maps its window (MapNotify, seen by bench_map_wait);
+# outside, the two taking turns round by round, at a scale of 1 and of 2
+# (PENDREL_SCALE=2, which both take: a window of twice the pixels each way,
+# text rendered at the scaled size):
+# - start until shown: from just before the program starts until its first
+#   frame is on the screen: the X server maps its window (MapNotify, seen
+#   by bench_map_wait) and then a pixel near the window's bottom left
+#   corner, 4,270 points in, shows the panel grey both programs paint there
+#   (bench_map_wait -d reads it back every millisecond). The map alone
+#   comes before anything is drawn in the window;
 # - CPU until shown: the process's user and system time once it shows;
 # - wake-ups when idle: the voluntary context switches of all its threads
 #   per second, over IDLE seconds after it settled;
 # - resident memory when idle (VmRSS).
-# Aims against the floor: start at most 1.2 times, no wake-ups, memory at
-# most 1.15 times. Every wait here is bounded: a program that shows no
-# window in time, or does not end on SIGTERM, is killed and named.
+# Aims against the floor: start at most 1.2 times (1.3 at a scale of 2), no
+# wake-ups, memory at most 1.15 times. At 2 the windows reach 1082x762
+# pixels from the screen's top left corner, which must hold them. Every
+# wait here is bounded: a program that shows no window or no frame in
+# time, or does not end on SIGTERM, is killed and named.
 set -euo pipefail
 build=${PENDREL_BENCH_BUILD:-build/bench}
 pendrel=$build/app/Pendrel
@@ -24,6 +32,9 @@ settle=${SETTLE:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+# A scale of 1 as on an ordinary desktop: no variable names one (and Xvfb
+# has no Xft.dpi); the rounds at 2 name theirs.
+unset PENDREL_SCALE GDK_SCALE
 ticks=$(getconf CLK_TCK)
 
 # The voluntary context switches of all the process's threads.
@@ -43,11 +54,14 @@ cpu() {
 
 failed=0
 # One round of one program: appends "start cpu wakeups rss" to its file.
-round() { # name title program
-	local name=$1 title=$2 program=$3 fifo=$work/line pid us cpu0 before after rss status
+round() { # name title program scale
+	local name=$1 title=$2 program=$3 scale=$4 fifo=$work/line pid us cpu0 before after rss status
+	local -a environment=()
+	((scale == 1)) || environment=(PENDREL_SCALE="$scale")
 	rm -f "$fifo"
 	mkfifo "$fifo"
-	"$mapwait" -t 20 -l 120 "$title" "$program" >"$fifo" 2>>"$work/errors" &
+	env "${environment[@]}" "$mapwait" -t 20 -l 120 -d "$((4 * scale)),$((270 * scale)),d8d8d8" \
+		"$title" "$program" >"$fifo" 2>>"$work/errors" &
 	local waiter=$!
 	exec 3<"$fifo"
 	if ! read -r -t 30 -u 3 pid us; then
@@ -83,28 +97,52 @@ median() { # name column
 }
 
 echo "== start of the program (sdl under Xvfb): $rounds rounds, idle over $idle s"
-# A first round of each, not counted: the program's first start installs
-# its list type, and neither has its files in the page cache yet.
-round warm-up "Bare window" "$bare"
-round warm-up "Pendrel 1.2" "$pendrel"
+# A first round of each at each scale, not counted: the program's first
+# start installs its list type, and neither has its files in the page
+# cache yet. The scales take turns too, so that a change in the machine's
+# load falls on both alike.
+for scale in 1 2; do
+	round warm-up "Bare window" "$bare" "$scale"
+	round warm-up "Pendrel 1.2" "$pendrel" "$scale"
+done
 for ((i = 0; i < rounds; i++)); do
-	round bare "Bare window" "$bare"
-	round pendrel "Pendrel 1.2" "$pendrel"
+	for scale in 1 2; do
+		round "bare-$scale" "Bare window" "$bare" "$scale"
+		round "pendrel-$scale" "Pendrel 1.2" "$pendrel" "$scale"
+	done
 done
-[[ -s $work/bare && -s $work/pendrel ]] || exit 1
+for scale in 1 2; do
+	[[ -s $work/bare-$scale && -s $work/pendrel-$scale ]] || exit 1
+done
 
-printf '  %-9s %16s %14s %16s %14s\n' "" "start to shown" "CPU to shown" "wake-ups idle" "resident idle"
-for name in bare pendrel; do
-	printf '  %-9s %13d us %11d us %14s/s %10d KiB\n' "$name" "$(median "$name" 1)" \
-		"$(median "$name" 2)" "$(median "$name" 3)" "$(median "$name" 4)"
-done
-awk -v s1="$(median bare 1)" -v s2="$(median pendrel 1)" \
-	-v w1="$(median bare 3)" -v w2="$(median pendrel 3)" \
-	-v r1="$(median bare 4)" -v r2="$(median pendrel 4)" 'BEGIN {
+# The medians of the rounds at a scale: a line of each program.
+table() { # scale
+	printf '  %-9s %16s %14s %16s %14s\n' "" "start to shown" "CPU to shown" "wake-ups idle" "resident idle"
+	for name in bare pendrel; do
+		printf '  %-9s %13d us %11d us %14s/s %10d KiB\n' "$name" "$(median "$name-$1" 1)" \
+			"$(median "$name-$1" 2)" "$(median "$name-$1" 3)" "$(median "$name-$1" 4)"
+	done
+}
+rounds_of() { # scale
+	for name in bare pendrel; do
+		echo "  $name rounds (start us, cpu us, wake-ups/s, KiB): $(tr '\n' ';' <"$work/$name-$1")"
+	done
+}
+
+table 1
+awk -v s1="$(median bare-1 1)" -v s2="$(median pendrel-1 1)" \
+	-v w1="$(median bare-1 3)" -v w2="$(median pendrel-1 3)" \
+	-v r1="$(median bare-1 4)" -v r2="$(median pendrel-1 4)" 'BEGIN {
 	printf "  medians: start %.2f x the floor (aim <= 1.2), wake-ups %s/s against %s/s (aim 0),", s2 / s1, w2, w1
 	printf " memory %.2f x (aim <= 1.15)\n", r2 / r1
 }'
-for name in bare pendrel; do
-	echo "  $name rounds (start us, cpu us, wake-ups/s, KiB): $(tr '\n' ';' <"$work/$name")"
-done
+rounds_of 1
+
+echo "== the same at a scale of 2 (PENDREL_SCALE=2)"
+table 2
+awk -v s1="$(median bare-2 1)" -v s2="$(median pendrel-2 1)" \
+	-v r1="$(median bare-2 4)" -v r2="$(median pendrel-2 4)" 'BEGIN {
+	printf "  medians: start %.2f x the floor at 2 (aim <= 1.3), memory %.2f x the floor at 2\n", s2 / s1, r2 / r1
+}'
+rounds_of 2
 exit "$failed"
