@@ -248,6 +248,15 @@ DisplayServer::MarkPresented(int32 id, uint64 serial)
 	fPresentedChanged.notify_all();
 }
 
+void
+DisplayServer::ReleasePixels(int32 id, uint64 serial)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it != fWindows.end() && it->second.frame.serial == serial)
+		std::vector<uint32>().swap(it->second.frame.pixels);
+}
+
 bool
 DisplayServer::WaitPresented(int32 id, uint64 serial, bigtime_t timeout)
 {
@@ -287,7 +296,7 @@ DisplayServer::CopyFrame(int32 id, Frame* frame) const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	auto it = fWindows.find(id);
-	if (it == fWindows.end() || it->second.frame.serial == 0)
+	if (it == fWindows.end() || it->second.frame.serial == 0 || it->second.frame.pixels.empty())
 		return false;
 	*frame = it->second.frame;
 	return true;

@@ -98,7 +98,9 @@ struct WindowSpec {
 };
 
 // A copy of a window's last frame: premultiplied ARGB in native 32-bit
-// words (cairo's ARGB32), rows of width words, in device pixels.
+// words (cairo's ARGB32), rows of width words, in device pixels. The sdl
+// backend lets the server drop the pixels of a frame once its window's
+// surface holds them (ReleasePixels()); CopyFrame() then has none to give.
 struct Frame {
 	std::vector<uint32> pixels;
 	int32 width = 0;
@@ -185,6 +187,11 @@ protected:
 	virtual void BackendPresent(int32 id) = 0;
 
 	void MarkPresented(int32 id, uint64 serial);
+	// For a backend that keeps what it presented: the frame of that serial
+	// is on the screen and held there, and its pixels need not be kept
+	// here as well (at a scale of 2, the main window's are 2 MB). A newer
+	// frame keeps its own.
+	void ReleasePixels(int32 id, uint64 serial);
 	// For the backend that presents: calls `read` with the waiting frame,
 	// if it is newer than `after`, under the server's lock (so `read` must
 	// not call the server, nor the desktop, where a broken connection is

@@ -1107,8 +1107,13 @@ SdlServer::_Blit(int32 id, Native& native, bool force)
 	SDL_Surface* surface = SDL_GetWindowSurface(native.window);
 	if (surface == nullptr)
 		return;
+	// A frame whose pixels the server let go is in the surface already.
 	bool converted = false;
+	bool held = false;
 	uint64 serial = ReadFrame(id, force ? 0 : native.shown, [&](const Frame& frame) {
+		held = frame.pixels.empty();
+		if (held)
+			return;
 		int width = std::min(surface->w, frame.width);
 		int height = std::min(surface->h, frame.height);
 		if (SDL_MUSTLOCK(surface))
@@ -1119,11 +1124,13 @@ SdlServer::_Blit(int32 id, Native& native, bool force)
 			SDL_UnlockSurface(surface);
 		converted = true;
 	});
-	if (serial == 0 || !converted)
+	if (serial == 0 || !(converted || held))
 		return;
 	SDL_UpdateWindowSurface(native.window);
 	native.shown = serial;
 	MarkPresented(id, serial);
+	if (converted)
+		ReleasePixels(id, serial);
 }
 
 void

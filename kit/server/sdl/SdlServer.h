@@ -14,7 +14,10 @@
 // into SDL_WaitEventTimeout, sends an X event from the pushing thread);
 // elsewhere (Wayland) with an SDL user event. Window decorations are the
 // desktop's. A window's native window is made when it first shows, as it
-// is then: windows that never show cost the display nothing.
+// is then: windows that never show cost the display nothing. Once a frame
+// is in its window's surface the server lets its own copy go: the surface
+// shows it again when the desktop asks (an expose, a show), and a window
+// resized draws a new one.
 //
 // When the X connection breaks (the X server ended, or a tool such as
 // xdotool windowkill closed it), Xlib's I/O error handler runs on the SDL
