@@ -9,7 +9,8 @@ namespace server {
 
 namespace {
 
-// A whole number of one to a few digits, or 0.
+// The whole number the text says (spaces may follow it), at most
+// kLargestScale; 0 when it says none, or one below 1.
 int32
 WholeScale(const char* text)
 {
