@@ -50,6 +50,10 @@ Desktop::Desktop(const std::string& name)
 	unsetenv("XDG_CURRENT_DESKTOP");
 	unsetenv("DESKTOP_SESSION");
 	unsetenv("PENDREL_DISPLAY");
+	// Clicks go where the windows are at a scale of 1 (Xvfb has no
+	// Xft.dpi), whatever the desktop the tests are run from asks.
+	unsetenv("GDK_SCALE");
+	unsetenv("PENDREL_SCALE");
 	std::filesystem::create_directories(std::string(PENDREL_BUILD_DIR) + "/e2e/" + fName);
 }
 
