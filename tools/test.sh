@@ -16,6 +16,9 @@ display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
 # and a child forked in a threaded process under the sanitizers can hang
 # before it execs, and the program with it.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/pendrel-test-bus
+# Windows at a scale of 1, where the tests click and look, whatever the
+# desktop they are run from asks (the scale's own tests set theirs).
+unset GDK_SCALE PENDREL_SCALE
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
