@@ -8,12 +8,15 @@
 //   modal     a titled window of modal feel
 //   floating  a floating window
 //   bordered  a window of the bordered look
+//   chosen    answers, instead of "ok", the label of the main window's
+//             menu item chosen last, or "none"
 
 #include <Alert.h>
 #include <Application.h>
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
+#include <Message.h>
 #include <OS.h>
 #include <View.h>
 #include <Window.h>
@@ -25,10 +28,48 @@
 
 namespace {
 
+constexpr uint32 kChosen = 'CHSN';
+
 void
 Show(BWindow* window)
 {
 	window->Show();
+}
+
+// The main window: remembers the item of its menu chosen last.
+class MainWindow : public BWindow {
+public:
+	MainWindow()
+		:
+		BWindow(BRect(60, 60, 459, 359), "Pendrel principale", B_TITLED_WINDOW,
+			B_NOT_RESIZABLE | B_NOT_ZOOMABLE)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		const char* label = nullptr;
+		if (message->what == kChosen && message->FindString("label", &label) == B_OK)
+			fChosen = label;
+		else
+			BWindow::MessageReceived(message);
+	}
+
+	// Under the window's lock.
+	const std::string& Chosen() const { return fChosen; }
+
+private:
+	std::string fChosen = "none";
+};
+
+MainWindow* gMainWindow = nullptr;
+
+BMenuItem*
+Item(const char* label, char shortcut)
+{
+	BMessage* message = new BMessage(kChosen);
+	message->AddString("label", label);
+	return new BMenuItem(label, message, shortcut);
 }
 
 BWindow*
@@ -46,15 +87,23 @@ ReadCommands()
 	std::string word;
 	while (std::getline(std::cin, word)) {
 		if (word == "main") {
-			BWindow* mainWindow = new BWindow(BRect(60, 60, 459, 359),
-				"Pendrel principale", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+			gMainWindow = new MainWindow();
 			BMenuBar* bar = new BMenuBar(BRect(0, 0, 10, 10), "MenuBar");
 			BMenu* list = new BMenu("Lista");
-			list->AddItem(new BMenuItem("Nuova", nullptr));
-			list->AddItem(new BMenuItem("Salva...", nullptr));
+			list->AddItem(Item("Nuova", 'N'));
+			list->AddItem(Item("Salva...", 'S'));
 			bar->AddItem(list);
-			Filled(mainWindow)->AddChild(bar);
-			Show(mainWindow);
+			Filled(gMainWindow)->AddChild(bar);
+			Show(gMainWindow);
+		} else if (word == "chosen") {
+			std::string chosen = "none";
+			if (gMainWindow != nullptr && gMainWindow->Lock()) {
+				chosen = gMainWindow->Chosen();
+				gMainWindow->Unlock();
+			}
+			printf("%s\n", chosen.c_str());
+			fflush(stdout);
+			continue;
 		} else if (word == "panel") {
 			BWindow* panel = Filled(new BWindow(BRect(160, 120, 559, 419),
 				"Pendrel pannello", B_TITLED_WINDOW, 0));

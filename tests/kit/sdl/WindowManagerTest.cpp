@@ -129,6 +129,14 @@ protected:
 		return up != ids.end() && down != ids.end() && up > down;
 	}
 
+	// Whether a menu of the program shows (the kit's pop-up windows are
+	// named "menu").
+	bool MenuShows()
+	{
+		return fDisplay->Run({"xdotool", "search", "--onlyvisible", "--name", "^menu$"}).status
+			== 0;
+	}
+
 	std::string ActiveWindow()
 	{
 		std::string text = fDisplay->Run({"xprop", "-root", "_NET_ACTIVE_WINDOW"}).out;
@@ -272,11 +280,7 @@ TEST_F(WindowManager, AnOpenMenuLeavesItsWindowActiveAndTakesTheKeys)
 	// The bar's first title, "Lista".
 	ASSERT_EQ(fDisplay->Run({"xdotool", "mousemove", "--window", mainWindow, "20", "8",
 		"click", "1"}).status, 0);
-	auto menuShows = [&] {
-		return fDisplay->Run({"xdotool", "search", "--onlyvisible", "--name", "^menu$"}).status
-			== 0;
-	};
-	ASSERT_TRUE(WaitFor(menuShows));
+	ASSERT_TRUE(WaitFor([&] { return MenuShows(); }));
 	snooze(300000);
 	EXPECT_EQ(ActiveWindow(), mainWindow);
 	Outcome focus = fDisplay->Run({"xdotool", "getwindowfocus"});
@@ -285,6 +289,32 @@ TEST_F(WindowManager, AnOpenMenuLeavesItsWindowActiveAndTakesTheKeys)
 	EXPECT_EQ(std::string(hex), mainWindow);
 	// The menu has the keys all the same.
 	ASSERT_EQ(fDisplay->Run({"xdotool", "key", "--delay", "50", "Down", "Escape"}).status, 0);
-	EXPECT_TRUE(WaitFor([&] { return !menuShows(); }));
+	EXPECT_TRUE(WaitFor([&] { return !MenuShows(); }));
 	EXPECT_EQ(ActiveWindow(), mainWindow);
+}
+
+// The keys a person presses on a real desktop: F10 opens the bar's first
+// menu, whose keys walk and choose; an item's shortcut chooses it with Alt
+// and with Ctrl, no menu open.
+TEST_F(WindowManager, F10AndTheShortcutsChooseFromTheKeyboard)
+{
+	Show("main");
+	std::string mainWindow = Find("Pendrel principale");
+	ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == mainWindow; })) << ActiveWindow();
+	ASSERT_EQ(fChild->Ask("chosen"), "none");
+
+	ASSERT_EQ(fDisplay->Run({"xdotool", "key", "F10"}).status, 0);
+	ASSERT_TRUE(WaitFor([&] { return MenuShows(); }));
+	ASSERT_EQ(fDisplay->Run({"xdotool", "key", "--delay", "50", "Down", "Return"}).status, 0);
+	EXPECT_TRUE(WaitFor([&] { return fChild->Ask("chosen") == "Salva..."; }))
+		<< fChild->Ask("chosen");
+	EXPECT_TRUE(WaitFor([&] { return !MenuShows(); }));
+
+	ASSERT_EQ(fDisplay->Run({"xdotool", "key", "alt+n"}).status, 0);
+	EXPECT_TRUE(WaitFor([&] { return fChild->Ask("chosen") == "Nuova"; }))
+		<< fChild->Ask("chosen");
+	ASSERT_EQ(fDisplay->Run({"xdotool", "key", "ctrl+s"}).status, 0);
+	EXPECT_TRUE(WaitFor([&] { return fChild->Ask("chosen") == "Salva..."; }))
+		<< fChild->Ask("chosen");
+	EXPECT_FALSE(MenuShows());
 }
