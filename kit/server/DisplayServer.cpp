@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <errno.h>
+#include <new>
+#include <sys/mman.h>
 #include <time.h>
 
 namespace server {
@@ -55,6 +57,21 @@ EnvironmentAsksOffscreen()
 	return value != nullptr && strcmp(value, "offscreen") == 0;
 }
 
+}
+
+void*
+AllocatePages(size_t bytes)
+{
+	void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (pages == MAP_FAILED)
+		throw std::bad_alloc();
+	return pages;
+}
+
+void
+FreePages(void* pages, size_t bytes)
+{
+	munmap(pages, bytes);
 }
 
 DisplayServer*
@@ -254,7 +271,7 @@ DisplayServer::ReleasePixels(int32 id, uint64 serial)
 	std::lock_guard<std::mutex> lock(fLock);
 	auto it = fWindows.find(id);
 	if (it != fWindows.end() && it->second.frame.serial == serial)
-		std::vector<uint32>().swap(it->second.frame.pixels);
+		decltype(Frame::pixels)().swap(it->second.frame.pixels);
 }
 
 bool

@@ -97,12 +97,36 @@ struct WindowSpec {
 	uint32 flags = 0;  // window flags (B_NOT_RESIZABLE, ...)
 };
 
+// Memory of pages of its own, for frames: the sdl backend lets a frame's
+// pixels go once they are on the screen, and pages of their own go back to
+// the system then, where the heap would keep them for its next block.
+// AllocatePages() throws std::bad_alloc when there is no memory.
+void* AllocatePages(size_t bytes);
+void FreePages(void* pages, size_t bytes);
+
+template <typename T>
+struct PageAllocator {
+	using value_type = T;
+
+	PageAllocator() = default;
+	template <typename U>
+	PageAllocator(const PageAllocator<U>&) {}
+
+	T* allocate(size_t count) { return static_cast<T*>(AllocatePages(count * sizeof(T))); }
+	void deallocate(T* pages, size_t count) { FreePages(pages, count * sizeof(T)); }
+
+	template <typename U>
+	bool operator==(const PageAllocator<U>&) const { return true; }
+	template <typename U>
+	bool operator!=(const PageAllocator<U>&) const { return false; }
+};
+
 // A copy of a window's last frame: premultiplied ARGB in native 32-bit
 // words (cairo's ARGB32), rows of width words, in device pixels. The sdl
 // backend lets the server drop the pixels of a frame once its window's
 // surface holds them (ReleasePixels()); CopyFrame() then has none to give.
 struct Frame {
-	std::vector<uint32> pixels;
+	std::vector<uint32, PageAllocator<uint32>> pixels;
 	int32 width = 0;
 	int32 height = 0;
 	uint64 serial = 0; // 0: nothing presented yet
