@@ -187,16 +187,21 @@ TEST_F(WindowManager, EachWindowTellsTheManagerItsKindDecorationsAndFunctions)
 			std::string::npos) << Property(id, "_NET_WM_WINDOW_TYPE");
 		EXPECT_NE(Property(id, "_MOTIF_WM_HINTS").find(window.motif), std::string::npos)
 			<< Property(id, "_MOTIF_WM_HINTS");
-		// Set by the manager from what it read.
+		// Set by the manager from what it read, and set again as it reads
+		// more: what counts is what it comes to.
 		std::string actions;
-		EXPECT_TRUE(WaitFor([&] {
+		auto asAsked = [&] {
 			actions = Property(id, "_NET_WM_ALLOWED_ACTIONS");
-			return actions.find("_NET_WM_ACTION") != std::string::npos;
-		}));
-		for (const char* action : window.allowed)
-			EXPECT_NE(actions.find(action), std::string::npos) << action << " in " << actions;
-		for (const char* action : window.refused)
-			EXPECT_EQ(actions.find(action), std::string::npos) << action << " in " << actions;
+			bool matches = actions.find("_NET_WM_ACTION") != std::string::npos;
+			for (const char* action : window.allowed)
+				matches = matches && actions.find(action) != std::string::npos;
+			for (const char* action : window.refused)
+				matches = matches && actions.find(action) == std::string::npos;
+			return matches;
+		};
+		EXPECT_TRUE(WaitFor(asAsked)) << "allowed: " << testing::PrintToString(window.allowed)
+			<< ", refused: " << testing::PrintToString(window.refused) << ", the manager's: "
+			<< actions;
 		EXPECT_NE(Property(id, "WM_CLASS").find(
 			"= \"sdl_window_manager_child\", \"sdl_window_manager_child\""), std::string::npos)
 			<< Property(id, "WM_CLASS");
