@@ -1124,8 +1124,15 @@ SdlServer::_Blit(int32 id, Native& native, bool force)
 			SDL_UnlockSurface(surface);
 		converted = true;
 	});
+	// A new surface (the window was resized) shows nothing until the
+	// window has drawn itself at its new size.
+	held = held && surface == native.holding && surface->w == native.holdingWidth
+		&& surface->h == native.holdingHeight;
 	if (serial == 0 || !(converted || held))
 		return;
+	native.holding = surface;
+	native.holdingWidth = surface->w;
+	native.holdingHeight = surface->h;
 	SDL_UpdateWindowSurface(native.window);
 	native.shown = serial;
 	MarkPresented(id, serial);

@@ -17,7 +17,7 @@
 // is then: windows that never show cost the display nothing. Once a frame
 // is in its window's surface the server lets its own copy go: the surface
 // shows it again when the desktop asks (an expose, a show), and a window
-// resized draws a new one.
+// resized shows nothing new until it has drawn itself at its new size.
 //
 // When the X connection breaks (the X server ended, or a tool such as
 // xdotool windowkill closed it), Xlib's I/O error handler runs on the SDL
@@ -94,6 +94,11 @@ private:
 	struct Native {
 		SDL_Window* window = nullptr; // null until the window first shows
 		uint64 shown = 0; // serial of the frame on the screen
+		// The window surface the frame on the screen was put into, and
+		// its size then: a resized window gets a new, empty one.
+		const void* holding = nullptr;
+		int holdingWidth = 0;
+		int holdingHeight = 0;
 		bool visible = false;
 		uint64 shownOrder = 0;
 		unsigned long xWindow = 0; // on X11

@@ -6,6 +6,7 @@
 //   frame   the window's frame, the same way
 //   down    where a mouse button last went down in the window, "x y", or
 //           "none"
+//   grow    makes the window 100 points wider and 50 taller, and says "ok"
 
 #include <Application.h>
 #include <Screen.h>
@@ -69,6 +70,8 @@ Answer(BWindow* window, TouchView* view)
 				answer = Words(window->Frame());
 			else if (word == "down")
 				answer = view->LastDown();
+			else if (word == "grow")
+				window->ResizeBy(100, 50), answer = "ok";
 			window->Unlock();
 		}
 		printf("%s\n", answer.c_str());

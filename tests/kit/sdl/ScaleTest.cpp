@@ -91,6 +91,18 @@ protected:
 		fWindow = found.out.substr(0, found.out.find('\n'));
 	}
 
+	// The colour of a pixel of the window as the screen shows it,
+	// "#RRGGBB", or "".
+	std::string ScreenPixel(int x, int y)
+	{
+		Outcome read = Run({"import", "-window", fWindow, "-crop",
+			"1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"});
+		// "# ImageMagick pixel enumeration: ...", then "0,0: (r,g,b)  #RRGGBB ...".
+		size_t at = read.out.find("0,0:");
+		at = at == std::string::npos ? at : read.out.find('#', at);
+		return at == std::string::npos ? "" : read.out.substr(at, 7);
+	}
+
 	Geometry WindowGeometry()
 	{
 		std::string text = Run({"xwininfo", "-id", fWindow}).out;
@@ -169,4 +181,24 @@ TEST_F(Scale, AClickAMoveAndAResizeComeBackInPoints)
 	ASSERT_EQ(Run({"xdotool", "windowmove", fWindow, "300", "200"}).status, 0);
 	EXPECT_TRUE(WaitFor([&] { return fChild->Ask("frame") == "150 100 399 249"; }))
 		<< fChild->Ask("frame");
+}
+
+// What the screen shows of a window after the program resized it, and
+// after the window was unmapped and mapped again (Xvfb keeps nothing of a
+// window that is not mapped): the window's own grey, the grown part too.
+TEST_F(Scale, AWindowShowsItselfAfterAResizeAndAfterItCameBack)
+{
+	ASSERT_NO_FATAL_FAILURE(StartChild({"PENDREL_SCALE=2"}));
+	const std::string kGrey = "#D8D8D8";
+	ASSERT_TRUE(WaitFor([&] { return ScreenPixel(390, 190) == kGrey; })) << ScreenPixel(390, 190);
+
+	ASSERT_EQ(fChild->Ask("grow"), "ok");
+	ASSERT_TRUE(WaitFor([&] { return WindowGeometry().width == 600; }));
+	EXPECT_TRUE(WaitFor([&] { return ScreenPixel(590, 290) == kGrey; })) << ScreenPixel(590, 290);
+	EXPECT_EQ(ScreenPixel(10, 10), kGrey);
+
+	ASSERT_EQ(Run({"xdotool", "windowunmap", "--sync", fWindow}).status, 0);
+	ASSERT_EQ(Run({"xdotool", "windowmap", "--sync", fWindow}).status, 0);
+	EXPECT_TRUE(WaitFor([&] { return ScreenPixel(590, 290) == kGrey; })) << ScreenPixel(590, 290);
+	EXPECT_EQ(ScreenPixel(10, 10), kGrey);
 }
