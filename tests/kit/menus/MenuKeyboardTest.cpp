@@ -10,21 +10,17 @@
 
 namespace {
 
-class MenuKeyboardTest : public testing::Test {
+class MenuKeyboardTest : public MenuWindowTest {
 protected:
 	void SetUp() override
 	{
-		gLog.Clear();
-		fOther = new LoggingLooper();
-		fOther->Run();
-		fParts = BuildMenuWindow(fOther);
-		fWindow = fParts.window;
+		MenuWindowTest::SetUp();
 		// Shortcuts given before the bar is in the window and after it,
 		// deep in a submenu and on a disabled item.
 		fParts.lista->ItemAt(0)->SetShortcut('N', 0);
 		fText = new BTextControl(BRect(10, 80, 300, 100), "Name", "Nome:", "", nullptr);
 		fParts.back->AddChild(fText);
-		fWindow->Show();
+		ASSERT_NO_FATAL_FAILURE(ShowWindow());
 		Locked(fWindow, [&] {
 			fParts.help->FindItem(B_ABOUT_REQUESTED)->SetShortcut('I', 0);
 			fParts.deeper->ItemAt(0)->SetShortcut('P', 0);
@@ -32,14 +28,6 @@ protected:
 			fText->MakeFocus(true);
 		});
 		ASSERT_TRUE(fRobot.WaitIdle());
-	}
-
-	void TearDown() override
-	{
-		QuitWindow(fWindow);
-		if (fOther->Lock())
-			fOther->Quit();
-		EXPECT_TRUE(fRobot.WaitLoopersGone());
 	}
 
 	void PressF10()
@@ -65,10 +53,6 @@ protected:
 		return text;
 	}
 
-	Robot fRobot;
-	LoggingLooper* fOther = nullptr;
-	MenuWindowParts fParts;
-	LoggingWindow* fWindow = nullptr;
 	BTextControl* fText = nullptr;
 };
 

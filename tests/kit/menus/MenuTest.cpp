@@ -12,29 +12,12 @@
 
 namespace {
 
-class MenuTest : public testing::Test {
+class MenuTest : public MenuWindowTest {
 protected:
 	void SetUp() override
 	{
-		// Each test counts its own messages, whichever ran before it in
-		// this process.
-		gLog.Clear();
-		fOther = new LoggingLooper();
-		fOther->Run();
-		fParts = BuildMenuWindow(fOther);
-		fWindow = fParts.window;
-		fWindow->Show();
-		ASSERT_TRUE(fRobot.WaitIdle());
-	}
-
-	void TearDown() override
-	{
-		QuitWindow(fWindow);
-		if (fOther->Lock())
-			fOther->Quit();
-		// A pop-up that a choice just closed may still be quitting on its
-		// own thread; the process must not end under it.
-		EXPECT_TRUE(fRobot.WaitLoopersGone());
+		MenuWindowTest::SetUp();
+		ShowWindow();
 	}
 
 	// Waits for `count` messages in the log, then for quiet, and returns
@@ -71,10 +54,6 @@ protected:
 		return point;
 	}
 
-	Robot fRobot;
-	LoggingLooper* fOther = nullptr;
-	MenuWindowParts fParts;
-	LoggingWindow* fWindow = nullptr;
 };
 
 TEST_F(MenuTest, AChoiceWithTheMouseReachesTheItemsOwnTarget)

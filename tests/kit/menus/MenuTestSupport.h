@@ -219,3 +219,41 @@ QuitWindow(BWindow* window)
 	if (window->Lock())
 		window->Quit();
 }
+
+// A test of the menu window, its about item aimed at a looper of the
+// test's own. SetUp() builds the window and leaves it hidden: a test's
+// own SetUp() adds what it needs and then calls ShowWindow().
+class MenuWindowTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		// Each test counts its own messages, whichever ran before it in
+		// this process.
+		gLog.Clear();
+		fOther = new LoggingLooper();
+		fOther->Run();
+		fParts = BuildMenuWindow(fOther);
+		fWindow = fParts.window;
+	}
+
+	void ShowWindow()
+	{
+		fWindow->Show();
+		ASSERT_TRUE(fRobot.WaitIdle());
+	}
+
+	void TearDown() override
+	{
+		QuitWindow(fWindow);
+		if (fOther->Lock())
+			fOther->Quit();
+		// A pop-up that a choice just closed may still be quitting on its
+		// own thread; the process must not end under it.
+		EXPECT_TRUE(fRobot.WaitLoopersGone());
+	}
+
+	Robot fRobot;
+	LoggingLooper* fOther = nullptr;
+	MenuWindowParts fParts;
+	LoggingWindow* fWindow = nullptr;
+};
