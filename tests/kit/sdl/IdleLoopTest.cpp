@@ -10,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "XClient.h"
 #include "XDisplay.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <atomic>
 #include <chrono>
@@ -61,47 +59,6 @@ public:
 
 private:
 	std::atomic<int32> fPulses{0};
-};
-
-// A connection of the test's own to the display, as another client.
-class Client {
-public:
-	Client() : fDisplay(XOpenDisplay(nullptr)) {}
-	~Client()
-	{
-		if (fDisplay != nullptr)
-			XCloseDisplay(fDisplay);
-	}
-
-	Display* X() const { return fDisplay; }
-
-	// The pixel at (x, y) of the window, as 0xRRGGBB.
-	unsigned long PixelOf(Window window, int x, int y)
-	{
-		XImage* image = XGetImage(fDisplay, window, x, y, 1, 1, AllPlanes, ZPixmap);
-		if (image == nullptr)
-			return ~0ul;
-		unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
-		XDestroyImage(image);
-		return pixel;
-	}
-
-	// A small window of this client's, mapped; 0 when it does not map.
-	Window MapWindow()
-	{
-		Window window = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), 600, 500, 120,
-			80, 0, 0, 0xffffff);
-		XSelectInput(fDisplay, window, StructureNotifyMask);
-		XMapWindow(fDisplay, window);
-		XEvent event;
-		bool mapped = WaitFor([&] {
-			return XCheckTypedWindowEvent(fDisplay, window, MapNotify, &event) == True;
-		});
-		return mapped ? window : 0;
-	}
-
-private:
-	Display* fDisplay;
 };
 
 bool

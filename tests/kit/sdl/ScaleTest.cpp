@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "XClient.h"
 #include "XDisplay.h"
 
 #include <server/DisplayScale.h>
@@ -89,18 +90,6 @@ protected:
 			"--name", kTitle});
 		ASSERT_EQ(found.status, 0) << "no window " << kTitle;
 		fWindow = found.out.substr(0, found.out.find('\n'));
-	}
-
-	// The colour of a pixel of the window as the screen shows it,
-	// "#RRGGBB", or "".
-	std::string ScreenPixel(int x, int y)
-	{
-		Outcome read = Run({"import", "-window", fWindow, "-crop",
-			"1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"});
-		// "# ImageMagick pixel enumeration: ...", then "0,0: (r,g,b)  #RRGGBB ...".
-		size_t at = read.out.find("0,0:");
-		at = at == std::string::npos ? at : read.out.find('#', at);
-		return at == std::string::npos ? "" : read.out.substr(at, 7);
 	}
 
 	Geometry WindowGeometry()
@@ -189,16 +178,22 @@ TEST_F(Scale, AClickAMoveAndAResizeComeBackInPoints)
 TEST_F(Scale, AWindowShowsItselfAfterAResizeAndAfterItCameBack)
 {
 	ASSERT_NO_FATAL_FAILURE(StartChild({"PENDREL_SCALE=2"}));
-	const std::string kGrey = "#D8D8D8";
-	ASSERT_TRUE(WaitFor([&] { return ScreenPixel(390, 190) == kGrey; })) << ScreenPixel(390, 190);
+	Client client(fServer->Name().c_str());
+	ASSERT_NE(client.X(), nullptr);
+	const Window window = Window(std::stoul(fWindow));
+	const unsigned long kGrey = 0xd8d8d8;
+	ASSERT_TRUE(WaitFor([&] { return client.PixelOf(window, 390, 190) == kGrey; }))
+		<< std::hex << client.PixelOf(window, 390, 190);
 
 	ASSERT_EQ(fChild->Ask("grow"), "ok");
 	ASSERT_TRUE(WaitFor([&] { return WindowGeometry().width == 600; }));
-	EXPECT_TRUE(WaitFor([&] { return ScreenPixel(590, 290) == kGrey; })) << ScreenPixel(590, 290);
-	EXPECT_EQ(ScreenPixel(10, 10), kGrey);
+	EXPECT_TRUE(WaitFor([&] { return client.PixelOf(window, 590, 290) == kGrey; }))
+		<< std::hex << client.PixelOf(window, 590, 290);
+	EXPECT_EQ(client.PixelOf(window, 10, 10), kGrey);
 
 	ASSERT_EQ(Run({"xdotool", "windowunmap", "--sync", fWindow}).status, 0);
 	ASSERT_EQ(Run({"xdotool", "windowmap", "--sync", fWindow}).status, 0);
-	EXPECT_TRUE(WaitFor([&] { return ScreenPixel(590, 290) == kGrey; })) << ScreenPixel(590, 290);
-	EXPECT_EQ(ScreenPixel(10, 10), kGrey);
+	EXPECT_TRUE(WaitFor([&] { return client.PixelOf(window, 590, 290) == kGrey; }))
+		<< std::hex << client.PixelOf(window, 590, 290);
+	EXPECT_EQ(client.PixelOf(window, 10, 10), kGrey);
 }
