@@ -91,31 +91,40 @@ order_of(size_t folderRank, size_t line)
 	return (uint64(folderRank) << 32) | uint64(line & 0xffffffff);
 }
 
+// Calls `visit` with each line of the text, without its line end, and the
+// line's number, from 1.
+template<typename Visit>
+void
+for_each_line(const std::string& text, Visit visit)
+{
+	size_t number = 0;
+	for (size_t start = 0; start < text.size();) {
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		visit(text.substr(start, end - start), ++number);
+		start = end + 1;
+	}
+}
+
 // The lines of globs2, each "weight:type:pattern[:flags]". What a folder
 // of higher precedence says with "__NOGLOBS__" removes the patterns of the
 // folders below it; so folders are read from the lowest precedence up.
 void
 read_globs(const std::string& text, size_t folderRank, std::vector<Glob>& globs)
 {
-	size_t lineNumber = 0;
-	for (size_t start = 0; start < text.size();) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos)
-			end = text.size();
-		std::string line = text.substr(start, end - start);
-		start = end + 1;
-		lineNumber++;
+	for_each_line(text, [&](const std::string& line, size_t lineNumber) {
 		if (line.empty() || line[0] == '#')
-			continue;
+			return;
 		size_t first = line.find(':');
 		size_t second = first == std::string::npos ? first : line.find(':', first + 1);
 		if (second == std::string::npos || first == 0)
-			continue;
+			return;
 		Glob glob;
 		char* numberEnd = nullptr;
 		long weight = strtol(line.c_str(), &numberEnd, 10);
 		if (numberEnd != line.c_str() + first || weight < 0 || weight > 100)
-			continue;
+			return;
 		glob.weight = int32(weight);
 		glob.type = line.substr(first + 1, second - first - 1);
 		size_t third = line.find(':', second + 1);
@@ -133,18 +142,18 @@ read_globs(const std::string& text, size_t folderRank, std::vector<Glob>& globs)
 			}
 		}
 		if (glob.type.empty() || glob.pattern.empty())
-			continue;
+			return;
 		if (glob.pattern == "__NOGLOBS__") {
 			globs.erase(std::remove_if(globs.begin(), globs.end(), [&](const Glob& g) {
 				return g.type == glob.type && (g.order >> 32) > folderRank;
 			}), globs.end());
-			continue;
+			return;
 		}
 		if (!glob.caseSensitive)
 			glob.pattern = ascii_lower(glob.pattern);
 		glob.order = order_of(folderRank, lineNumber);
 		globs.push_back(glob);
-	}
+	});
 }
 
 bool
@@ -297,18 +306,13 @@ template<typename Take>
 void
 read_pairs(const std::string& text, Take take)
 {
-	for (size_t start = 0; start < text.size();) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos)
-			end = text.size();
-		std::string line = text.substr(start, end - start);
-		start = end + 1;
+	for_each_line(text, [&](const std::string& line, size_t) {
 		size_t space = line.find(' ');
 		if (line.empty() || line[0] == '#' || space == std::string::npos || space == 0
 			|| space + 1 >= line.size())
-			continue;
+			return;
 		take(line.substr(0, space), line.substr(space + 1));
-	}
+	});
 }
 
 std::vector<std::string>
