@@ -26,6 +26,18 @@
 
 namespace {
 
+// Where the panel's folder field shows its path, which names the test's
+// temporary folder, anew at every run: left out of the comparison.
+void
+PathFieldFrame(Robot& robot, BFilePanel* panel, BRect* frame)
+{
+	ASSERT_TRUE(panel->Window()->Lock());
+	auto* pathField = dynamic_cast<BTextControl*>(panel->Window()->FindView("PathField"));
+	BView* pathText = pathField != nullptr ? pathField->TextView() : nullptr;
+	panel->Window()->Unlock();
+	ASSERT_TRUE(robot.ViewFrameInWindow(pathText, frame));
+}
+
 }
 
 TEST(Gallery, AListOfPathsInAScrollViewWithASelection)
@@ -130,13 +142,8 @@ TEST(Gallery, EachKindOfFilePanel)
 			panel->Refresh();
 		}
 		ASSERT_TRUE(robot.WaitDrawn(panel->Window()));
-		// The path field shows the temporary folder, named anew at every run.
-		ASSERT_TRUE(panel->Window()->Lock());
-		auto* pathField = dynamic_cast<BTextControl*>(panel->Window()->FindView("PathField"));
-		BView* pathText = pathField != nullptr ? pathField->TextView() : nullptr;
-		panel->Window()->Unlock();
 		BRect pathFrame;
-		ASSERT_TRUE(robot.ViewFrameInWindow(pathText, &pathFrame));
+		ASSERT_NO_FATAL_FAILURE(PathFieldFrame(robot, panel.get(), &pathFrame));
 		SaveAndCompare(robot, panel->Window(), c.file, GalleryFrame::kContent, {pathFrame});
 		panel.reset();
 	}
@@ -190,12 +197,8 @@ TEST(Gallery, TheFilePanelsPlacesMenu)
 	ASSERT_TRUE(robot.ClickMenuItem("Nastri da riversare"));
 	ASSERT_TRUE(robot.WaitMenusClosed());
 	ASSERT_TRUE(robot.WaitDrawn(panel->Window()));
-	ASSERT_TRUE(panel->Window()->Lock());
-	auto* pathField = dynamic_cast<BTextControl*>(panel->Window()->FindView("PathField"));
-	BView* pathText = pathField != nullptr ? pathField->TextView() : nullptr;
-	panel->Window()->Unlock();
 	BRect pathFrame;
-	ASSERT_TRUE(robot.ViewFrameInWindow(pathText, &pathFrame));
+	ASSERT_NO_FATAL_FAILURE(PathFieldFrame(robot, panel.get(), &pathFrame));
 	SaveAndCompare(robot, panel->Window(), "panel-after-place.png", GalleryFrame::kContent,
 		{pathFrame});
 	panel.reset();
