@@ -36,17 +36,7 @@ public:
 		int out[2], err[2];
 		if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
 			return;
-		std::vector<std::string> environment = EnvironmentOnDisplay(display);
-		std::vector<char*> envp = Pointers(environment);
-		std::vector<std::string> copy = argv;
-		std::vector<char*> args = Pointers(copy);
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-		posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-		if (posix_spawnp(&fPid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-			fPid = -1;
-		posix_spawn_file_actions_destroy(&actions);
+		fPid = SpawnOnDisplay(argv, display, -1, out[1], err[1]);
 		close(out[1]);
 		close(err[1]);
 		fOut = out[0];

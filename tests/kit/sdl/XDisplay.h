@@ -225,11 +225,11 @@ private:
 };
 
 // Starts a program on that display, in EnvironmentOnDisplay(display,
-// extra, unset), with its stdin and stdout on the descriptors given, when
-// they are, and stderr on /dev/null; -1 when it cannot.
+// extra, unset), with its stdin, stdout and stderr on the descriptors
+// given, when they are (stderr on /dev/null otherwise); -1 when it cannot.
 inline pid_t
 SpawnOnDisplay(const std::vector<std::string>& argv, const std::string& display, int in = -1,
-	int out = -1, const std::vector<std::string>& extra = {},
+	int out = -1, int err = -1, const std::vector<std::string>& extra = {},
 	const std::vector<std::string>& unset = {})
 {
 	std::vector<std::string> environment = EnvironmentOnDisplay(display, extra, unset);
@@ -242,7 +242,10 @@ SpawnOnDisplay(const std::vector<std::string>& argv, const std::string& display,
 		posix_spawn_file_actions_adddup2(&actions, in, 0);
 	if (out >= 0)
 		posix_spawn_file_actions_adddup2(&actions, out, 1);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	if (err >= 0)
+		posix_spawn_file_actions_adddup2(&actions, err, 2);
+	else
+		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 	pid_t pid = -1;
 	if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
 		pid = -1;
@@ -276,7 +279,7 @@ public:
 			close(in[1]);
 			return;
 		}
-		fPid = SpawnOnDisplay(argv, display, in[0], out[1], extra, unset);
+		fPid = SpawnOnDisplay(argv, display, in[0], out[1], -1, extra, unset);
 		close(in[0]);
 		close(out[1]);
 		fTo = in[1];
