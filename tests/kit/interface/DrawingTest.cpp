@@ -20,22 +20,6 @@ const rgb_color kBlack = {0, 0, 0, 255};
 const rgb_color kRed = {255, 0, 0, 255};
 const rgb_color kWhite = {255, 255, 255, 255};
 
-// A view whose Draw() runs the given function.
-class Painter : public BView {
-public:
-	Painter(BRect frame, std::function<void(BView*)> paint)
-		:
-		BView(frame, "Painter", B_FOLLOW_NONE, B_WILL_DRAW),
-		fPaint(std::move(paint))
-	{
-		SetViewColor(kWhite);
-	}
-	void Draw(BRect) override { fPaint(this); }
-
-private:
-	std::function<void(BView*)> fPaint;
-};
-
 class DrawingTest : public ::testing::Test {
 protected:
 	// Shows a 100 × 60 painter at (10, 10) of a panel-grey window and

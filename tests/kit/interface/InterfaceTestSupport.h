@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,22 @@ private:
 	std::vector<BMessage> fMessages;
 	int32 fDetached = 0;
 	std::atomic<bool>* fDeleted = nullptr;
+};
+
+// A white view whose Draw() runs the given function.
+class Painter : public BView {
+public:
+	Painter(BRect frame, std::function<void(BView*)> paint)
+		:
+		BView(frame, "Painter", B_FOLLOW_NONE, B_WILL_DRAW),
+		fPaint(std::move(paint))
+	{
+		SetViewColor(255, 255, 255);
+	}
+	void Draw(BRect) override { fPaint(this); }
+
+private:
+	std::function<void(BView*)> fPaint;
 };
 
 // The events a recorder saw, read under its window's lock.

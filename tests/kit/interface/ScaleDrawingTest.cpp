@@ -16,21 +16,6 @@ namespace {
 
 constexpr int kScale = 2;
 
-class Painter : public BView {
-public:
-	Painter(BRect frame, std::function<void(BView*)> paint)
-		:
-		BView(frame, "Painter", B_FOLLOW_NONE, B_WILL_DRAW),
-		fPaint(std::move(paint))
-	{
-		SetViewColor(255, 255, 255);
-	}
-	void Draw(BRect) override { fPaint(this); }
-
-private:
-	std::function<void(BView*)> fPaint;
-};
-
 class ScaleDrawingTest : public ::testing::Test {
 protected:
 	void SetUp() override
