@@ -11,8 +11,14 @@
 // A connection of the test's own to the display, as another client.
 class Client {
 public:
-	// On the display named (":N"), or the one DISPLAY names.
-	explicit Client(const char* name = nullptr) : fDisplay(XOpenDisplay(name)) {}
+	// On the display named (":N"), or the one DISPLAY names. A loaded X
+	// server may refuse a connection for a moment: it is asked again.
+	explicit Client(const char* name = nullptr)
+		:
+		fDisplay(nullptr)
+	{
+		WaitFor([&] { return (fDisplay = XOpenDisplay(name)) != nullptr; }, 5000000);
+	}
 	~Client()
 	{
 		if (fDisplay != nullptr)
