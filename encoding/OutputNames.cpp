@@ -51,10 +51,27 @@ OutputNames::FindClash(const std::vector<std::string>& inputs, Clash* clash)
 	for (int32 i = 0; i < int32(inputs.size()); i++) {
 		std::string mp3 = Mp3For(inputs[i]);
 		auto [where, fresh] = made.emplace(mp3, i);
-		if (!fresh) {
+		// The same file listed twice makes its MP3 once: no clash.
+		if (!fresh && !SameFile(inputs[where->second], inputs[i])) {
 			*clash = {where->second, i, mp3};
 			return true;
 		}
 	}
 	return false;
+}
+
+std::string
+OutputNames::FileOf(const std::string& input)
+{
+	BEntry entry(input.c_str(), true);
+	BPath path;
+	if (entry.InitCheck() == B_OK && entry.GetPath(&path) == B_OK)
+		return path.Path();
+	return input;
+}
+
+bool
+OutputNames::SameFile(const std::string& a, const std::string& b)
+{
+	return a == b || FileOf(a) == FileOf(b);
 }

@@ -28,9 +28,15 @@ public:
 		int32 second;
 		std::string mp3;
 	};
+	// The same file listed twice (one path once links are followed) is no
+	// clash: it is encoded once.
 	bool FindClash(const std::vector<std::string>& inputs, Clash* clash);
 
+	// Whether two inputs name one file, their links followed.
+	static bool SameFile(const std::string& a, const std::string& b);
+
 private:
+	static std::string FileOf(const std::string& input);
 	std::string _Resolved(const std::string& folder);
 
 	std::string fOutputFolder;

@@ -5,6 +5,7 @@
 #include "window/Commands.h"
 #include "window/PendrelWindow.h"
 
+#include <Alert.h>
 #include <AppDefs.h>
 #include <Button.h>
 #include <Entry.h>
@@ -16,8 +17,29 @@
 #include <Window.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
+
+// The folders a walk could not enter are said, at most ten of them by
+// name: what they hold is not in the list.
+void
+show_folders_not_entered(const std::vector<std::pair<std::string, std::string>>& folders)
+{
+	const size_t kShown = 10;
+	std::string text = folders.size() == 1
+		? std::string("Una cartella non è stata aperta, e i suoi file non sono nella lista:\n")
+		: std::to_string(folders.size())
+			+ " cartelle non sono state aperte, e i loro file non sono nella lista:\n";
+	for (size_t i = 0; i < folders.size() && i < kShown; i++)
+		text += "\n" + folders[i].first + ": " + folders[i].second;
+	if (folders.size() > kShown)
+		text += "\ne altre " + std::to_string(folders.size() - kShown);
+	BAlert* alert = new BAlert("FoldersNotEntered", text.c_str(), "OK", nullptr, nullptr,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go();
+}
 
 BFilePanel*
 make_list_panel(file_panel_mode mode, uint32 code, const char* title)
@@ -61,19 +83,39 @@ FilesList::MessageReceived(BMessage* message)
 	}
 	// Dropped files join the list as they are: a list file dropped here
 	// is an item like any other, not loaded.
+	AddRefs(message, false);
+}
+
+void
+FilesList::AddRefs(const BMessage* message, bool openLists)
+{
+	std::vector<std::pair<std::string, std::string>> notEntered;
+	entry_ref ref;
 	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
-		// A dangling link, or a file gone since the drag began, has nothing
+		// A dangling link, or a file gone since it was handed, has nothing
 		// to encode: it is left out rather than listed by a stale path.
 		BEntry entry(&ref, true);
 		BPath path;
 		if (!entry.Exists() || entry.GetPath(&path) != B_OK)
 			continue;
+		// A list file among handed files is loaded instead, and ends the
+		// intake.
+		if (openLists && IsListFile(&ref)) {
+			Open(path.Path());
+			break;
+		}
 		// A folder brings its sound files: it is nothing to encode itself.
-		if (entry.IsDirectory())
-			AddFolder(path.Path());
-		else
+		if (entry.IsDirectory()) {
+			SoundFolder folder = sound_files_in(path.Path());
+			AddPaths(folder.files);
+			notEntered.insert(notEntered.end(), folder.notEntered.begin(),
+				folder.notEntered.end());
+		} else {
 			AddFile(path.Path());
+		}
 	}
+	if (!notEntered.empty())
+		show_folders_not_entered(notEntered);
 }
 
 bool
@@ -133,7 +175,7 @@ FilesList::AddPaths(const std::vector<std::string>& paths)
 	// follow, once for all of them.
 	BList items(int32(paths.size()));
 	for (const std::string& path : paths) {
-		if (strnlen(path.c_str(), kMaxPath + 1) <= kMaxPath)
+		if (NamesAFile(path.c_str()))
 			items.AddItem(new BStringItem(path.c_str()));
 	}
 	if (!AddList(&items)) {
@@ -147,7 +189,7 @@ FilesList::AddPaths(const std::vector<std::string>& paths)
 bool
 FilesList::AddFile(const char* path)
 {
-	if (strnlen(path, kMaxPath + 1) > kMaxPath || !fWindow->Lock())
+	if (!NamesAFile(path) || !fWindow->Lock())
 		return false;
 	bool added = AddItem(new BStringItem(path));
 	fWindow->Unlock();
@@ -158,7 +200,16 @@ void
 FilesList::AddFolder(const char* path)
 {
 	// Read before the window is locked: a large folder takes a while.
-	AddPaths(sound_files_in(path));
+	SoundFolder folder = sound_files_in(path);
+	AddPaths(folder.files);
+	if (!folder.notEntered.empty())
+		show_folders_not_entered(folder.notEntered);
+}
+
+bool
+FilesList::NamesAFile(const char* path)
+{
+	return path[0] == '/' && strnlen(path, kMaxPath + 1) <= kMaxPath;
 }
 
 std::string

@@ -28,14 +28,23 @@ public:
 	// is the list's.
 	void KeyDown(const char* bytes, int32 numBytes) override;
 
-	// Appends one path, with the window locked (any thread). A path longer
-	// than the system lets a file have names no file and is left out.
+	// Appends one path, with the window locked (any thread). A path that
+	// names no file is left out (see NamesAFile).
 	bool AddFile(const char* path);
+	// Files handed over or dropped ("refs" of the message), in order: a
+	// folder brings its sound files, a missing file is left out, and with
+	// openLists the first list file among them is opened instead and ends
+	// the intake (any thread).
+	void AddRefs(const BMessage* message, bool openLists);
 	// Appends the paths, in order, with the window locked (any thread).
 	void AddPaths(const std::vector<std::string>& paths);
 	// Appends the sound files of the folder and its subfolders, in the
 	// order a person reads their names (any thread).
 	void AddFolder(const char* path);
+	// Whether an item may hold the path: it begins with "/" (so that the
+	// encoder never takes it for an option, and no working folder decides
+	// which file it is) and is no longer than the system lets a path be.
+	static bool NamesAFile(const char* path);
 	// The path of the item at index; "" past the end.
 	std::string PathAt(int32 index) const;
 	// Selects exactly the items at these indices, the buttons in step.

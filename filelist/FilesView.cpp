@@ -93,27 +93,5 @@ FilesView::ShowAddPanel()
 void
 PendrelWindow::RefsReceived(BMessage* message)
 {
-	entry_ref ref;
-	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
-		BEntry entry(&ref, true);
-		char type[B_MIME_TYPE_LENGTH] = "";
-		BFile file(&entry, B_READ_ONLY);
-		BNodeInfo info(&file);
-		bool isList = file.InitCheck() == B_OK && info.InitCheck() == B_OK
-			&& info.GetType(type) == B_OK && strcmp(type, kListMimeType) == 0;
-		// A file that is gone, or a link whose target is, has nothing to
-		// encode: it is left out rather than listed by a stale path.
-		BPath path;
-		if (!entry.Exists() || entry.GetPath(&path) != B_OK)
-			continue;
-		// A list file among them is loaded instead, and ends the intake.
-		if (isList) {
-			fFilesList->Open(path.Path());
-			return;
-		}
-		if (entry.IsDirectory())
-			fFilesList->AddFolder(path.Path());
-		else
-			fFilesList->AddFile(path.Path());
-	}
+	fFilesList->AddRefs(message, true);
 }

@@ -45,13 +45,14 @@ show_save_write_error()
 		"Impossibile scrivere sul file. Probabilmente il disco è pieno.");
 }
 
-// A line of a list holds a path up to its line feed, and the reader cuts a
-// carriage return before it: a name with either would come back as
-// another path, or as two.
+// A line of a list holds a path up to its line feed, and the reader cuts
+// one carriage return before it: a name with a line feed, or ending in a
+// carriage return, would come back as another path, or as two. A carriage
+// return inside a name reads back whole.
 bool
 fits_a_line(const std::string& path)
 {
-	return path.find('\n') == std::string::npos && path.find('\r') == std::string::npos;
+	return path.find('\n') == std::string::npos && (path.empty() || path.back() != '\r');
 }
 
 void
@@ -71,7 +72,8 @@ show_names_left_out(int32 count)
 }
 
 // Reads a list file line by line, in blocks, keeping no more of a line
-// than a path can be: a longer line is skipped without being held.
+// than a path can be: a longer line is skipped without being held, and
+// counted.
 class LineReader {
 public:
 	explicit LineReader(BFile* file) : fFile(file) {}
@@ -85,6 +87,8 @@ public:
 		for (;;) {
 			if (fStart == fEnd && !_Fill()) {
 				// A last line without its line feed counts too.
+				if (started && overlong)
+					fOverlong++;
 				return started && !overlong;
 			}
 			started = true;
@@ -104,9 +108,13 @@ public:
 				continue;
 			if (!overlong)
 				return true;
+			fOverlong++;
 			started = overlong = false;
 		}
 	}
+
+	// How many lines were too long to hold a path.
+	int32 Overlong() const { return fOverlong; }
 
 	// The longest line kept: "0;" and the longest path, with room for a
 	// carriage return and a longer number before the semicolon.
@@ -125,27 +133,77 @@ private:
 	char fBuffer[65536];
 	size_t fStart = 0;
 	size_t fEnd = 0;
+	int32 fOverlong = 0;
 };
 
-// The path a line holds; false for a line that holds none.
-bool
-path_of_line(const std::string& line, std::string* path)
+// Why a line that held a path was left out of the list.
+enum line_fault { LINE_OK, LINE_NONE, LINE_NUL, LINE_TOO_LONG };
+
+// The path a line holds, made absolute: a path that does not begin with
+// "/" is taken from the list's own folder, as players take the entries of
+// a playlist, so that no entry is looked up in the program's working
+// folder or reaches the encoder as an option.
+line_fault
+path_of_line(const std::string& line, const std::string& listFolder, std::string* path)
 {
-	// A line ends at its first NUL as far as the reader is concerned.
-	size_t end = line.find('\0');
-	if (end == std::string::npos)
-		end = line.size();
-	if (end == 0 || line[0] == '\r' || line[0] == '#')
-		return false;
+	if (line.empty() || line[0] == '\r' || line[0] == '#')
+		return LINE_NONE;
+	// No file's path holds a NUL: what stands before one names another.
+	if (line.find('\0') != std::string::npos)
+		return LINE_NUL;
 	size_t semicolon = line.find(';');
-	if (semicolon >= end)
-		return false;
+	if (semicolon == std::string::npos)
+		return LINE_NONE;
+	size_t end = line.size();
 	if (line[end - 1] == '\r')
 		end--;
-	if (end <= semicolon + 1 || end - semicolon - 1 > FilesList::kMaxPath)
-		return false;
-	path->assign(line, semicolon + 1, end - semicolon - 1);
-	return true;
+	if (end <= semicolon + 1)
+		return LINE_NONE;
+	const char* start = line.data() + semicolon + 1;
+	size_t length = end - semicolon - 1;
+	if (*start == '/') {
+		path->assign(start, length);
+	} else {
+		while (length > 2 && start[0] == '.' && start[1] == '/') {
+			start += 2;
+			length -= 2;
+			while (length > 1 && *start == '/') {
+				start++;
+				length--;
+			}
+		}
+		path->assign(listFolder);
+		if (path->empty() || path->back() != '/')
+			*path += '/';
+		path->append(start, length);
+	}
+	return path->size() > FilesList::kMaxPath ? LINE_TOO_LONG : LINE_OK;
+}
+
+// Lines that held a path the list could not take are told once, after the
+// list is read, with how many and why.
+void
+show_lines_left_out(int32 withNul, int32 tooLong)
+{
+	std::string text = withNul + tooLong == 1
+		? "Una riga della lista non è stata letta:"
+		: "Dalla lista sono state tralasciate " + std::to_string(withNul + tooLong) + " righe:";
+	text += "\n";
+	if (withNul > 0) {
+		text += withNul == 1
+			? "\nuna contiene un carattere NUL, che nessun percorso di file può contenere"
+			: "\n" + std::to_string(withNul) + " contengono un carattere NUL, che nessun "
+				"percorso di file può contenere";
+		text += tooLong > 0 ? ";" : ".";
+	}
+	if (tooLong > 0) {
+		text += tooLong == 1
+			? "\nuna è più lunga di qualunque percorso di file."
+			: "\n" + std::to_string(tooLong) + " sono più lunghe di qualunque percorso di file.";
+	}
+	BAlert* alert = new BAlert("OpenLinesLeftOut", text.c_str(), "OK", nullptr, nullptr,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go();
 }
 
 }  // namespace
@@ -227,14 +285,32 @@ FilesList::Open(const char* path)
 			"Impossibile aprire file. Assicuratevi di avere accesso al file.");
 		return;
 	}
+	BPath listPath(path);
+	BPath listFolder;
+	if (listPath.InitCheck() != B_OK || listPath.GetParent(&listFolder) != B_OK)
+		listFolder.SetTo("/");
 	std::vector<std::string> paths;
 	LineReader reader(&file);
 	std::string line;
 	std::string entry;
+	int32 withNul = 0;
+	int32 tooLong = 0;
 	while (reader.Next(&line)) {
-		if (path_of_line(line, &entry))
-			paths.push_back(std::move(entry));
+		switch (path_of_line(line, listFolder.Path(), &entry)) {
+			case LINE_OK:
+				paths.push_back(std::move(entry));
+				break;
+			case LINE_NUL:
+				withNul++;
+				break;
+			case LINE_TOO_LONG:
+				tooLong++;
+				break;
+			case LINE_NONE:
+				break;
+		}
 	}
+	tooLong += reader.Overlong();
 	file.Unset();
 
 	if (!fWindow->Lock())
@@ -244,4 +320,6 @@ FilesList::Open(const char* path)
 		Clear();
 	AddPaths(paths);
 	fWindow->Unlock();
+	if (withNul + tooLong > 0)
+		show_lines_left_out(withNul, tooLong);
 }

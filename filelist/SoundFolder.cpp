@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +24,28 @@ is_digit(char c)
 	return c >= '0' && c <= '9';
 }
 
+// Why a folder could not be entered, as the person reads it.
+const char*
+reason_text(int error)
+{
+	switch (error) {
+		case EACCES:
+		case EPERM:
+			return "accesso negato";
+		case ENOENT:
+			return "la cartella non c'è più";
+		case ENAMETOOLONG:
+			return "percorso troppo lungo";
+		case EMFILE:
+		case ENFILE:
+			return "troppe cartelle aperte insieme";
+		case ENOTDIR:
+			return "non è più una cartella";
+		default:
+			return "impossibile leggerla";
+	}
+}
+
 bool
 is_audio(const BMimeType& type)
 {
@@ -28,78 +53,185 @@ is_audio(const BMimeType& type)
 	return type.GetSupertype(&super) == B_OK && strcmp(super.Type(), "audio") == 0;
 }
 
-// By its name first, which costs no reading; only a name that says
-// nothing ("registrazione") has the file itself looked at.
+// One walk of a folder tree, without recursion: each folder met is a frame
+// of its own on a stack, holding its descriptor (folders are entered by
+// their parent's descriptor, so that a folder renamed meanwhile cannot
+// lead elsewhere) and its entries in the order a person reads them.
+class FolderWalk {
+public:
+	SoundFolder Run(const std::string& folder);
+
+private:
+	struct Entry {
+		std::string name;
+		enum { FILE, FOLDER, LINK } kind;
+	};
+	struct Frame {
+		DIR* listing;
+		std::string path;
+		std::vector<Entry> entries;
+		size_t next = 0;
+	};
+
+	enum verdict { SOUND, OTHER, UNKNOWN };
+
+	bool _Enter(int descriptor, const std::string& path);
+	verdict _ByName(const std::string& name);
+	bool _IsSound(const std::string& name, const std::string& path);
+	void _NotEntered(const std::string& path, const char* reason);
+
+	std::vector<Frame> fStack;
+	SoundFolder fFound;
+	bool fMetLink = false;
+	// By extension, what the MIME database says of a name: asked once a
+	// walk for each extension, not for each of thousands of files.
+	std::unordered_map<std::string, verdict> fByExtension;
+};
+
 bool
-is_sound(const std::string& path)
+FolderWalk::_Enter(int descriptor, const std::string& path)
+{
+	DIR* listing = fdopendir(descriptor);
+	if (listing == nullptr) {
+		_NotEntered(path, reason_text(errno));
+		close(descriptor);
+		return false;
+	}
+	Frame frame{listing, path, {}};
+	const int folder = dirfd(listing);
+	while (dirent* entry = readdir(listing)) {
+		if (entry->d_name[0] == '.')
+			continue;
+		// The kind the folder tells costs no look at the entry; only where
+		// it tells nothing is the entry looked at.
+		unsigned char kind = entry->d_type;
+		if (kind == DT_UNKNOWN) {
+			struct stat st;
+			if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+				continue;
+			kind = S_ISDIR(st.st_mode) ? DT_DIR
+				: S_ISREG(st.st_mode) ? DT_REG
+				: S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+		}
+		if (kind == DT_DIR) {
+			frame.entries.push_back({entry->d_name, Entry::FOLDER});
+		} else if (kind == DT_REG) {
+			frame.entries.push_back({entry->d_name, Entry::FILE});
+		} else if (kind == DT_LNK) {
+			// A link to a folder may lead in circles: only links to files.
+			struct stat st;
+			if (fstatat(folder, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+				frame.entries.push_back({entry->d_name, Entry::LINK});
+		}
+	}
+	std::sort(frame.entries.begin(), frame.entries.end(),
+		[](const Entry& a, const Entry& b) { return reads_before(a.name, b.name); });
+	fStack.push_back(std::move(frame));
+	return true;
+}
+
+void
+FolderWalk::_NotEntered(const std::string& path, const char* reason)
+{
+	fFound.notEntered.push_back({path.empty() ? "/" : path, reason});
+}
+
+// What a name says of its file's type: a sound, something else, or
+// nothing ("registrazione", or an extension the database does not know).
+FolderWalk::verdict
+FolderWalk::_ByName(const std::string& name)
 {
 	BMimeType type;
-	if (BMimeType::GuessMimeType(path.c_str(), &type) != B_OK)
-		return false;
-	if (strcmp(type.Type(), "application/octet-stream") != 0)
-		return is_audio(type);
+	size_t dot = name.rfind('.');
+	if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
+		if (BMimeType::GuessMimeType(name.c_str(), &type) != B_OK
+			|| strcmp(type.Type(), "application/octet-stream") == 0)
+			return UNKNOWN;
+		return is_audio(type) ? SOUND : OTHER;
+	}
+	std::string extension = name.substr(dot + 1);
+	for (char& c : extension)
+		c = char(std::tolower(uint8_t(c)));
+	auto known = fByExtension.find(extension);
+	if (known != fByExtension.end())
+		return known->second;
+	std::string probe = "x." + extension;
+	verdict found = UNKNOWN;
+	if (BMimeType::GuessMimeType(probe.c_str(), &type) == B_OK
+		&& strcmp(type.Type(), "application/octet-stream") != 0)
+		found = is_audio(type) ? SOUND : OTHER;
+	fByExtension.emplace(extension, found);
+	return found;
+}
+
+bool
+FolderWalk::_IsSound(const std::string& name, const std::string& path)
+{
+	// By its name first, which costs no reading; only a name that says
+	// nothing has the file itself looked at.
+	verdict byName = _ByName(name);
+	if (byName != UNKNOWN)
+		return byName == SOUND;
+	BMimeType type;
 	entry_ref ref;
 	return get_ref_for_path(path.c_str(), &ref) == B_OK
 		&& BMimeType::GuessMimeType(&ref, &type) == B_OK && is_audio(type);
 }
 
-// Adds what lies below folder to files. Folders are entered by their own
-// descriptor, so that a folder renamed meanwhile cannot lead elsewhere.
-void
-collect(int folder, const std::string& path, std::vector<std::string>* files, int depth)
+SoundFolder
+FolderWalk::Run(const std::string& folder)
 {
-	// Deeper than any music library, shallower than a stack can bear.
-	if (depth > 64)
-		return;
-	DIR* listing = fdopendir(folder);
-	if (listing == nullptr) {
-		close(folder);
-		return;
+	const std::string top = folder == "/" ? "" : folder;
+	int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0) {
+		_NotEntered(top, reason_text(errno));
+		return std::move(fFound);
 	}
-	struct Entry {
-		std::string name;
-		bool folder;
-		bool link;
-	};
-	std::vector<Entry> entries;
-	while (dirent* entry = readdir(listing)) {
-		if (entry->d_name[0] == '.')
+	_Enter(fd, top);
+	while (!fStack.empty()) {
+		Frame& frame = fStack.back();
+		if (frame.next == frame.entries.size()) {
+			closedir(frame.listing);
+			fStack.pop_back();
 			continue;
-		struct stat st;
-		if (fstatat(dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-			continue;
-		if (S_ISDIR(st.st_mode)) {
-			entries.push_back({entry->d_name, true, false});
-		} else if (S_ISREG(st.st_mode)) {
-			entries.push_back({entry->d_name, false, false});
-		} else if (S_ISLNK(st.st_mode) && fstatat(dirfd(listing), entry->d_name, &st, 0) == 0
-			&& S_ISREG(st.st_mode)) {
-			entries.push_back({entry->d_name, false, true});
 		}
-	}
-	std::sort(entries.begin(), entries.end(),
-		[](const Entry& a, const Entry& b) { return reads_before(a.name, b.name); });
-	for (const Entry& entry : entries) {
-		std::string full = path + "/" + entry.name;
-		if (entry.folder) {
-			int below = openat(dirfd(listing), entry.name.c_str(),
+		const Entry& entry = frame.entries[frame.next++];
+		std::string full = frame.path + "/" + entry.name;
+		if (entry.kind == Entry::FOLDER) {
+			// Below a path the system takes, no file can be named.
+			if (full.size() > kMaxSoundPath) {
+				_NotEntered(full, reason_text(ENAMETOOLONG));
+				continue;
+			}
+			int below = openat(dirfd(frame.listing), entry.name.c_str(),
 				O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-			if (below >= 0)
-				collect(below, full, files, depth + 1);
+			if (below < 0)
+				_NotEntered(full, reason_text(errno));
+			else
+				_Enter(below, full);
 			continue;
 		}
-		if (!is_sound(full))
+		if (!_IsSound(entry.name, full))
 			continue;
 		// A link joins by the file it names, as a dropped link does.
-		if (entry.link) {
+		if (entry.kind == Entry::LINK) {
 			BEntry resolved(full.c_str(), true);
 			BPath target;
 			if (resolved.GetPath(&target) == B_OK)
 				full = target.Path();
+			fMetLink = true;
 		}
-		files->push_back(full);
+		fFound.files.push_back(std::move(full));
 	}
-	closedir(listing);
+	// A link to a file the walk takes anyway (link01.wav -> 01.wav) brings
+	// it once, where it first comes in reading order.
+	if (fMetLink) {
+		std::unordered_set<std::string> seen;
+		seen.reserve(fFound.files.size());
+		std::erase_if(fFound.files,
+			[&seen](const std::string& path) { return !seen.insert(path).second; });
+	}
+	return std::move(fFound);
 }
 
 }  // namespace
@@ -142,12 +274,8 @@ reads_before(const std::string& a, const std::string& b)
 	return a < b;
 }
 
-std::vector<std::string>
+SoundFolder
 sound_files_in(const std::string& folder)
 {
-	std::vector<std::string> files;
-	int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (fd >= 0)
-		collect(fd, folder == "/" ? "" : folder, &files, 0);
-	return files;
+	return FolderWalk().Run(folder);
 }

@@ -6,12 +6,24 @@
 // first bytes when the name says nothing), in the order a person reads
 // the names ("traccia 2" before "traccia 10"). Hidden files and folders
 // are left out, and so are links to folders (they may lead in circles); a
-// link to a sound file gives the file it names.
+// link to a sound file gives the file it names, once. Any depth is walked;
+// the folders that could not be entered (no right to read them, a path
+// longer than the system takes, no descriptor left) are told back.
 
 #include <string>
+#include <utility>
 #include <vector>
 
-std::vector<std::string> sound_files_in(const std::string& folder);
+struct SoundFolder {
+	std::vector<std::string> files;
+	// Each folder not entered, with the reason.
+	std::vector<std::pair<std::string, std::string>> notEntered;
+};
+
+// The longest path a file may have (4,096 bytes with its NUL).
+inline constexpr size_t kMaxSoundPath = 4095;
+
+SoundFolder sound_files_in(const std::string& folder);
 
 // Whether a comes before b when a person reads them: runs of digits are
 // taken by their value, letters without regard to case.

@@ -6,7 +6,13 @@
 #include "SoundFiles.h"
 #include "filelist/SoundFolder.h"
 
+#include <Alert.h>
+
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +80,52 @@ TEST_F(FolderIntakeTest, AFolderHandedAtStartOrChosenInTheAddPanelDoesTheSame)
 	ASSERT_TRUE(fRobot.ChooseInPanel("Aggiungi file", {fMusic}));
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_EQ(Items(), fExpected);
+}
+
+// However deep a tree goes, its files come; where no path can go deeper,
+// the folders left are told, and a link to a file the walk takes anyway
+// brings it once.
+TEST_F(FolderIntakeTest, AnyDepthIsWalkedAndWhatCannotBeEnteredIsTold)
+{
+	const std::string top = fTemp / "profonda";
+	std::string deep = top;
+	for (int level = 0; level < 100; level++)
+		deep += "/" + std::to_string(level);
+	fs::create_directories(deep);
+	ASSERT_TRUE(WriteTone(deep + "/fondo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 80));
+	ASSERT_TRUE(WriteTone(top + "/01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 80));
+	fs::create_symlink(top + "/01.wav", top + "/link01.wav");
+
+	// Folders whose path would pass what the system takes: their files
+	// could name nothing.
+	std::string tooDeep = fTemp / "troppo";
+	fs::create_directories(tooDeep);
+	const std::string step(200, 'c');
+	int fd = open(tooDeep.c_str(), O_RDONLY | O_DIRECTORY);
+	ASSERT_GE(fd, 0);
+	std::string path = tooDeep;
+	while (path.size() + step.size() + 1 <= 4095) {
+		ASSERT_EQ(mkdirat(fd, step.c_str(), 0755), 0);
+		int below = openat(fd, step.c_str(), O_RDONLY | O_DIRECTORY);
+		close(fd);
+		fd = below;
+		path += "/" + step;
+	}
+	ASSERT_EQ(mkdirat(fd, step.c_str(), 0755), 0);
+	close(fd);
+	const std::string left = path + "/" + step;
+
+	Start();
+	ASSERT_TRUE(fRobot.DropFiles("FilesList", {top}));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(Items(), (std::vector<std::string>{deep + "/fondo.wav", top + "/01.wav"}));
+
+	ASSERT_TRUE(fRobot.DropFiles("FilesList", {tooDeep}));
+	Robot::AlertInfo info = TakeAlert();
+	EXPECT_EQ(info.title, "FoldersNotEntered");
+	EXPECT_EQ(info.type, B_WARNING_ALERT);
+	EXPECT_EQ(info.text, "Una cartella non è stata aperta, e i suoi file non sono nella "
+		"lista:\n\n" + left + ": percorso troppo lungo");
 }
 
 TEST(ReadingOrder, DigitsGoByTheirValueAndLettersWithoutCase)

@@ -9,6 +9,7 @@
 
 #include <Alert.h>
 #include <File.h>
+#include <FilePanel.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <NodeInfo.h>
@@ -50,11 +51,18 @@ protected:
 		}
 	}
 
-	void OpenThroughMenu(const std::string& path)
+	void OpenThroughMenu(const std::string& path, bool alertComes = false)
 	{
 		ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Apri..."}));
-		ASSERT_TRUE(fRobot.ChooseInPanel("Apri lista", {path}));
-		ASSERT_TRUE(fRobot.WaitIdle());
+		if (!alertComes) {
+			ASSERT_TRUE(fRobot.ChooseInPanel("Apri lista", {path}));
+			ASSERT_TRUE(fRobot.WaitIdle());
+			return;
+		}
+		std::filesystem::path file(path);
+		ASSERT_TRUE(fRobot.GoToInPanel("Apri lista", file.parent_path()));
+		ASSERT_TRUE(fRobot.SelectInPanel("Apri lista", {file.filename()}));
+		ASSERT_TRUE(fRobot.PressPanelButton("Apri lista", B_DEFAULT_BUTTON));
 	}
 
 	std::string TypeOf(const std::string& path)
@@ -117,6 +125,7 @@ TEST_F(ListFileTest, OpeningFollowsTheReadingRules)
 		{"\n", ""},
 		{"\r\n", ""},
 		{std::string("\0;/nul.wav\n", 11), ""},
+		{std::string("0;/tmp/x\0evil.wav\n", 18), ""},
 		{"no semicolon here\n", ""},
 		{"0;\n", ""},
 		{"0;/plain.wav\n", "/plain.wav"},
@@ -143,7 +152,15 @@ TEST_F(ListFileTest, OpeningFollowsTheReadingRules)
 	Start();
 	Drop({MakeFile("before.wav")});
 	ClickTab(1);
-	OpenThroughMenu(list);
+	// The lines that held what no path can be are told once, after the
+	// list is read: two with a NUL, two too long.
+	OpenThroughMenu(list, true);
+	Robot::AlertInfo info = TakeAlert();
+	EXPECT_EQ(info.title, "OpenLinesLeftOut");
+	EXPECT_EQ(info.type, B_WARNING_ALERT);
+	EXPECT_EQ(info.text, "Dalla lista sono state tralasciate 4 righe:\n\n"
+		"2 contengono un carattere NUL, che nessun percorso di file può contenere;\n"
+		"2 sono più lunghe di qualunque percorso di file.");
 	EXPECT_EQ(Items(), expected);
 	EXPECT_EQ(SelectedTab(), 0);
 
@@ -268,16 +285,90 @@ TEST_F(ListFileTest, NamesThatNoLineCanHoldAreLeftOutOfASaveAndSaid)
 	std::string plain = MakeFile("plain.wav");
 	std::string feed = MakeFile("two\nlines.wav");
 	std::string carriage = MakeFile("carriage\r");
-	Drop({feed, plain, carriage});
+	// A carriage return inside a name breaks no line: it is saved.
+	std::string inside = MakeFile("carriage\rinside.wav");
+	Drop({feed, plain, carriage, inside});
 	SaveThroughMenu("some.prl", true);
 	Robot::AlertInfo info = TakeAlert();
 	EXPECT_EQ(info.title, "SaveNamesLeftOut");
 	EXPECT_EQ(info.type, B_WARNING_ALERT);
 	EXPECT_EQ(info.text, "La lista è stata salvata senza 2 file, i cui nomi contengono un a "
 		"capo: una riga della lista non può contenerli.");
-	EXPECT_EQ(ReadFile(fLists + "/some.prl"), kHeader + "0;" + plain + "\n");
+	EXPECT_EQ(ReadFile(fLists + "/some.prl"),
+		kHeader + "0;" + plain + "\n0;" + inside + "\n");
 	// The list itself keeps them.
-	EXPECT_EQ(Items(), (std::vector<std::string>{feed, plain, carriage}));
+	EXPECT_EQ(Items(), (std::vector<std::string>{feed, plain, carriage, inside}));
+
+	// What was saved reads back whole.
+	OpenThroughMenu(fLists + "/some.prl");
+	EXPECT_EQ(Items(), (std::vector<std::string>{plain, inside}));
+}
+
+TEST_F(ListFileTest, LinesTooLongToNameAFileAreLeftOutAndTold)
+{
+	std::string a = MakeFile("a.wav");
+	std::string b = MakeFile("b.wav");
+	const std::string longest = "/" + std::string(4094, 'l');
+	std::string list = MakeFile("long.prl", kHeader + "0;" + a + "\n0;"
+		+ std::string(200000, 'x') + "\n0;/" + std::string(4095, 'y') + "\n0;" + longest
+		+ "\n0;" + b + "\n0;/" + std::string(300000, 'z'));
+	Start();
+	ReplyFromOpenPanel(list);
+	Robot::AlertInfo info = TakeAlert();
+	EXPECT_EQ(info.title, "OpenLinesLeftOut");
+	EXPECT_EQ(info.text, "Dalla lista sono state tralasciate 3 righe:\n\n"
+		"3 sono più lunghe di qualunque percorso di file.");
+	EXPECT_EQ(Items(), (std::vector<std::string>{a, longest, b}));
+
+	// A run takes every file: the one that names nothing fails on its own.
+	SetFakeMode("exit");
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	EXPECT_TRUE(WaitForRun(3));
+	EXPECT_TRUE(WaitProgressHidden());
+	EXPECT_EQ(RunArguments(2), (std::vector<std::string>{longest}));
+}
+
+// Entries that do not begin with "/" belong to the list's own folder, as in
+// a player's playlist, whatever folder the program runs in: none is looked
+// up there, and none can reach the encoder as one of its options.
+TEST_F(ListFileTest, RelativeAndOptionLikeEntriesAreFilesBesideTheList)
+{
+	const std::string folder = fLists + "/sub";
+	std::filesystem::create_directory(folder);
+	const std::vector<std::string> names = {"--help", "--version", "-delete", "rel.wav",
+		"./dot.wav", "deeper/inner.wav"};
+	std::string content = kHeader;
+	for (const std::string& name : names)
+		content += "0;" + name + "\n";
+	std::string list = folder + "/relative.prl";
+	WriteFile(list, content);
+	// The same names in the program's working folder must stay untouched.
+	const std::string elsewhere = std::filesystem::current_path();
+	ASSERT_NE(elsewhere, folder);
+
+	Start();
+	ReplyFromOpenPanel(list);
+	ASSERT_TRUE(fRobot.WaitIdle());
+	const std::vector<std::string> expected = {folder + "/--help", folder + "/--version",
+		folder + "/-delete", folder + "/rel.wav", folder + "/dot.wav",
+		folder + "/deeper/inner.wav"};
+	EXPECT_EQ(Items(), expected);
+
+	ClickTab(1);
+	SetCheckBox("DeleteWave", true);
+	ClickTab(0);
+	SetFakeMode("exit");
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	for (int n = 1; n <= int(expected.size()); n++) {
+		ASSERT_TRUE(WaitForRun(n));
+		std::vector<std::string> arguments = RunArguments(n);
+		ASSERT_FALSE(arguments.empty());
+		EXPECT_EQ(arguments, (std::vector<std::string>{"-delete", expected[n - 1]}));
+		for (const std::string& argument : arguments) {
+			EXPECT_TRUE(argument == "-delete" || argument[0] == '/') << argument;
+		}
+	}
+	EXPECT_TRUE(WaitProgressHidden());
 }
 
 // As a user who is not root, since root may write any file: a list the
