@@ -1,7 +1,7 @@
 // Installs the list type in the MIME database, with the program as the
 // application that opens it and the program's icons, and removes it again.
 
-#include "app/ListMimeType.h"
+#include "model/ListMimeType.h"
 
 #include "app/PendrelApp.h"
 

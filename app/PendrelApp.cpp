@@ -1,8 +1,8 @@
 #include "app/PendrelApp.h"
 
-#include "app/ListMimeType.h"
-#include "encoding/EncoderOutput.h"
-#include "filelist/FilesList.h"
+#include "model/ListMimeType.h"
+#include "model/EncoderOutput.h"
+#include "window/FilesList.h"
 #include "window/Commands.h"
 #include "window/PendrelWindow.h"
 

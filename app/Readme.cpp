@@ -1,7 +1,7 @@
 #include "app/Readme.h"
 
-#include "app/AppFolder.h"
-#include "app/StopAlert.h"
+#include "model/AppFolder.h"
+#include "window/StopAlert.h"
 
 #include <Entry.h>
 #include <Path.h>

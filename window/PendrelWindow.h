@@ -10,7 +10,7 @@
 #include <OS.h>
 #include <Window.h>
 
-#include "encoding/RunReport.h"
+#include "model/RunReport.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "window/ProgramView.h"
 
-#include "app/FilePanels.h"
+#include "window/FilePanels.h"
 #include "app/PendrelApp.h"
 #include "window/Commands.h"
 

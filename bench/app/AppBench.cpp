@@ -25,7 +25,7 @@
 //   against a shell loop of gogo (aim: at most 1.05 times).
 
 #include "app/PendrelApp.h"
-#include "filelist/FilesList.h"
+#include "window/FilesList.h"
 #include "window/Commands.h"
 #include "window/PendrelWindow.h"
 

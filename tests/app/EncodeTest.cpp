@@ -6,7 +6,7 @@
 #include "PendrelFixture.h"
 
 #include "SoundFiles.h"
-#include "encoding/KelvProgressWindow.h"
+#include "window/KelvProgressWindow.h"
 
 #include <Alert.h>
 #include <AppDefs.h>

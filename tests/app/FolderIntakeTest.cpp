@@ -4,7 +4,7 @@
 #include "PendrelFixture.h"
 
 #include "SoundFiles.h"
-#include "filelist/SoundFolder.h"
+#include "model/SoundFolder.h"
 
 #include <Alert.h>
 

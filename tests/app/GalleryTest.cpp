@@ -4,7 +4,7 @@
 
 #include "Gallery.h"
 
-#include "encoding/KelvProgressWindow.h"
+#include "window/KelvProgressWindow.h"
 
 #include <StatusBar.h>
 

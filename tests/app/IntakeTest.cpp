@@ -4,9 +4,9 @@
 
 #include "PendrelFixture.h"
 
-#include "app/ListMimeType.h"
-#include "filelist/FilesList.h"
-#include "filelist/FilesView.h"
+#include "model/ListMimeType.h"
+#include "window/FilesList.h"
+#include "window/FilesView.h"
 #include "window/TabView.h"
 
 #include <AppDefs.h>

@@ -3,7 +3,7 @@
 
 #include "PendrelFixture.h"
 
-#include "filelist/FilesList.h"
+#include "window/FilesList.h"
 #include "window/TabView.h"
 
 #include <Button.h>

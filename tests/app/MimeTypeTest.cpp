@@ -5,7 +5,7 @@
 
 #include "PendrelFixture.h"
 
-#include "app/ListMimeType.h"
+#include "model/ListMimeType.h"
 
 #include <Alert.h>
 #include <AppFileInfo.h>

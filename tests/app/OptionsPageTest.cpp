@@ -3,7 +3,7 @@
 
 #include "PendrelFixture.h"
 
-#include "encoding/OptionsView.h"
+#include "window/OptionsView.h"
 #include "window/TabView.h"
 
 #include <Button.h>

@@ -1,6 +1,6 @@
 #include "PendrelFixture.h"
 
-#include "filelist/FilesList.h"
+#include "window/FilesList.h"
 #include "window/TabView.h"
 
 #include <Alert.h>
@@ -19,7 +19,7 @@
 #include <TextView.h>
 #include <Window.h>
 
-#include "encoding/KelvProgressWindow.h"
+#include "window/KelvProgressWindow.h"
 
 #include <filesystem>
 #include <fstream>

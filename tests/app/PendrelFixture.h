@@ -4,7 +4,7 @@
 // the test's files and the fake encoder's records, and reads back what a
 // person would see.
 
-#include "app/ListMimeType.h"
+#include "model/ListMimeType.h"
 #include "app/PendrelApp.h"
 #include "window/PendrelWindow.h"
 

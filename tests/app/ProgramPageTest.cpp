@@ -3,7 +3,7 @@
 
 #include "PendrelFixture.h"
 
-#include "filelist/FilesView.h"
+#include "window/FilesView.h"
 #include "window/ProgramView.h"
 #include "window/TabView.h"
 

@@ -3,7 +3,7 @@
 
 #include "PendrelFixture.h"
 
-#include "encoding/KelvProgressWindow.h"
+#include "window/KelvProgressWindow.h"
 
 #include <Button.h>
 #include <StatusBar.h>

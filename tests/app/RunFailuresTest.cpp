@@ -6,7 +6,7 @@
 #include "PendrelFixture.h"
 
 #include "SoundFiles.h"
-#include "filelist/FilesList.h"
+#include "window/FilesList.h"
 
 #include <Alert.h>
 #include <Entry.h>

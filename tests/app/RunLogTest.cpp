@@ -4,7 +4,7 @@
 #include "PendrelFixture.h"
 
 #include "SoundFiles.h"
-#include "encoding/RunLog.h"
+#include "model/RunLog.h"
 
 #include <filesystem>
 #include <sstream>

@@ -5,8 +5,8 @@
 #include "PendrelFixture.h"
 
 #include "FakeNotificationService.h"
-#include "encoding/KelvProgressWindow.h"
-#include "encoding/RunNotice.h"
+#include "window/KelvProgressWindow.h"
+#include "model/RunNotice.h"
 
 #include <Window.h>
 

@@ -1,6 +1,6 @@
-#include "encoding/OptionsView.h"
+#include "window/OptionsView.h"
 
-#include "app/FilePanels.h"
+#include "window/FilePanels.h"
 #include "window/Commands.h"
 
 #include <Button.h>

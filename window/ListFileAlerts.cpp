@@ -1,11 +1,11 @@
 // List files: a header line, then "0;" and a path on each line, saved and
 // opened by the file list.
 
-#include "filelist/FilesList.h"
+#include "window/FilesList.h"
 
-#include "app/ListMimeType.h"
+#include "model/ListMimeType.h"
 #include "app/PendrelApp.h"
-#include "app/StopAlert.h"
+#include "window/StopAlert.h"
 #include "window/PendrelWindow.h"
 #include "window/TabView.h"
 

@@ -1,7 +1,7 @@
-#include "encoding/KelvProgressWindow.h"
+#include "window/KelvProgressWindow.h"
 
-#include "encoding/EncoderOutput.h"
-#include "encoding/OneShotTimer.h"
+#include "model/EncoderOutput.h"
+#include "window/OneShotTimer.h"
 #include "window/Commands.h"
 
 #include <Button.h>

@@ -1,7 +1,7 @@
-#include "filelist/FilesList.h"
+#include "window/FilesList.h"
 
-#include "app/FilePanels.h"
-#include "filelist/SoundFolder.h"
+#include "window/FilePanels.h"
+#include "model/SoundFolder.h"
 #include "window/Commands.h"
 #include "window/PendrelWindow.h"
 

@@ -1,4 +1,4 @@
-#include "encoding/EncoderOutput.h"
+#include "model/EncoderOutput.h"
 
 #include <Message.h>
 

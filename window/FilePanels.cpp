@@ -1,4 +1,4 @@
-#include "app/FilePanels.h"
+#include "window/FilePanels.h"
 
 #include "app/PendrelApp.h"
 

@@ -1,4 +1,4 @@
-#include "app/AppFolder.h"
+#include "model/AppFolder.h"
 
 #include <Application.h>
 #include <Entry.h>

@@ -1,4 +1,4 @@
-#include "encoding/RunNotice.h"
+#include "model/RunNotice.h"
 
 #include <AppFileInfo.h>
 #include <Application.h>

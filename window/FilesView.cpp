@@ -1,9 +1,9 @@
-#include "filelist/FilesView.h"
+#include "window/FilesView.h"
 
-#include "app/FilePanels.h"
-#include "app/ListMimeType.h"
+#include "window/FilePanels.h"
+#include "model/ListMimeType.h"
 #include "app/PendrelApp.h"
-#include "filelist/FilesList.h"
+#include "window/FilesList.h"
 #include "window/Commands.h"
 #include "window/PendrelWindow.h"
 

@@ -1,4 +1,4 @@
-#include "encoding/RunReport.h"
+#include "model/RunReport.h"
 
 #include <Message.h>
 #include <Roster.h>

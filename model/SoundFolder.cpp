@@ -1,4 +1,4 @@
-#include "filelist/SoundFolder.h"
+#include "model/SoundFolder.h"
 
 #include <Entry.h>
 #include <MimeType.h>

@@ -1,4 +1,4 @@
-#include "encoding/OneShotTimer.h"
+#include "window/OneShotTimer.h"
 
 #include <chrono>
 

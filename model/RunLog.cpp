@@ -1,6 +1,6 @@
-#include "encoding/RunLog.h"
+#include "model/RunLog.h"
 
-#include "app/AppFolder.h"
+#include "model/AppFolder.h"
 
 #include <Path.h>
 

@@ -1,6 +1,6 @@
-#include "encoding/MorvatLaunch.h"
+#include "model/MorvatLaunch.h"
 
-#include "encoding/EncoderOutput.h"
+#include "model/EncoderOutput.h"
 
 #include <Roster.h>
 

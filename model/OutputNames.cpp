@@ -1,4 +1,4 @@
-#include "encoding/OutputNames.h"
+#include "model/OutputNames.h"
 
 #include "encoder/OutputName.h"
 

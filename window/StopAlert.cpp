@@ -1,4 +1,4 @@
-#include "app/StopAlert.h"
+#include "window/StopAlert.h"
 
 #include <Alert.h>
 

@@ -8,7 +8,7 @@
 
 #include "app/PendrelApp.h"
 
-#include "app/AppFolder.h"
+#include "model/AppFolder.h"
 
 #include <Application.h>
 #include <File.h>
