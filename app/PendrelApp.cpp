@@ -1,32 +1,28 @@
 #include "app/PendrelApp.h"
 
-#include "model/ListMimeType.h"
+#include "app/Readme.h"
+#include "model/EncodeRun.h"
 #include "model/EncoderOutput.h"
-#include "window/FilesList.h"
+#include "model/ListFile.h"
+#include "model/ListMimeType.h"
+#include "model/RunLog.h"
 #include "window/Commands.h"
+#include "window/FilePanels.h"
 #include "window/PendrelWindow.h"
 
 #include <AppDefs.h>
-#include <FilePanel.h>
+#include <Roster.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-#include <sched.h>
 
 PendrelApp::PendrelApp()
 	:
 	BApplication(kPendrelSignature),
 	fWindow(nullptr),
 	fHasStartRef(false),
-	fGogoLocation(new char[kGogoLocationSize]),
-	fDontCloseOnAdd(false),
-	fDontClearOnOpen(false),
-	fSelfRegisterMIMEType(true),
-	fParallelEncoders(1)
+	fDisplayLost(false)
 {
-	fGogoLocation[0] = '\0';
 	// Where every encoder finds the pipe of its progress lines: the
 	// descriptor that each launch hands it there.
 	char descriptor[16];
@@ -36,38 +32,40 @@ PendrelApp::PendrelApp()
 
 PendrelApp::~PendrelApp()
 {
-	for (BFilePanel* panel : fPanels)
-		delete panel;
-	delete[] fGogoLocation;
-}
-
-int32
-PendrelApp::UsableProcessors()
-{
-	cpu_set_t cpus;
-	if (sched_getaffinity(0, sizeof(cpus), &cpus) != 0)
-		return 1;
-	return std::max(1, CPU_COUNT(&cpus));
+	// The way out the application's loop took, seen to its end where no
+	// one asked for the status.
+	Finish();
+	delete_file_panels();
 }
 
 void
-PendrelApp::AdoptPanel(BFilePanel* panel)
+PendrelApp::ReadOptions()
 {
-	fPanels.push_back(panel);
+	app_info info;
+	if (GetAppInfo(&info) == B_OK)
+		fSettings.Read(info.ref);
+}
+
+void
+PendrelApp::WriteOptions()
+{
+	app_info info;
+	if (GetAppInfo(&info) == B_OK)
+		fSettings.Write(info.ref);
 }
 
 void
 PendrelApp::ReadyToRun()
 {
 	ReadOptions();
-	if (fSelfRegisterMIMEType)
+	if (fSettings.Switch(Settings::SELF_REGISTER_MIME_TYPE))
 		RegisterMIMEType(false);
 	// A list handed over at start becomes the list; a sound file, read as
 	// one, would give nothing or nonsense: such files join the list.
-	bool startList = fHasStartRef && FilesList::IsListFile(&fStartRef);
-	fWindow = new PendrelWindow(startList ? &fStartRef : nullptr);
+	bool startList = fHasStartRef && is_list_file(&fStartRef);
+	fWindow = new PendrelWindow(startList ? &fStartRef : nullptr, &fSettings);
 	if (fHasStartRef && !startList)
-		fWindow->RefsReceived(&fStartRefs);
+		fWindow->PostMessage(&fStartRefs);
 	fWindow->Show();
 }
 
@@ -75,8 +73,9 @@ void
 PendrelApp::RefsReceived(BMessage* message)
 {
 	if (!IsLaunching()) {
+		// The window takes them on its own thread, under its own lock.
 		if (fWindow != nullptr)
-			fWindow->RefsReceived(message);
+			fWindow->PostMessage(message);
 		return;
 	}
 	// While launching the files wait for the window; a later message
@@ -86,27 +85,44 @@ PendrelApp::RefsReceived(BMessage* message)
 		fStartRef = ref;
 		fHasStartRef = true;
 		fStartRefs = *message;
+		fStartRefs.what = B_REFS_RECEIVED;
 	}
+}
+
+bool
+PendrelApp::QuitRequested()
+{
+	BMessage* request = CurrentMessage();
+	bool lost = false;
+	if (request != nullptr && request->FindBool("kit:display_lost", &lost) != B_OK)
+		lost = false;
+	if (!BApplication::QuitRequested())
+		return false;
+	fDisplayLost = fDisplayLost || lost;
+	return true;
+}
+
+int
+PendrelApp::Finish()
+{
+	// Once: the destructor finds the run seen to its end already.
+	EncodeRun::ProgramEnds(fDisplayLost);
+	RunLog::Default().Flush();
+	return fDisplayLost ? 1 : 0;
 }
 
 void
 PendrelApp::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case B_SOME_APP_QUIT:
-			if (fWindow != nullptr && fWindow->Lock()) {
-				fWindow->EncoderQuit(message);
-				fWindow->Unlock();
-			}
+		case kMsgReadme:
+			open_readme();
 			break;
-		// The file panels have no target of their own: their replies
-		// arrive here and are handed straight to the window.
-		case kMsgGogoLocationChosen:
-		case kMsgListToOpenChosen:
-		case kMsgOutputFolderChosen:
-		case kMsgListToSaveChosen:
-			if (fWindow != nullptr)
-				fWindow->MessageReceived(message);
+		case kMsgInstallMimeType:
+			RegisterMIMEType(true);
+			break;
+		case kMsgDeleteMimeType:
+			UnregisterMIMEType();
 			break;
 		default:
 			BApplication::MessageReceived(message);

@@ -1,33 +1,30 @@
 #pragma once
 
 // The application object: lives for the whole run, holds the settings and
-// the file handed over at launch, makes the main window when it is ready
+// the files handed over at launch, makes the main window when it is ready
 // to run, and takes the messages aimed at the application rather than at
-// a window (refs, file panel replies, the encoder's quit notice).
+// a window: files handed over, the readme, the about box, the list type's
+// two buttons, and the quit.
+
+#include "model/Settings.h"
 
 #include <Application.h>
 #include <Entry.h>
 #include <Message.h>
 
-#include <string>
-#include <vector>
-
-class BFile;
-class BFilePanel;
-
 class PendrelWindow;
 
 class PendrelApp : public BApplication {
 public:
-	// The encoder location holds at most this many bytes, its NUL included.
-	static constexpr int32 kGogoLocationSize = 1024;
-
 	PendrelApp();
 	~PendrelApp() override;
 
 	void MessageReceived(BMessage* message) override;
 	void ReadyToRun() override;
 	void RefsReceived(BMessage* message) override;
+	// Notes whether the quit was asked for or came because the display
+	// went away, then asks every window.
+	bool QuitRequested() override;
 
 	// The about box, on the application's thread (app/AboutBox.cpp).
 	void AboutRequested() override;
@@ -35,6 +32,7 @@ public:
 	// The settings: read at start, written on every road out.
 	void ReadOptions();
 	void WriteOptions();
+	::Settings& AppSettings() { return fSettings; }
 
 	// The list type in the MIME database (app/ListMimeType.cpp). Install
 	// it when it is missing, telling the outcome when asked; remove it,
@@ -42,48 +40,24 @@ public:
 	void RegisterMIMEType(bool showOutcome);
 	void UnregisterMIMEType();
 
-	// Takes a file panel, to delete it when the application goes: panels
-	// live as long as the program, after every window of it.
-	void AdoptPanel(BFilePanel* panel);
+	// After the loop: what the program's process ends with. A run that
+	// goes on is seen to its end first, as far as the way out allows: 0
+	// for a quit that someone asked for, 1 when the display went away.
+	int Finish();
 
 	entry_ref fStartRef;
 	PendrelWindow* fWindow;
 	bool fHasStartRef;
-	char* fGogoLocation;
-	bool fDontCloseOnAdd;
-	bool fDontClearOnOpen;
-	bool fSelfRegisterMIMEType;
-	// How many encoders a run keeps going at once: 1 (one file after the
-	// other) up to the processors the program may use.
-	int32 fParallelEncoders;
-
-	// The processors this process may run on, at least 1.
-	static int32 UsableProcessors();
 
 private:
-	// Writes the settings that differ from those read at start; false when
-	// one of them could not be written there.
-	bool _WriteChanged(BFile* file);
-
-	std::vector<BFilePanel*> fPanels;
+	::Settings fSettings;
 	// Every file handed over while launching: the first, when it is a
 	// list, is opened as the list; otherwise they all join the list.
 	BMessage fStartRefs;
-
-	// The settings as ReadOptions left them. WriteOptions stores only what
-	// differs from these, so that a change another instance stored while
-	// this one ran outlives this one's quit.
-	struct Settings {
-		std::string location;
-		bool dontCloseOnAdd = false;
-		bool dontClearOnOpen = false;
-		bool selfRegisterMIMEType = true;
-		int32 parallelEncoders = 1;
-	};
-	Settings fAsRead;
+	bool fDisplayLost;
 };
 
-// The one application object, as every class of the program reaches it.
+// The one application object, as the application's own files reach it.
 inline PendrelApp*
 pendrel_app()
 {

@@ -11,5 +11,5 @@ main(int argc, char** argv)
 		return status;
 	PendrelApp app;
 	app.Run();
-	return 0;
+	return app.Finish();
 }

@@ -12,9 +12,16 @@ BPath
 beside_executable(const char* leaf)
 {
 	app_info info;
+	if (be_app == nullptr || be_app->GetAppInfo(&info) != B_OK)
+		return BPath();
+	return beside_executable(info.ref, leaf);
+}
+
+BPath
+beside_executable(const entry_ref& executable, const char* leaf)
+{
 	BPath folder;
-	if (be_app == nullptr || be_app->GetAppInfo(&info) != B_OK
-		|| BPath(&info.ref).GetParent(&folder) != B_OK)
+	if (BPath(&executable).GetParent(&folder) != B_OK)
 		return BPath();
 	return BPath(folder.Path(), leaf);
 }

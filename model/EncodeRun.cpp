@@ -1,35 +1,20 @@
-// The encode queue: runs the encoder once for every item of the file list,
-// strictly one at a time and in list order, and moves on when the roster
-// reports that the encoder it launched has quit. A file whose encoder
-// fails is noted with the encoder's reason, and the run goes on; when the
-// run ends by itself, the failures are told in one alert and their files
-// are selected in the list.
+#include "model/EncodeRun.h"
 
-#include "window/PendrelWindow.h"
-
-#include "app/PendrelApp.h"
-#include "window/StopAlert.h"
 #include "model/EncoderOutput.h"
-#include "window/KelvProgressWindow.h"
 #include "model/MorvatLaunch.h"
-#include "window/OptionsView.h"
 #include "model/OutputNames.h"
 #include "model/RunLog.h"
-#include "model/RunNotice.h"
-#include "window/FilesList.h"
-#include "window/TabView.h"
+#include "model/RunMessages.h"
+#include "model/RunReport.h"
 
-#include <Alert.h>
-#include <Button.h>
-#include <ListItem.h>
+#include <AppDefs.h>
 #include <Message.h>
-#include <Messenger.h>
 #include <Roster.h>
-#include <StringView.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -39,20 +24,19 @@ namespace {
 // error output ends with it, unless a child of its own still holds it.
 const bigtime_t kReasonWait = 500000;
 
-// Two files of the list would make one MP3: the run does not start. The
-// user is told which, and how to go on; both are selected.
-void
-show_shared_output(const std::string& first, const std::string& second,
-	const std::string& mp3)
-{
-	std::string text = "Due file della lista diventerebbero lo stesso MP3, e il secondo "
-		"sostituirebbe il primo:\n\n" + first + "\n" + second + "\n\n→ " + mp3
-		+ "\n\nScegliete un'altra cartella di destinazione in \"Opzioni di Gogo\" o "
-		  "togliete uno dei due file dalla lista.";
-	BAlert* alert = new BAlert("SameOutputFile", text.c_str(), "OK", nullptr, nullptr,
-		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-	alert->Go();
-}
+// The run's words to itself.
+enum : uint32 {
+	kMsgRunBegin = 'rBEG',
+	kMsgReasonWaitOver = 'rRWO',	// "serial"
+	kMsgProgramEnds = 'rPEN',		// "display_lost"
+};
+
+// The run that goes on, for the program's end; at most one at a time.
+std::mutex sLiveLock;
+std::condition_variable sLiveEnded;
+EncodeRun* sLive = nullptr;
+BMessenger sLiveMessenger;
+int32 sLiveNextFile = 0;
 
 // A file's bytes, for the estimate of the time a run still needs; what
 // cannot be looked at counts as nothing.
@@ -65,248 +49,423 @@ file_bytes(const std::string& path)
 
 }  // namespace
 
-void
-PendrelWindow::StartEncoding()
+struct EncodeRun::Running {
+	team_id team = -1;
+	entry_ref ref;
+	int32 index = -1;			// where its file stood in the list
+	std::string path;
+	std::string mp3;
+	int32 serial = 0;			// its progress messages carry it
+	bool skipping = false;		// "Salta file" killed it: no failure
+	std::unique_ptr<EncoderOutput> output;
+	// Its quit notice, kept while the last line of its reason is awaited.
+	std::unique_ptr<BMessage> quit;
+};
+
+BMessenger
+EncodeRun::Start(Setup setup)
 {
-	const char* location = pendrel_app()->fGogoLocation;
-	BEntry entry(location, true);
-	if (!entry.Exists()) {
-		std::string text = std::string(location)
-			+ " non trovato. Assicuratevi che il campo \"Posizioni di Gogo\" nel pannello "
-			  "\"Opzioni programma\" punti direttamente a Gogo o ad un suo symlink (non alla "
-			  "cartella in cui si trova).";
-		show_stop_alert("EncodeFailed", text.c_str());
-		return;
+	EncodeRun* run = new EncodeRun(std::move(setup));
+	BMessenger messenger(run);
+	{
+		std::lock_guard<std::mutex> guard(sLiveLock);
+		sLive = run;
+		sLiveMessenger = messenger;
+		sLiveNextFile = 0;
 	}
-
-	OptionsView* options = fTabView->fOptionsView;
-	auto names = std::make_unique<OutputNames>(options->OutputFolder());
-	std::vector<std::string> inputs;
-	inputs.reserve(fFilesList->CountItems());
-	for (int32 i = 0; i < fFilesList->CountItems(); i++)
-		inputs.push_back(fFilesList->PathAt(i));
-	OutputNames::Clash clash;
-	if (names->FindClash(inputs, &clash)) {
-		fFilesList->SelectOnly({clash.first, clash.second});
-		show_shared_output(inputs[clash.first], inputs[clash.second], clash.mp3);
-		return;
-	}
-
-	entry.GetRef(&fGogoRef);
-	fCurrentFile = 0;
-	options->Options(&fOptions);
-	fOutputNames = std::move(names);
-	fRunMp3s.clear();
-	fReport.Reset();
-	fRunStart = system_time();
-	fRunBytes.clear();
-	fRunBytesTotal = 0;
-	fRunBytesCounted = 0;
-	fRunBytesBefore = 0;
-	fRunParallel = std::max<int32>(1, pendrel_app()->fParallelEncoders);
-	fEncoding = true;
-
-	fProgressWindow->ShowAt(Frame().LeftTop() + BPoint(50, 50));
-	be_roster->StartWatching(BMessenger(be_app), B_REQUEST_QUIT);
-	EncodeNext();
+	run->Run();
+	run->PostMessage(kMsgRunBegin);
+	return messenger;
 }
 
 void
-PendrelWindow::_EndRun(run_end end)
+EncodeRun::ProgramEnds(bool displayLost)
 {
-	be_roster->StopWatching(BMessenger(be_app));
-	// The files of the encoders still running (launched, their quit not
-	// yet come) are those a stop ends. A run that ends otherwise with
-	// encoders running (a launch refused) leaves them to finish, as the
-	// program's quit does.
-	for (const std::unique_ptr<RunningEncoder>& running : fRunning) {
-		if (end == STOPPED) {
-			kill_team(running->team);
-			RunLog::Default().Record(RunLog::STOPPED, running->path, running->mp3);
+	std::unique_lock<std::mutex> guard(sLiveLock);
+	if (sLive == nullptr)
+		return;
+	BMessage message(kMsgProgramEnds);
+	message.AddBool("display_lost", displayLost);
+	sLiveMessenger.SendMessage(&message);
+	sLiveEnded.wait(guard, [] { return sLive == nullptr; });
+}
+
+int32
+EncodeRun::NextFileOfRun()
+{
+	std::lock_guard<std::mutex> guard(sLiveLock);
+	return sLive != nullptr ? sLiveNextFile : 0;
+}
+
+EncodeRun::EncodeRun(Setup setup)
+	:
+	BLooper("EncodeRun"),
+	fSetup(std::move(setup)),
+	fOutputNames(std::make_unique<OutputNames>(fSetup.outputFolder)),
+	fNextFile(0),
+	fLastSerial(0),
+	fNoMore(false),
+	fOver(false),
+	fRunStart(system_time()),
+	fBytesTotal(0),
+	fBytesCounted(0),
+	fBytesBefore(0)
+{
+	fSetup.parallel = std::max<int32>(1, fSetup.parallel);
+}
+
+EncodeRun::~EncodeRun()
+{
+	std::lock_guard<std::mutex> guard(sLiveLock);
+	if (sLive == this) {
+		sLive = nullptr;
+		sLiveMessenger = BMessenger();
+		sLiveNextFile = 0;
+	}
+	sLiveEnded.notify_all();
+}
+
+void
+EncodeRun::MessageReceived(BMessage* message)
+{
+	if (fOver)
+		return;
+	switch (message->what) {
+		case kMsgRunBegin:
+			be_roster->StartWatching(BMessenger(this), B_REQUEST_QUIT);
+			_EncodeNext();
+			break;
+		case B_SOME_APP_QUIT:
+			_EncoderQuit(message);
+			break;
+		case kMsgOutputEnded:
+		case kMsgReasonWaitOver:
+		{
+			int32 serial;
+			if (message->FindInt32("serial", &serial) == B_OK)
+				_OutputEnded(serial);
+			break;
 		}
+		case kMsgSkipFile:
+			_Skip();
+			break;
+		case kMsgStopEncoding:
+			_End(true, false);
+			break;
+		case kMsgRunListNow:
+		{
+			std::vector<std::string> paths;
+			const char* path;
+			for (int32 i = 0; message->FindString("path", i, &path) == B_OK; i++)
+				paths.push_back(path);
+			// A list opened anew replaced the run's files: their bytes are
+			// looked at again.
+			if (paths.size() < fSetup.paths.size()
+				|| !std::equal(fSetup.paths.begin(), fSetup.paths.end(), paths.begin())) {
+				fBytes.clear();
+				fBytesTotal = 0;
+				fBytesCounted = 0;
+				fBytesBefore = 0;
+			}
+			fSetup.paths = std::move(paths);
+			if (fRunning.empty() && fFinishing.empty())
+				_EncodeNext();
+			break;
+		}
+		case kMsgProgramEnds:
+		{
+			bool displayLost = false;
+			message->FindBool("display_lost", &displayLost);
+			_ProgramEnds(displayLost);
+			break;
+		}
+		default:
+			BLooper::MessageReceived(message);
+			break;
 	}
-	fRunning.clear();
-	const int32 total = fCurrentFile;
-	// The person is elsewhere when neither of the program's windows is in
-	// front: the desktop tells them the run is over.
-	const bool watched = IsActive() || fProgressWindow->IsFrontWindow();
-	fEncoding = false;
-	fCurrentFile = 0;
-	fOutputNames.reset();
-	fRunMp3s.clear();
-	fRunBytes.clear();
-	fProgressWindow->HideWindow();
-	if (end == FINISHED && !watched)
-		notify_run_end(total, int32(fReport.Failures().size()));
-	if (end == STOPPED || fReport.Failures().empty())
-		return;
-
-	// The failed files, selected, are what the user looks at next: to
-	// remove them, or to try them again.
-	fReport.SortByIndex();
-	std::vector<int32> failed;
-	for (const RunReport::FailedFile& file : fReport.Failures()) {
-		// Files only join the list during a run, at its end; a list opened
-		// into it replaces its items.
-		if (fFilesList->ItemAt(file.index) == file.item)
-			failed.push_back(file.index);
-	}
-	fTabView->Select(0);
-	fFilesList->SelectOnly(failed);
-	// Not waited for: this may run on the application's thread with this
-	// window locked, and neither should stand still while the user reads.
-	BAlert* alert = new BAlert("FilesFailed", fReport.Text(total).c_str(), "OK", nullptr,
-		nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
-	alert->Go(nullptr);
 }
 
 void
-PendrelWindow::EncodeNext()
+EncodeRun::_Tell(BMessage* message)
+{
+	for (const BMessenger& observer : fSetup.observers)
+		observer.SendMessage(message);
+}
+
+void
+EncodeRun::_EncodeNext()
 {
 	// Encoders start on the next files of the list, in list order, while
 	// fewer run than the run may have at once; the run is over once none
 	// runs and no file is left.
-	while (int32(fRunning.size()) < fRunParallel) {
-		int32 count = fFilesList->CountItems();
-		if (fCurrentFile >= count)
+	while (!fNoMore && int32(fRunning.size()) < fSetup.parallel) {
+		const int32 count = int32(fSetup.paths.size());
+		if (fNextFile >= count)
 			break;
 
-		const int32 index = fCurrentFile;
-		BListItem* item = fFilesList->ItemAt(index);
-		std::string path = fFilesList->PathAt(index);
-		fCurrentFile++;
+		const int32 index = fNextFile++;
+		{
+			std::lock_guard<std::mutex> guard(sLiveLock);
+			sLiveNextFile = fNextFile;
+		}
+		const std::string& path = fSetup.paths[index];
 
-		// A file that joined the run late may make an MP3 that this run
-		// wrote already; it is not encoded over it.
 		std::string mp3 = fOutputNames->Mp3For(path);
-		if (!fRunMp3s.insert(mp3).second) {
-			std::string reason
-				= "darebbe lo stesso MP3 di un altro file di questa codifica (" + mp3 + ")";
-			fReport.Failed(index, item, path, reason);
-			RunLog::Default().Record(RunLog::FAILED, path, mp3, reason);
+		auto [made, fresh] = fMade.try_emplace(mp3);
+		if (fresh) {
+			made->second.input = path;
+		} else if (OutputNames::SameFile(made->second.input, path)) {
+			// The same file listed again is encoded once: this entry is
+			// done as the first one is.
+			if (made->second.outcome >= 0)
+				_Ended(index, path, mp3, made->second.outcome, made->second.reason);
+			else
+				made->second.twins.push_back({index, path});
+			continue;
+		} else {
+			// A file that joined the run late may make an MP3 that this run
+			// wrote already; it is not encoded over it.
+			_Ended(index, path, mp3, RunLog::FAILED,
+				"darebbe lo stesso MP3 di un altro file di questa codifica (" + mp3 + ")");
 			continue;
 		}
 
-		auto running = std::make_unique<RunningEncoder>();
+		auto running = std::make_unique<Running>();
 		running->index = index;
-		running->item = item;
 		running->path = path;
 		running->mp3 = mp3;
 		running->serial = ++fLastSerial;
-		// The progress window shows the first file of the list that is
-		// still being encoded: this one, when no other runs.
-		if (fRunning.empty())
-			fProgressWindow->ShowFile(path.c_str(), index + 1, count, running->serial);
 
 		// The path is the last argument, byte for byte, however it is named.
-		std::vector<std::string> arguments = fOptions;
+		std::vector<std::string> arguments = fSetup.options;
 		arguments.push_back(path);
-		running->output = std::make_unique<EncoderOutput>(BMessenger(fProgressWindow),
-			running->serial, _RunShare(index, count));
+		running->output = std::make_unique<EncoderOutput>(BMessenger(this), fSetup.observers,
+			running->serial, _ShareOf(index));
 		EncoderOutput* output = running->output.get();
-		status_t status = MorvatLaunch(&fGogoRef, arguments,
+		status_t status = MorvatLaunch(&fSetup.encoder, arguments,
 			output->InitCheck() == B_OK ? output->ErrorWriteEnd() : -1,
 			output->InitCheck() == B_OK ? output->ProgressWriteEnd() : -1, &running->team,
 			&running->ref);
 		output->Launched();
 		if (status != B_OK) {
-			show_stop_alert("LaunchFailed",
-				"E' avvenuto un errore cercando di lanciare Gogo. Assicuratevi che Gogo si "
-				"trovi dove dovrebbe essere e non sia in uso e riprovate.");
-			fCurrentFile--;
-			_EndRun(FINISHED);
+			fNextFile--;
+			fMade.erase(mp3);
+			_End(false, true);
 			return;
 		}
-		fEncoderTeam = running->team;
 		fRunning.push_back(std::move(running));
+		// The view shows the first file of the list that is still being
+		// encoded: this one, when no other runs.
+		if (fRunning.size() == 1)
+			_ShowFirst();
 	}
-	if (fRunning.empty())
-		_EndRun(FINISHED);
+	if (fRunning.empty() && fFinishing.empty())
+		_End(false, false);
 }
 
 void
-PendrelWindow::EncoderQuit(BMessage* notice)
+EncodeRun::_ShowFirst()
 {
-	if (!fEncoding)
+	if (fRunning.empty())
 		return;
-	// Only an encoder of this run moves it on: the late notice of one
-	// killed by a stop must not start a second encoder beside those of a
-	// new run. Each is known by what its own launch returned, which holds
-	// even when the encoder's location changes.
+	const Running& first = *fRunning.front();
+	BMessage shown(kMsgRunFileShown);
+	shown.AddInt32("serial", first.serial);
+	shown.AddString("path", first.path.c_str());
+	shown.AddInt32("number", first.index + 1);
+	shown.AddInt32("count", int32(fSetup.paths.size()));
+	_Tell(&shown);
+}
+
+void
+EncodeRun::_EncoderQuit(BMessage* notice)
+{
+	// Only an encoder of this run moves it on. Each is known by what its
+	// own launch returned, which holds even when the encoder's location
+	// changes.
 	entry_ref ref;
 	int32 team;
 	if (notice->FindRef("be:ref", &ref) != B_OK || notice->FindInt32("be:team", &team) != B_OK)
 		return;
 	auto found = std::find_if(fRunning.begin(), fRunning.end(),
-		[&](const std::unique_ptr<RunningEncoder>& running) {
+		[&](const std::unique_ptr<Running>& running) {
 			return running->ref == ref && running->team == team;
 		});
 	if (found == fRunning.end())
 		return;
-	RunningEncoder& ended = **found;
-
-	// Its error output is read only when it failed: a good encoder's is
-	// not waited for.
-	if (ended.skipping) {
-		RunLog::Default().Record(RunLog::SKIPPED, ended.path, ended.mp3);
-	} else if (RunReport::Failed(notice)) {
-		std::string lastLine = ended.output->LastLine(kReasonWait);
-		std::string reason = RunReport::ReasonFor(notice, lastLine, ended.path);
-		fReport.Failed(ended.index, ended.item, ended.path, reason);
-		RunLog::Default().Record(RunLog::FAILED, ended.path, ended.mp3, reason);
-	} else {
-		RunLog::Default().Record(RunLog::ENCODED, ended.path, ended.mp3);
-	}
+	std::unique_ptr<Running> ended = std::move(*found);
 	const bool wasShown = found == fRunning.begin();
 	fRunning.erase(found);
+	ended->quit = std::make_unique<BMessage>(*notice);
+
+	// A failure's reason is the encoder's last line, which may come a
+	// moment after its end: the run goes on meanwhile.
+	if (!ended->skipping && RunReport::Failed(notice) && !ended->output->Ended()) {
+		BMessage wait(kMsgReasonWaitOver);
+		wait.AddInt32("serial", ended->serial);
+		BMessenger self(this);
+		const int32 serial = ended->serial;
+		fFinishing.push_back(std::move(ended));
+		try {
+			std::thread([self, wait]() mutable {
+				snooze(kReasonWait);
+				self.SendMessage(&wait);
+			}).detach();
+		} catch (...) {
+			_OutputEnded(serial);
+		}
+	} else {
+		_Finish(std::move(ended));
+	}
 	// The file shown has ended: the next one of the list still being
 	// encoded takes its place.
-	if (wasShown && !fRunning.empty()) {
-		const RunningEncoder& next = *fRunning.front();
-		fProgressWindow->ShowFile(next.path.c_str(), next.index + 1, fFilesList->CountItems(),
-			next.serial);
-	}
-	EncodeNext();
+	if (wasShown)
+		_ShowFirst();
+	_EncodeNext();
 }
 
 void
-PendrelWindow::SkipFile()
+EncodeRun::_OutputEnded(int32 serial)
 {
-	if (!fEncoding || fRunning.empty())
+	auto found = std::find_if(fFinishing.begin(), fFinishing.end(),
+		[serial](const std::unique_ptr<Running>& running) { return running->serial == serial; });
+	if (found == fFinishing.end())
 		return;
-	fProgressWindow->SetButtonsEnabled(false);
+	std::unique_ptr<Running> ended = std::move(*found);
+	fFinishing.erase(found);
+	_Finish(std::move(ended));
+	if (fRunning.empty() && fFinishing.empty())
+		_EncodeNext();
+}
+
+void
+EncodeRun::_Finish(std::unique_ptr<Running> ended)
+{
+	const BMessage* notice = ended->quit.get();
+	if (ended->skipping) {
+		_Ended(ended->index, ended->path, ended->mp3, RunLog::SKIPPED, std::string());
+	} else if (RunReport::Failed(notice)) {
+		_Ended(ended->index, ended->path, ended->mp3, RunLog::FAILED,
+			RunReport::ReasonFor(notice, ended->output->LastLine(), ended->path));
+	} else {
+		_Ended(ended->index, ended->path, ended->mp3, RunLog::ENCODED, std::string());
+	}
+}
+
+void
+EncodeRun::_Ended(int32 index, const std::string& path, const std::string& mp3,
+	int32 outcome, const std::string& reason)
+{
+	RunLog::Default().Record(RunLog::outcome(outcome), path, mp3, reason);
+	if (outcome == RunLog::FAILED)
+		fFailures.push_back({index, path, reason});
+	BMessage ended(kMsgRunFileEnded);
+	ended.AddInt32("index", index);
+	ended.AddString("path", path.c_str());
+	ended.AddString("mp3", mp3.c_str());
+	ended.AddInt32("outcome", outcome);
+	if (!reason.empty())
+		ended.AddString("reason", reason.c_str());
+	_Tell(&ended);
+
+	// The entries of the same file listed again end with it.
+	auto made = fMade.find(mp3);
+	if (made == fMade.end() || made->second.input != path || made->second.outcome >= 0)
+		return;
+	made->second.outcome = outcome;
+	made->second.reason = reason;
+	std::vector<Twin> twins = std::move(made->second.twins);
+	for (const Twin& twin : twins)
+		_Ended(twin.index, twin.path, mp3, outcome, reason);
+}
+
+void
+EncodeRun::_Skip()
+{
+	if (fRunning.empty())
+		return;
 	// The file shown is the one skipped; what its encoder's end then says
 	// is the skip, not a failure.
-	RunningEncoder& shown = *fRunning.front();
+	Running& shown = *fRunning.front();
 	shown.skipping = true;
 	kill_team(shown.team);
 }
 
 void
-PendrelWindow::StopEncoding()
+EncodeRun::_ProgramEnds(bool displayLost)
 {
-	if (fEncoding)
-		_EndRun(STOPPED);
+	fNoMore = true;
+	if (displayLost) {
+		// Nobody can see or stop the run any more: its encoders finish
+		// their files, each logged as it ends, and the run is over then.
+		if (fRunning.empty() && fFinishing.empty())
+			_End(false, false);
+		return;
+	}
+	// The person left: the running encoders finish by themselves, and the
+	// log says so.
+	for (const std::unique_ptr<Running>& running : fRunning)
+		RunLog::Default().Record(RunLog::LEFT, running->path, running->mp3);
+	fRunning.clear();
+	_End(false, false);
+}
+
+void
+EncodeRun::_End(bool stopped, bool launchFailed)
+{
+	if (fOver)
+		return;
+	fOver = true;
+	be_roster->StopWatching(BMessenger(this));
+	// Encoders that have quit and wait for the rest of their reason are
+	// told with what came of it.
+	std::vector<std::unique_ptr<Running>> finishing = std::move(fFinishing);
+	fFinishing.clear();
+	for (std::unique_ptr<Running>& ended : finishing)
+		_Finish(std::move(ended));
+	// A stop ends the encoders still running (launched, their quit not yet
+	// come). A run that ends otherwise with encoders running (a launch
+	// refused) leaves them to finish, as the program's quit does.
+	if (stopped) {
+		for (const std::unique_ptr<Running>& running : fRunning) {
+			kill_team(running->team);
+			RunLog::Default().Record(RunLog::STOPPED, running->path, running->mp3);
+		}
+	}
+	fRunning.clear();
+
+	// What the log could not keep is told with the run's end.
+	RunLog::Default().Flush();
+	BMessage over(kMsgRunOver);
+	over.AddBool("stopped", stopped);
+	over.AddInt32("total", fNextFile);
+	over.AddBool("launch_failed", launchFailed);
+	std::stable_sort(fFailures.begin(), fFailures.end(),
+		[](const Failure& a, const Failure& b) { return a.index < b.index; });
+	for (const Failure& failure : fFailures) {
+		over.AddInt32("index", failure.index);
+		over.AddString("path", failure.path.c_str());
+		over.AddString("reason", failure.reason.c_str());
+	}
+	std::string problem = RunLog::Default().TakeProblem();
+	if (!problem.empty())
+		over.AddString("log_problem", problem.c_str());
+	_Tell(&over);
+	PostMessage(B_QUIT_REQUESTED);
 }
 
 RunShare
-PendrelWindow::_RunShare(int32 index, int32 count)
+EncodeRun::_ShareOf(int32 index)
 {
 	// Each file is looked at once a run: those of the list at the first
-	// file, those that joined the run when they are reached. A list opened
-	// into the run replaced its files: they are looked at again.
-	if (int32(fRunBytes.size()) > count) {
-		fRunBytes.clear();
-		fRunBytesTotal = 0;
-		fRunBytesCounted = 0;
-		fRunBytesBefore = 0;
+	// file, those that joined the run when they are reached.
+	const int32 count = int32(fSetup.paths.size());
+	while (int32(fBytes.size()) < count) {
+		off_t bytes = file_bytes(fSetup.paths[fBytes.size()]);
+		fBytes.push_back(bytes);
+		fBytesTotal += bytes;
 	}
-	while (int32(fRunBytes.size()) < count) {
-		off_t bytes = file_bytes(fFilesList->PathAt(int32(fRunBytes.size())));
-		fRunBytes.push_back(bytes);
-		fRunBytesTotal += bytes;
-	}
-	while (fRunBytesCounted < index)
-		fRunBytesBefore += fRunBytes[fRunBytesCounted++];
-	return RunShare{fRunStart, fRunBytesBefore, fRunBytes[index], fRunBytesTotal};
+	while (fBytesCounted < index)
+		fBytesBefore += fBytes[fBytesCounted++];
+	return RunShare{fRunStart, fBytesBefore, fBytes[index], fBytesTotal};
 }

@@ -1,16 +1,16 @@
 #include "model/EncoderOutput.h"
 
+#include "model/RunMessages.h"
+
 #include <Message.h>
 
-#include <condition_variable>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 namespace {
@@ -35,30 +35,109 @@ printable(const std::string& line)
 }  // namespace
 
 struct EncoderOutput::Shared {
-	// Runs on the reading thread, which owns the read ends from here on.
-	void Read(int errors, int progress);
 	void ErrorBytes(const char* bytes, ssize_t count);
 	void ProgressBytes(const char* bytes, ssize_t count);
-	void PostProgress(double fraction, bool last);
+	// One pipe has ended; with the other, the output is over.
+	void PipeEnded();
 
-	BMessenger target;
-	int32 serial;
-	RunShare share;
+	BMessenger run;
+	std::vector<BMessenger> progressTargets;
+	int32 serial = 0;
+	RunShare share = {};
 
-	std::mutex lock;
-	std::condition_variable ended;
-	bool done = false;
+	mutable std::mutex lock;
+	int open = 2;
 	std::string current;	// the error line being read
 	std::string last;		// the last complete error line that held anything
 
-	// The reading thread's own.
+	// The reader's own.
 	std::string progressLine;
-	bigtime_t lastPosted = 0;
 	double lastFraction = -1;
-	// A fraction that came too soon after the last one posted: it goes
-	// when the interval is over, unless a newer one replaces it.
-	double pending = -1;
 };
+
+namespace {
+
+// One end of an encoder's pipes as the reader holds it.
+struct Endpoint {
+	std::shared_ptr<EncoderOutput::Shared> shared;
+	int fd;
+	bool progress;
+};
+
+// The process's one reader of every encoder's pipes: a thread that sleeps
+// in epoll until one of them holds something or ends. Made with the first
+// encoder, never ended: it holds nothing while no encoder runs.
+class OutputReader {
+public:
+	static OutputReader* Get()
+	{
+		static OutputReader* sReader = new OutputReader();
+		return sReader->fPoll >= 0 ? sReader : nullptr;
+	}
+
+	bool Add(const std::shared_ptr<EncoderOutput::Shared>& shared, int fd, bool progress)
+	{
+		Endpoint* endpoint = new Endpoint{shared, fd, progress};
+		epoll_event event = {};
+		event.events = EPOLLIN;
+		event.data.ptr = endpoint;
+		if (epoll_ctl(fPoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+			delete endpoint;
+			return false;
+		}
+		return true;
+	}
+
+private:
+	OutputReader()
+		:
+		fPoll(epoll_create1(EPOLL_CLOEXEC))
+	{
+		if (fPoll < 0)
+			return;
+		try {
+			std::thread([this] { _Run(); }).detach();
+		} catch (...) {
+			close(fPoll);
+			fPoll = -1;
+		}
+	}
+
+	void _Run()
+	{
+		char buffer[4096];
+		epoll_event events[32];
+		for (;;) {
+			int ready = epoll_wait(fPoll, events, 32, -1);
+			if (ready < 0) {
+				if (errno == EINTR)
+					continue;
+				return;
+			}
+			for (int i = 0; i < ready; i++) {
+				Endpoint* endpoint = static_cast<Endpoint*>(events[i].data.ptr);
+				ssize_t count = read(endpoint->fd, buffer, sizeof(buffer));
+				if (count < 0 && (errno == EINTR || errno == EAGAIN))
+					continue;
+				if (count <= 0) {
+					epoll_ctl(fPoll, EPOLL_CTL_DEL, endpoint->fd, nullptr);
+					close(endpoint->fd);
+					endpoint->shared->PipeEnded();
+					delete endpoint;
+					continue;
+				}
+				if (endpoint->progress)
+					endpoint->shared->ProgressBytes(buffer, count);
+				else
+					endpoint->shared->ErrorBytes(buffer, count);
+			}
+		}
+	}
+
+	int fPoll;
+};
+
+}  // namespace
 
 void
 EncoderOutput::Shared::ErrorBytes(const char* bytes, ssize_t count)
@@ -91,106 +170,65 @@ EncoderOutput::Shared::ProgressBytes(const char* bytes, ssize_t count)
 		if (sscanf(progressLine.c_str(), "%lld %lld", &doneFrames, &allFrames) == 2
 			&& allFrames > 0 && doneFrames >= 0) {
 			double fraction = doneFrames >= allFrames ? 1.0 : double(doneFrames) / allFrames;
-			PostProgress(fraction, fraction >= 1.0);
+			if (fraction != lastFraction) {
+				lastFraction = fraction;
+				// The run's pace so far tells how long the rest takes; too
+				// early, it tells nothing worth showing.
+				bigtime_t now = system_time();
+				int64 left = -1;
+				double doneBytes = double(share.before) + fraction * double(share.file);
+				bigtime_t elapsed = now - share.runStart;
+				if (doneBytes > 0 && elapsed > 1000000 && share.total > 0) {
+					double rest = double(share.total) - doneBytes;
+					left = rest > 0 ? int64(double(elapsed) * rest / doneBytes) : 0;
+				}
+				BMessage message(kMsgFileProgress);
+				message.AddInt32("serial", serial);
+				message.AddFloat("fraction", float(fraction));
+				message.AddInt64("left", left);
+				for (const BMessenger& target : progressTargets)
+					target.SendMessage(&message);
+			}
 		}
 		progressLine.clear();
 	}
 }
 
 void
-EncoderOutput::Shared::PostProgress(double fraction, bool last)
+EncoderOutput::Shared::PipeEnded()
 {
-	bigtime_t now = system_time();
-	if (fraction == lastFraction)
-		return;
-	if (!last && now - lastPosted < kProgressInterval) {
-		pending = fraction;
-		return;
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		if (--open > 0)
+			return;
+		// A last line without its line feed counts too.
+		std::string line = printable(current);
+		if (!line.empty())
+			last = line;
+		current.clear();
 	}
-	pending = -1;
-	lastPosted = now;
-	lastFraction = fraction;
-
-	// The run's pace so far tells how long the rest takes; too early, it
-	// tells nothing worth showing.
-	int64 left = -1;
-	double doneBytes = double(share.before) + fraction * double(share.file);
-	bigtime_t elapsed = now - share.runStart;
-	if (doneBytes > 0 && elapsed > 1000000 && share.total > 0) {
-		double rest = double(share.total) - doneBytes;
-		left = rest > 0 ? int64(double(elapsed) * rest / doneBytes) : 0;
-	}
-	BMessage progress(kMsgFileProgress);
-	progress.AddInt32("serial", serial);
-	progress.AddFloat("fraction", float(fraction));
-	progress.AddInt64("left", left);
-	target.SendMessage(&progress);
+	BMessage ended(kMsgOutputEnded);
+	ended.AddInt32("serial", serial);
+	run.SendMessage(&ended);
 }
 
-void
-EncoderOutput::Shared::Read(int errors, int progress)
-{
-	char buffer[4096];
-	pollfd ends[2] = {{errors, POLLIN, 0}, {progress, POLLIN, 0}};
-	int open = 2;
-	while (open > 0) {
-		int timeout = -1;
-		if (pending >= 0) {
-			bigtime_t wait = lastPosted + kProgressInterval - system_time();
-			timeout = wait > 0 ? int((wait + 999) / 1000) : 0;
-		}
-		int ready = poll(ends, 2, timeout);
-		if (ready < 0) {
-			if (errno == EINTR)
-				continue;
-			break;
-		}
-		if (ready == 0) {
-			PostProgress(pending, true);
-			continue;
-		}
-		for (pollfd& end : ends) {
-			if (end.fd < 0 || end.revents == 0)
-				continue;
-			ssize_t count = read(end.fd, buffer, sizeof(buffer));
-			if (count < 0 && (errno == EINTR || errno == EAGAIN))
-				continue;
-			if (count <= 0) {
-				close(end.fd);
-				end.fd = -1;
-				open--;
-				continue;
-			}
-			if (end.fd == errors)
-				ErrorBytes(buffer, count);
-			else
-				ProgressBytes(buffer, count);
-		}
-	}
-	for (pollfd& end : ends) {
-		if (end.fd >= 0)
-			close(end.fd);
-	}
-	std::lock_guard<std::mutex> guard(lock);
-	// A last line without its line feed counts too.
-	std::string line = printable(current);
-	if (!line.empty())
-		last = line;
-	current.clear();
-	done = true;
-	ended.notify_all();
-}
-
-EncoderOutput::EncoderOutput(BMessenger progressTarget, int32 serial, const RunShare& share)
+EncoderOutput::EncoderOutput(BMessenger run, const std::vector<BMessenger>& progressTargets,
+	int32 serial, const RunShare& share)
 	:
 	fShared(std::make_shared<Shared>()),
 	fStatus(B_ERROR),
 	fErrorWriteEnd(-1),
 	fProgressWriteEnd(-1)
 {
-	fShared->target = progressTarget;
+	fShared->run = run;
+	fShared->progressTargets = progressTargets;
 	fShared->serial = serial;
 	fShared->share = share;
+	OutputReader* reader = OutputReader::Get();
+	if (reader == nullptr) {
+		fStatus = B_NO_MORE_THREADS;
+		return;
+	}
 	int errors[2], progress[2];
 	if (pipe2(errors, O_CLOEXEC) != 0) {
 		fStatus = status_from_errno(errno);
@@ -204,19 +242,22 @@ EncoderOutput::EncoderOutput(BMessenger progressTarget, int32 serial, const RunS
 	}
 	fErrorWriteEnd = errors[1];
 	fProgressWriteEnd = progress[1];
-	std::shared_ptr<Shared> shared = fShared;
-	int errorsRead = errors[0], progressRead = progress[0];
-	try {
-		// Started now, it simply waits until the encoder writes or ends.
-		std::thread([shared, errorsRead, progressRead] {
-			shared->Read(errorsRead, progressRead);
-		}).detach();
-		fStatus = B_OK;
-	} catch (...) {
-		for (int fd : {errors[0], errors[1], progress[0], progress[1]})
-			close(fd);
+	// From here on the reader owns the read ends.
+	bool added = reader->Add(fShared, errors[0], false);
+	if (!added) {
+		close(errors[0]);
+		fShared->open--;
+	}
+	if (!reader->Add(fShared, progress[0], true)) {
+		close(progress[0]);
+		fShared->open--;
+		added = false;
+	}
+	fStatus = added ? B_OK : B_ERROR;
+	if (!added) {
+		close(fErrorWriteEnd);
+		close(fProgressWriteEnd);
 		fErrorWriteEnd = fProgressWriteEnd = -1;
-		fStatus = B_NO_MORE_THREADS;
 	}
 }
 
@@ -253,13 +294,18 @@ EncoderOutput::Launched()
 	}
 }
 
-std::string
-EncoderOutput::LastLine(bigtime_t timeout)
+bool
+EncoderOutput::Ended() const
 {
-	std::unique_lock<std::mutex> guard(fShared->lock);
-	fShared->ended.wait_for(guard, std::chrono::microseconds(timeout),
-		[this] { return fShared->done; });
-	if (!fShared->done) {
+	std::lock_guard<std::mutex> guard(fShared->lock);
+	return fShared->open == 0;
+}
+
+std::string
+EncoderOutput::LastLine() const
+{
+	std::lock_guard<std::mutex> guard(fShared->lock);
+	if (fShared->open > 0) {
 		std::string line = printable(fShared->current);
 		if (!line.empty())
 			return line;

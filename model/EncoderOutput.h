@@ -3,18 +3,20 @@
 // What one encoder tells while it runs: its error output (the last line
 // of which is gogo's reason when it fails) and its progress lines (the
 // frames done and in all, on the descriptor named by GOGO_PROGRESS_FD).
-// Both are pipes that the encoder gets at its launch, read to their end by
-// a thread of their own, so that an encoder that writes much never waits
-// on the program.
+// Both are pipes that the encoder gets at its launch. One reader of the
+// process's own reads every encoder's pipes to their end, so that an
+// encoder that writes much never waits on the program, and no thread is
+// made for a file.
 //
-// The progress goes on to the progress window as kMsgFileProgress
-// messages, at most kProgressInterval apart and always for the last line,
-// with the time the whole run still needs, estimated from the bytes of
-// the run's files done so far and the time that took.
+// The progress goes on to the observers as kMsgFileProgress messages (see
+// model/RunMessages.h), one for each line gogo writes (gogo paces them),
+// with the time the whole run still needs, estimated from the bytes of the
+// run's files done so far and the time that took. When both pipes have
+// ended, the run hears kMsgOutputEnded with the serial.
 //
-// The reading thread holds the state it shares with this object, so the
-// object may go while an encoder's child still holds a pipe open: the
-// thread then ends by itself at the pipes' end.
+// The reader holds the state it shares with this object, so the object
+// may go while an encoder's child still holds a pipe open: the pipes then
+// end by themselves.
 
 #include <Messenger.h>
 #include <OS.h>
@@ -22,11 +24,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-// The progress window's message: "serial" (int32, which file), "fraction"
-// (float, 0 to 1) and "left" (int64, microseconds the run still needs; -1
-// while that cannot be told).
-enum : uint32 { kMsgFileProgress = 'fPRG' };
+// To the run: "serial" (int32), whose encoder's output has ended.
+enum : uint32 { kMsgOutputEnded = 'rOUT' };
 
 // Where a file stands in its run, for the estimate of the time left.
 struct RunShare {
@@ -38,7 +39,8 @@ struct RunShare {
 
 class EncoderOutput {
 public:
-	EncoderOutput(BMessenger progressTarget, int32 serial, const RunShare& share);
+	EncoderOutput(BMessenger run, const std::vector<BMessenger>& progressTargets, int32 serial,
+		const RunShare& share);
 	~EncoderOutput();
 
 	EncoderOutput(const EncoderOutput&) = delete;
@@ -57,20 +59,21 @@ public:
 	// (so that the pipes end with the encoder).
 	void Launched();
 
+	// Whether both pipes have ended.
+	bool Ended() const;
 	// The last line the encoder wrote to its error output, without its
-	// line feed and without control characters; waits for the end of the
-	// output at most timeout microseconds, since the encoder has ended
-	// when this is asked.
-	std::string LastLine(bigtime_t timeout);
+	// line feed and without control characters: the last complete one, or
+	// the one being written when the output has not ended.
+	std::string LastLine() const;
 
 	// The longest line kept, in bytes: a reason, not a log.
 	static constexpr size_t kMaxLine = 1024;
-	static constexpr bigtime_t kProgressInterval = 100000;
 	// The descriptor number the encoder finds its progress pipe under.
 	static constexpr int kProgressDescriptor = 3;
 
-private:
 	struct Shared;
+
+private:
 	std::shared_ptr<Shared> fShared;
 	status_t fStatus;
 	int fErrorWriteEnd;

@@ -7,20 +7,22 @@
 // appended to and keeps about its last megabyte: a line that takes it past
 // that moves the older lines to codifiche.log.1.
 //
-// The lines are written by a thread of the log's own, so that a log that
-// is slow or cannot be written never holds up a run; what cannot be
-// written is dropped without a word.
+// The lines are written by a thread of the log's own, made with the first
+// line, so that a log that is slow or cannot be written never holds up a
+// run. What cannot be written is dropped, and the first reason is kept
+// for the program to tell, once a start. Instances that write at once
+// take turns by a lock on the log, and only the file that was measured is
+// moved aside.
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class RunLog {
 public:
-	enum outcome { ENCODED, FAILED, SKIPPED, STOPPED };
+	enum outcome { ENCODED, FAILED, SKIPPED, STOPPED, LEFT };
 
 	// The program's one log.
 	static RunLog& Default();
@@ -31,6 +33,11 @@ public:
 
 	// Waits until every line recorded so far has been written (or dropped).
 	void Flush();
+
+	// Why the log could not be written, with its path, the first time a
+	// write failed since the program started and only once; empty when it
+	// was written or that was told already.
+	std::string TakeProblem();
 
 	static constexpr off_t kKeptBytes = 1 << 20;
 	// Lines waiting beyond this many are dropped: a log stuck on a dead
@@ -46,6 +53,7 @@ private:
 
 	void _Run();
 	void _Write(const std::string& line);
+	void _Failed(const std::string& path, int error);
 
 	std::mutex fLock;
 	std::condition_variable fChanged;
@@ -53,5 +61,7 @@ private:
 	std::deque<std::string> fWaiting;
 	bool fWriting = false;
 	bool fFlushing = false;
-	std::thread fThread;
+	bool fStarted = false;
+	std::string fProblem;
+	bool fProblemTold = false;
 };

@@ -14,10 +14,9 @@ RunReport::Reset()
 }
 
 void
-RunReport::Failed(int32 index, BListItem* item, const std::string& path,
-	const std::string& reason)
+RunReport::Failed(int32 index, const std::string& path, const std::string& reason)
 {
-	fFailures.push_back({index, item, path, reason});
+	fFailures.push_back({index, path, reason});
 }
 
 void

@@ -10,21 +10,18 @@
 #include <string>
 #include <vector>
 
-class BListItem;
 class BMessage;
 
 class RunReport {
 public:
 	struct FailedFile {
-		int32 index;		// where the item stood in the list
-		BListItem* item;	// the list's item, to select it afterwards
+		int32 index;		// where the file stood in the list
 		std::string path;
 		std::string reason;
 	};
 
 	void Reset();
-	void Failed(int32 index, BListItem* item, const std::string& path,
-		const std::string& reason);
+	void Failed(int32 index, const std::string& path, const std::string& reason);
 
 	const std::vector<FailedFile>& Failures() const { return fFailures; }
 	// In list order, as encoders that run side by side may end in another.

@@ -1,34 +1,58 @@
-// The program's settings, kept as attributes of its own executable file:
-// read once at start, written once on the way out. A setting that cannot
-// be read takes its default; a write that fails leaves the stored one.
-// Several instances may run at once: each writes only the settings that it
-// changed, so that none undoes what another stored. A user who may not
-// write the executable (installed for every user) keeps them on a file of
-// their own instead, read first.
-
-#include "app/PendrelApp.h"
+#include "model/Settings.h"
 
 #include "model/AppFolder.h"
 
-#include <Application.h>
 #include <File.h>
 #include <FindDirectory.h>
 #include <Path.h>
-#include <Roster.h>
 #include <TypeConstants.h>
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
+#include <sched.h>
 
 namespace {
 
-const char kLocationAttribute[] = "gogo_location";
-const char kDontCloseOnAddAttribute[] = "dont_close_on_add";
-const char kDontClearOnOpenAttribute[] = "dont_clear_on_open";
-const char kSelfRegisterAttribute[] = "self_register_mime_type";
-const char kParallelEncodersAttribute[] = "parallel_encoders";
+// One row a setting: how it is stored and what it may hold. A switch is
+// one byte, 1 for on (any other non-zero byte, as another tool may write,
+// counts as on); a number is an int32 in the machine's order; a text is
+// stored with its NUL.
+struct Row {
+	const char* attribute;
+	type_code type;
+	int32 fallback;		// a switch's or a number's default
+	int32 lowest;		// a number's limits; the most processors when highest is 0
+	int32 highest;
+};
+
+const Row kRows[Settings::kCount] = {
+	{"gogo_location", B_STRING_TYPE, 0, 0, Settings::kGogoLocationSize - 1},
+	{"dont_close_on_add", B_BOOL_TYPE, false, 0, 1},
+	{"dont_clear_on_open", B_BOOL_TYPE, false, 0, 1},
+	{"self_register_mime_type", B_BOOL_TYPE, true, 0, 1},
+	{"parallel_encoders", B_INT32_TYPE, 1, 1, 0},
+};
+
+int32
+highest(const Row& row)
+{
+	return row.highest != 0 ? row.highest : Settings::UsableProcessors();
+}
+
+// The length of text cut to at most max bytes, never inside a UTF-8
+// character, so that a setting never ends in half a character.
+size_t
+whole_characters(const std::string& text, size_t max)
+{
+	size_t length = strnlen(text.c_str(), std::min(text.size(), max + 1));
+	if (length <= max)
+		return length;
+	length = max;
+	while (length > 0 && (uint8(text[length]) & 0xC0) == 0x80)
+		length--;
+	return length;
+}
 
 // Where a user who may not write the executable keeps the settings: an
 // empty file of their own that carries the same attributes.
@@ -41,47 +65,6 @@ user_settings_file()
 		return BPath();
 	return path;
 }
-
-// The settings are read from the user's file first, where it exists, and
-// from the executable for what that file does not hold.
-class StoredSettings {
-public:
-	StoredSettings()
-	{
-		app_info info;
-		be_app->GetAppInfo(&info);
-		// A file that does not open shows as a failed read of each attribute.
-		fExecutable.SetTo(&info.ref, B_READ_ONLY);
-		BPath user = user_settings_file();
-		if (user.InitCheck() == B_OK)
-			fUser.SetTo(user.Path(), B_READ_ONLY);
-	}
-
-	ssize_t Read(const char* name, type_code type, void* buffer, size_t size)
-	{
-		if (fUser.InitCheck() == B_OK) {
-			ssize_t read = fUser.ReadAttr(name, type, 0, buffer, size);
-			if (read != B_ENTRY_NOT_FOUND)
-				return read;
-		}
-		return fExecutable.ReadAttr(name, type, 0, buffer, size);
-	}
-
-	// A switch is one byte, 1 for on. Any other non-zero byte, as another
-	// tool may write, counts as on; a missing, empty or unreadable one
-	// takes the default.
-	bool ReadSwitch(const char* name, bool fallback)
-	{
-		uint8 byte = 0;
-		if (Read(name, B_BOOL_TYPE, &byte, 1) != 1)
-			return fallback;
-		return byte != 0;
-	}
-
-private:
-	BFile fUser;
-	BFile fExecutable;
-};
 
 // The user's own file for the settings, made (with its folder) when asked.
 status_t
@@ -97,102 +80,185 @@ open_user_settings(BFile* file, bool create)
 	return file->SetTo(user.Path(), B_WRITE_ONLY | B_CREATE_FILE);
 }
 
-bool
-write_switch(BFile* file, const char* name, bool value)
-{
-	uint8 byte = value ? 1 : 0;
-	return file->WriteAttr(name, B_BOOL_TYPE, 0, &byte, 1) == 1;
-}
-
-} // namespace
-
-void
-PendrelApp::ReadOptions()
-{
-	StoredSettings stored;
-	ssize_t read = stored.Read(kLocationAttribute, B_STRING_TYPE, fGogoLocation,
-		kGogoLocationSize);
-	if (read >= 0) {
-		// Whatever was stored, with or without its NUL and however long,
-		// the buffer ends up holding a terminated string.
-		fGogoLocation[std::min<ssize_t>(read, kGogoLocationSize - 1)] = '\0';
-	} else {
-		BPath gogo = beside_executable("gogo");
-		const char* location = gogo.InitCheck() == B_OK ? gogo.Path() : "";
-		size_t length = strlen(location);
-		if (length >= size_t(kGogoLocationSize))
-			length = 0;
-		memcpy(fGogoLocation, location, length);
-		fGogoLocation[length] = '\0';
+// The stored settings: the user's file first, where it exists, and the
+// executable for what that file does not hold. A file that does not open
+// shows as a failed read of each attribute.
+class StoredSettings {
+public:
+	explicit StoredSettings(const entry_ref& executable)
+	{
+		fExecutable.SetTo(&executable, B_READ_ONLY);
+		BPath user = user_settings_file();
+		if (user.InitCheck() == B_OK)
+			fUser.SetTo(user.Path(), B_READ_ONLY);
 	}
 
-	fDontCloseOnAdd = stored.ReadSwitch(kDontCloseOnAddAttribute, false);
-	fDontClearOnOpen = stored.ReadSwitch(kDontClearOnOpenAttribute, false);
-	fSelfRegisterMIMEType = stored.ReadSwitch(kSelfRegisterAttribute, true);
-	// A number in the machine's order; a missing, short or out-of-range
-	// one (stored on a machine of more processors, say) is 1.
-	int32 parallel = 0;
-	fParallelEncoders = stored.Read(kParallelEncodersAttribute, B_INT32_TYPE, &parallel,
-			sizeof(parallel)) == ssize_t(sizeof(parallel))
-			&& parallel >= 1 && parallel <= UsableProcessors()
-		? parallel : 1;
+	ssize_t Read(const char* name, type_code type, void* buffer, size_t size)
+	{
+		if (fUser.InitCheck() == B_OK) {
+			ssize_t read = fUser.ReadAttr(name, type, 0, buffer, size);
+			if (read != B_ENTRY_NOT_FOUND)
+				return read;
+		}
+		return fExecutable.ReadAttr(name, type, 0, buffer, size);
+	}
 
-	fAsRead = {fGogoLocation, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType,
-		fParallelEncoders};
+private:
+	BFile fUser;
+	BFile fExecutable;
+};
+
+}  // namespace
+
+Settings::Settings()
+{
+	for (int32 i = 0; i < kCount; i++)
+		fValues[i].number = kRows[i].fallback;
+	for (int32 i = 0; i < kCount; i++)
+		fAsRead[i] = fValues[i];
+}
+
+int32
+Settings::UsableProcessors()
+{
+	cpu_set_t cpus;
+	if (sched_getaffinity(0, sizeof(cpus), &cpus) != 0)
+		return 1;
+	return std::max(1, CPU_COUNT(&cpus));
 }
 
 void
-PendrelApp::WriteOptions()
+Settings::Read(const entry_ref& executable)
 {
-	size_t length = strnlen(fGogoLocation, kGogoLocationSize - 1);
-	std::string location(fGogoLocation, length);
-	Settings now = {location, fDontCloseOnAdd, fDontClearOnOpen, fSelfRegisterMIMEType,
-		fParallelEncoders};
-	if (now.location == fAsRead.location && now.dontCloseOnAdd == fAsRead.dontCloseOnAdd
-		&& now.dontClearOnOpen == fAsRead.dontClearOnOpen
-		&& now.selfRegisterMIMEType == fAsRead.selfRegisterMIMEType
-		&& now.parallelEncoders == fAsRead.parallelEncoders)
+	StoredSettings stored(executable);
+	Value read[kCount];
+	for (int32 i = 0; i < kCount; i++) {
+		const Row& row = kRows[i];
+		Value& value = read[i];
+		value.number = row.fallback;
+		if (row.type == B_STRING_TYPE) {
+			// Whatever was stored, with or without its NUL and however long,
+			// the text ends at its first NUL within the limit.
+			char buffer[kGogoLocationSize];
+			ssize_t size = stored.Read(row.attribute, row.type, buffer, sizeof(buffer));
+			if (size >= 0) {
+				buffer[std::min<ssize_t>(size, row.highest)] = '\0';
+				value.text = buffer;
+			} else {
+				BPath gogo = beside_executable(executable, "gogo");
+				if (gogo.InitCheck() == B_OK && strlen(gogo.Path()) <= size_t(row.highest))
+					value.text = gogo.Path();
+			}
+		} else if (row.type == B_BOOL_TYPE) {
+			uint8 byte = 0;
+			if (stored.Read(row.attribute, row.type, &byte, 1) == 1)
+				value.number = byte != 0;
+		} else {
+			// A stored number out of its limits (stored on a machine of more
+			// processors, say) takes the default.
+			int32 number = 0;
+			if (stored.Read(row.attribute, row.type, &number, sizeof(number))
+					== ssize_t(sizeof(number))
+				&& number >= row.lowest && number <= highest(row))
+				value.number = number;
+		}
+	}
+	std::lock_guard<std::mutex> guard(fLock);
+	for (int32 i = 0; i < kCount; i++)
+		fValues[i] = fAsRead[i] = read[i];
+}
+
+void
+Settings::Write(const entry_ref& executable)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (std::equal(fValues, fValues + kCount, fAsRead))
 		return;
 	// Where the user's file exists, it is what the next start reads.
-	// Otherwise the executable takes them, as long as it can; an
-	// executable that cannot be written (installed for every user, on a
-	// read-only disk) leaves them to a new file of the user's. With
-	// nowhere to write (no home, say) they hold until the quit, and
-	// nobody is told.
+	// Otherwise the executable takes them, as long as it can; an executable
+	// that cannot be written (installed for every user, on a read-only
+	// disk) leaves them to a new file of the user's. With nowhere to write
+	// (no home, say) they hold until the quit, and nobody is told.
 	BFile file;
 	bool written = open_user_settings(&file, false) == B_OK && _WriteChanged(&file);
-	if (!written) {
-		app_info info;
-		written = GetAppInfo(&info) == B_OK && file.SetTo(&info.ref, B_WRITE_ONLY) == B_OK
-			&& _WriteChanged(&file);
-	}
+	if (!written)
+		written = file.SetTo(&executable, B_WRITE_ONLY) == B_OK && _WriteChanged(&file);
 	if (!written && open_user_settings(&file, true) == B_OK)
 		_WriteChanged(&file);
 
 	// Written once: a second road out of the same run (the window's quit,
 	// then the application's) finds nothing new.
-	fAsRead = now;
+	std::copy(fValues, fValues + kCount, fAsRead);
 }
 
 bool
-PendrelApp::_WriteChanged(BFile* file)
+Settings::_WriteChanged(BFile* file) const
 {
-	// The location with its NUL, however the buffer was filled.
-	std::string location(fGogoLocation, strnlen(fGogoLocation, kGogoLocationSize - 1));
-	bool written = true;
-	if (location != fAsRead.location) {
-		written = file->WriteAttr(kLocationAttribute, B_STRING_TYPE, 0, location.c_str(),
-			location.size() + 1) == ssize_t(location.size() + 1);
+	for (int32 i = 0; i < kCount; i++) {
+		if (fValues[i] == fAsRead[i])
+			continue;
+		const Row& row = kRows[i];
+		const Value& value = fValues[i];
+		ssize_t size;
+		ssize_t written;
+		if (row.type == B_STRING_TYPE) {
+			size = ssize_t(value.text.size() + 1);
+			written = file->WriteAttr(row.attribute, row.type, 0, value.text.c_str(), size);
+		} else if (row.type == B_BOOL_TYPE) {
+			uint8 byte = value.number != 0 ? 1 : 0;
+			size = 1;
+			written = file->WriteAttr(row.attribute, row.type, 0, &byte, 1);
+		} else {
+			size = sizeof(value.number);
+			written = file->WriteAttr(row.attribute, row.type, 0, &value.number, size);
+		}
+		if (written != size)
+			return false;
 	}
-	if (written && fDontCloseOnAdd != fAsRead.dontCloseOnAdd)
-		written = write_switch(file, kDontCloseOnAddAttribute, fDontCloseOnAdd);
-	if (written && fDontClearOnOpen != fAsRead.dontClearOnOpen)
-		written = write_switch(file, kDontClearOnOpenAttribute, fDontClearOnOpen);
-	if (written && fSelfRegisterMIMEType != fAsRead.selfRegisterMIMEType)
-		written = write_switch(file, kSelfRegisterAttribute, fSelfRegisterMIMEType);
-	if (written && fParallelEncoders != fAsRead.parallelEncoders) {
-		written = file->WriteAttr(kParallelEncodersAttribute, B_INT32_TYPE, 0,
-			&fParallelEncoders, sizeof(fParallelEncoders)) == ssize_t(sizeof(fParallelEncoders));
-	}
-	return written;
+	return true;
+}
+
+std::string
+Settings::Text(setting which) const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fValues[which].text;
+}
+
+bool
+Settings::Switch(setting which) const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fValues[which].number != 0;
+}
+
+int32
+Settings::Number(setting which) const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fValues[which].number;
+}
+
+void
+Settings::SetText(setting which, const std::string& text)
+{
+	std::string kept = text.substr(0, whole_characters(text, kRows[which].highest));
+	std::lock_guard<std::mutex> guard(fLock);
+	fValues[which].text = kept;
+}
+
+void
+Settings::SetSwitch(setting which, bool on)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fValues[which].number = on ? 1 : 0;
+}
+
+void
+Settings::SetNumber(setting which, int32 number)
+{
+	const Row& row = kRows[which];
+	number = std::clamp(number, row.lowest, highest(row));
+	std::lock_guard<std::mutex> guard(fLock);
+	fValues[which].number = number;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 // The command codes of the program: every menu item, button, check box and
-// file panel reply is a message with one of these codes, and the main
-// window dispatches each (window/PendrelWindow.cpp). A code is named once,
-// here, so that a misspelt one cannot compile.
+// file panel reply is a message with one of these codes, handled by the
+// view that owns the control (a page, the list, the main window for its
+// menu and buttons, the application for what is its own). A code is named
+// once, here or with the run's words (model/RunMessages.h), so that a
+// misspelt one cannot compile.
+
+#include "model/RunMessages.h"
 
 #include <SupportDefs.h>
 
@@ -14,8 +18,10 @@ enum : uint32 {
 	kMsgNewList = 'NWLS',
 	kMsgSaveList = 'SVLS',
 	kMsgOpenList = 'OPLS',
-	// The menu "?".
+	// The menu "?", for the application.
 	kMsgReadme = 'READ',
+	// Handed files and list changes, for the main window.
+	kMsgListChanged = 'LCHG',
 
 	// The page "File".
 	kMsgAddFiles = 'ADDF',
@@ -36,11 +42,11 @@ enum : uint32 {
 	kMsgDeleteMimeType = 'UMTN',
 	kMsgParallelEncoders = 'PENC',
 
-	// The progress window's buttons.
-	kMsgSkipFile = 'SKIP',
-	kMsgStopEncoding = 'STOP',
+	// The progress window's buttons are the run's kMsgSkipFile and
+	// kMsgStopEncoding.
 
-	// The file panels' replies, which reach the application first.
+	// The file panels' replies, which reach the page or view that made the
+	// panel.
 	kMsgOutputFolderChosen = 'SLDP',
 	kMsgGogoLocationChosen = 'LOGP',
 	kMsgListToSaveChosen = 'SLPM',

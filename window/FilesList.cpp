@@ -5,6 +5,8 @@
 #include "window/Commands.h"
 #include "window/PendrelWindow.h"
 
+#include <Messenger.h>
+
 #include <Alert.h>
 #include <AppDefs.h>
 #include <Button.h>
@@ -50,13 +52,14 @@ make_list_panel(file_panel_mode mode, uint32 code, const char* title)
 
 }  // namespace
 
-FilesList::FilesList(BRect frame, PendrelWindow* window)
+FilesList::FilesList(BRect frame, PendrelWindow* window, Settings* settings)
 	:
 	BListView(frame, "FilesList", B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
 	fSavePanel(make_list_panel(B_SAVE_PANEL, kMsgListToSaveChosen, "Salva lista")),
 	fOpenPanel(make_list_panel(B_OPEN_PANEL, kMsgListToOpenChosen, "Apri lista")),
 	fWindow(window),
+	fSettings(settings),
 	fEncodeButton(nullptr),
 	fRemoveButton(nullptr),
 	fMoveUpButton(nullptr),
@@ -74,16 +77,77 @@ FilesList::~FilesList()
 }
 
 void
+FilesList::AttachedToWindow()
+{
+	BListView::AttachedToWindow();
+	fSavePanel->SetTarget(BMessenger(this));
+	fOpenPanel->SetTarget(BMessenger(this));
+}
+
+void
 FilesList::MessageReceived(BMessage* message)
 {
 	entry_ref ref;
-	if (message->what != B_SIMPLE_DATA || message->FindRef("refs", 0, &ref) != B_OK) {
-		BListView::MessageReceived(message);
-		return;
+	switch (message->what) {
+		case B_SIMPLE_DATA:
+			// Dropped files join the list as they are: a list file dropped
+			// here is an item like any other, not loaded.
+			if (message->FindRef("refs", 0, &ref) == B_OK) {
+				AddRefs(message, false);
+				return;
+			}
+			break;
+		case kMsgListToSaveChosen:
+			_SaveListChosen(message);
+			return;
+		case kMsgListToOpenChosen:
+			_OpenListChosen(message);
+			return;
+		case kMsgRemoveFiles:
+			RemoveFiles();
+			return;
+		case kMsgMoveUp:
+			MoveUp();
+			return;
+		case kMsgMoveDown:
+			MoveDown();
+			return;
 	}
-	// Dropped files join the list as they are: a list file dropped here
-	// is an item like any other, not loaded.
-	AddRefs(message, false);
+	BListView::MessageReceived(message);
+}
+
+void
+FilesList::_SaveListChosen(BMessage* reply)
+{
+	entry_ref directory;
+	const char* name;
+	if (reply->FindRef("directory", &directory) != B_OK
+		|| reply->FindString("name", &name) != B_OK)
+		return;
+	BEntry folder(&directory, true);
+	BPath path;
+	if (folder.GetPath(&path) != B_OK)
+		return;
+	BPath list(path.Path(), name);
+	Save(list.InitCheck() == B_OK ? list.Path() : "");
+}
+
+void
+FilesList::_OpenListChosen(BMessage* reply)
+{
+	entry_ref ref;
+	if (reply->FindRef("refs", 0, &ref) != B_OK)
+		return;
+	BEntry entry(&ref, true);
+	BPath path;
+	if (entry.GetPath(&path) == B_OK)
+		Open(path.Path());
+}
+
+void
+FilesList::_Changed()
+{
+	fWindow->PostMessage(kMsgListChanged);
 }
 
 void
@@ -114,6 +178,7 @@ FilesList::AddRefs(const BMessage* message, bool openLists)
 			AddFile(path.Path());
 		}
 	}
+	_Changed();
 	if (!notEntered.empty())
 		show_folders_not_entered(notEntered);
 }

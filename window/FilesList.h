@@ -4,6 +4,8 @@
 // order of encoding. It keeps the buttons that depend on it in step, takes
 // files dropped on it, and saves and loads list files.
 
+#include "model/ListFile.h"
+
 #include <ListView.h>
 
 #include <string>
@@ -13,12 +15,15 @@ class BButton;
 class BFilePanel;
 struct entry_ref;
 class PendrelWindow;
+class Settings;
 
 class FilesList : public BListView {
 public:
-	FilesList(BRect frame, PendrelWindow* window);
+	FilesList(BRect frame, PendrelWindow* window, Settings* settings);
 	~FilesList() override;
 
+	void AttachedToWindow() override;
+	// Drops, the panels' replies, and the page's buttons for the list.
 	void MessageReceived(BMessage* message) override;
 	bool AddItem(BListItem* item) override;
 	bool AddItem(BListItem* item, int32 index) override;
@@ -60,13 +65,15 @@ public:
 	// first line; any thread, and it never waits on a pipe or a device.
 	static bool IsListFile(const entry_ref* ref);
 
-	// List files (filelist/ListFile.cpp); both on the application thread.
+	// List files (window/FilesListFile.cpp): the save panel's and the open
+	// panel's choice, on the window's thread.
 	void Save(const char* path);
 	void Open(const char* path);
 
 	BFilePanel* fSavePanel;
 	BFilePanel* fOpenPanel;
 	PendrelWindow* fWindow;
+	Settings* fSettings;
 	BButton* fEncodeButton;
 	BButton* fRemoveButton;
 	BButton* fMoveUpButton;
@@ -74,9 +81,14 @@ public:
 
 	// The longest path an item holds, in bytes: the longest the system
 	// lets a path be (4,096 bytes with its NUL). A longer one names no file.
-	static constexpr size_t kMaxPath = 4095;
+	static constexpr size_t kMaxPath = kMaxListPath;
 
 private:
+	void _SaveListChosen(BMessage* reply);
+	void _OpenListChosen(BMessage* reply);
+	// Tells the window that files joined the list or it was opened anew,
+	// for a run that goes on.
+	void _Changed();
 	// Every button that follows the list: "Codifica!" by whether it holds
 	// anything, the others by the selection. Called after each change of
 	// the list or of its selection.

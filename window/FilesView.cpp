@@ -1,11 +1,9 @@
 #include "window/FilesView.h"
 
-#include "window/FilePanels.h"
-#include "model/ListMimeType.h"
-#include "app/PendrelApp.h"
-#include "window/FilesList.h"
+#include "model/Settings.h"
 #include "window/Commands.h"
-#include "window/PendrelWindow.h"
+#include "window/FilePanels.h"
+#include "window/FilesList.h"
 
 #include <Button.h>
 #include <Entry.h>
@@ -13,6 +11,7 @@
 #include <FilePanel.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Mime.h>
 #include <NodeInfo.h>
 #include <Path.h>
@@ -34,9 +33,11 @@ make_button(BRect frame, const char* name, const char* label, uint32 code, uint3
 
 }  // namespace
 
-FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window)
+FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window,
+	Settings* settings)
 	:
-	BView(frame, "File", B_FOLLOW_NONE, 0)
+	BView(frame, "File", B_FOLLOW_NONE, 0),
+	fSettings(settings)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 
@@ -70,7 +71,7 @@ FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window)
 	fMoveDownButton->SetEnabled(false);
 	AddChild(fMoveDownButton);
 
-	fFilesList = new FilesList(BRect(2, 2, R - 16, B - 31), window);
+	fFilesList = new FilesList(BRect(2, 2, R - 16, B - 31), window, settings);
 	fFilesList->fEncodeButton = encodeButton;
 	fFilesList->fRemoveButton = fRemoveButton;
 	fFilesList->fMoveUpButton = fMoveUpButton;
@@ -82,16 +83,36 @@ FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window)
 }
 
 void
-FilesView::ShowAddPanel()
+FilesView::AllAttached()
 {
-	bool stayOpen = pendrel_app()->fDontCloseOnAdd;
-	fAddPanel->SetHideWhenDone(!stayOpen);
-	fAddPanel->SetButtonLabel(B_CANCEL_BUTTON, stayOpen ? "Chiudi" : "Annulla");
-	fAddPanel->Show();
+	BView::AllAttached();
+	fAddPanel->SetTarget(BMessenger(this));
+	fAddButton->SetTarget(this);
+	for (BButton* button : {fRemoveButton, fMoveUpButton, fMoveDownButton})
+		button->SetTarget(fFilesList);
 }
 
 void
-PendrelWindow::RefsReceived(BMessage* message)
+FilesView::MessageReceived(BMessage* message)
 {
-	fFilesList->AddRefs(message, true);
+	switch (message->what) {
+		case kMsgAddFiles:
+			ShowAddPanel();
+			break;
+		case B_REFS_RECEIVED:
+			fFilesList->AddRefs(message, true);
+			break;
+		default:
+			BView::MessageReceived(message);
+			break;
+	}
+}
+
+void
+FilesView::ShowAddPanel()
+{
+	bool stayOpen = fSettings->Switch(Settings::DONT_CLOSE_ON_ADD);
+	fAddPanel->SetHideWhenDone(!stayOpen);
+	fAddPanel->SetButtonLabel(B_CANCEL_BUTTON, stayOpen ? "Chiudi" : "Annulla");
+	fAddPanel->Show();
 }

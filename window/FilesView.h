@@ -10,10 +10,18 @@ class BFilePanel;
 class BScrollView;
 class FilesList;
 class PendrelWindow;
+class Settings;
 
 class FilesView : public BView {
 public:
-	FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window);
+	FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window, Settings* settings);
+
+	// The page's controls and panel target the page, the list's buttons
+	// the list.
+	void AllAttached() override;
+	// "Aggiungi..." and the add panel's reply; the other buttons are the
+	// list's.
+	void MessageReceived(BMessage* message) override;
 
 	// Shows the add panel, set up from the settings of the moment.
 	void ShowAddPanel();
@@ -25,4 +33,7 @@ public:
 	BScrollView* fScrollView;
 	FilesList* fFilesList;
 	BFilePanel* fAddPanel;
+
+private:
+	Settings* fSettings;
 };

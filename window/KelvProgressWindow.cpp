@@ -1,6 +1,6 @@
 #include "window/KelvProgressWindow.h"
 
-#include "model/EncoderOutput.h"
+#include "model/RunMessages.h"
 #include "window/OneShotTimer.h"
 #include "window/Commands.h"
 
@@ -41,7 +41,7 @@ time_left_text(int64 left)
 
 }  // namespace
 
-KelvProgressWindow::KelvProgressWindow(BWindow* target)
+KelvProgressWindow::KelvProgressWindow()
 	:
 	BWindow(BRect(0, 0, 1, 1), "Stato della codifica", B_FLOATING_WINDOW_LOOK,
 		B_MODAL_APP_WINDOW_FEEL,
@@ -67,24 +67,24 @@ KelvProgressWindow::KelvProgressWindow(BWindow* target)
 		B_WILL_DRAW);
 	fBackView->AddChild(fFileName);
 
-	// How far the current file is, with the time the run still needs on
-	// the right; the rows below make room for it.
 	top = fFileName->Frame().bottom + 6;
+	fFileNumber = new BStringView(BRect(5, top, 335, top + 15), "FileNumber", "#", follow,
+		B_WILL_DRAW);
+	fBackView->AddChild(fFileNumber);
+
+	// How far the current file is, with the time the run still needs on
+	// the right: below the rows of text, above the buttons, which it moves
+	// down by its own height.
+	top = fFileNumber->Frame().bottom + 6;
 	fFileProgress = new BStatusBar(BRect(5, top, 335, top + 30), "FileProgress");
 	fFileProgress->ResizeToPreferred();
 	fBackView->AddChild(fFileProgress);
 	const float grown = fFileProgress->Frame().Height() + 6;
 
 	top = fFileProgress->Frame().bottom + 6;
-	fFileNumber = new BStringView(BRect(5, top, 335, top + 15), "FileNumber", "#", follow,
-		B_WILL_DRAW);
-	fBackView->AddChild(fFileNumber);
-
-	top = fFileNumber->Frame().bottom + 6;
 	fSkipButton = new BButton(BRect(5, top, 80, top + 26), "SkipFile", "Salta file",
 		new BMessage(kMsgSkipFile), follow, B_WILL_DRAW | B_NAVIGABLE);
 	fSkipButton->ResizeToPreferred();
-	fSkipButton->SetTarget(target);
 	fBackView->AddChild(fSkipButton);
 
 	const float skipRight = fSkipButton->Frame().right;
@@ -92,7 +92,6 @@ KelvProgressWindow::KelvProgressWindow(BWindow* target)
 		"StopEncoding", "Ferma codifica", new BMessage(kMsgStopEncoding), follow,
 		B_WILL_DRAW | B_NAVIGABLE);
 	fStopButton->ResizeToPreferred();
-	fStopButton->SetTarget(target);
 	fBackView->AddChild(fStopButton);
 
 	// 3h + 28 + b held the buttons with R5's taller plain font; with a
@@ -117,8 +116,31 @@ KelvProgressWindow::MessageReceived(BMessage* message)
 		case kMsgFileProgress:
 			_FileProgress(message);
 			return;
+		case kMsgRunFileShown:
+			_FileShown(message);
+			return;
+		case kMsgSkipFile:
+			// Both buttons wait for the next file: the skip is on its way.
+			SetButtonsEnabled(false);
+			fRun.SendMessage(message);
+			return;
+		case kMsgStopEncoding:
+			fRun.SendMessage(message);
+			return;
 	}
 	BWindow::MessageReceived(message);
+}
+
+void
+KelvProgressWindow::_FileShown(BMessage* message)
+{
+	int32 serial, number, count;
+	const char* path;
+	if (message->FindInt32("serial", &serial) == B_OK
+		&& message->FindString("path", &path) == B_OK
+		&& message->FindInt32("number", &number) == B_OK
+		&& message->FindInt32("count", &count) == B_OK)
+		ShowFile(path, number, count, serial);
 }
 
 void
@@ -138,11 +160,12 @@ KelvProgressWindow::_FileProgress(BMessage* message)
 }
 
 void
-KelvProgressWindow::ShowAt(BPoint leftTop)
+KelvProgressWindow::ShowAt(BPoint leftTop, BMessenger run)
 {
 	// Shown, moved and hidden under its lock: the window's own thread
 	// draws it meanwhile.
 	if (Lock()) {
+		fRun = run;
 		fLastDrawn = 0;
 		fFileProgress->SetTo(0, "", "");
 		Show();

@@ -1,8 +1,10 @@
 #pragma once
 
-// The progress window: which file is being encoded and its number, with
-// the buttons to skip it or to stop the run. Its buttons talk to the main
-// window, and the encode queue shows, fills and hides it.
+// The progress window, the run's view: which file is being encoded, its
+// number, how far it is and the time the run still needs, with the buttons
+// to skip it or to stop the run. The main window shows it at a run's start
+// and hides it at its end; between, the run's messages fill it
+// (model/RunMessages.h), and its buttons talk to the run.
 //
 // While files follow each other faster than a person reads, the window is
 // drawn at most every kRedrawInterval: its views always hold the newest
@@ -10,6 +12,7 @@
 // drawing the window for each of many short files took as long again as
 // encoding them.
 
+#include <Messenger.h>
 #include <Window.h>
 
 #include <memory>
@@ -21,21 +24,21 @@ class OneShotTimer;
 
 class KelvProgressWindow : public BWindow {
 public:
-	// target receives kMsgSkipFile and kMsgStopEncoding.
-	explicit KelvProgressWindow(BWindow* target);
+	KelvProgressWindow();
 	~KelvProgressWindow() override;
 
 	void MessageReceived(BMessage* message) override;
 
-	// What the encode queue does with it, from any thread; each takes the
+	// What the main window does with it, from any thread; each takes the
 	// window's lock itself (after the main window's, if the caller holds
 	// that).
-	// Shows the window with its left-top corner at the point (screen).
-	void ShowAt(BPoint leftTop);
+	// Shows the window with its left-top corner at the point (screen), for
+	// the run that the messenger names.
+	void ShowAt(BPoint leftTop, BMessenger run);
 	// The file being encoded, its number in the list and the list's count,
 	// with both buttons enabled and its bar at the start. serial is what
-	// its progress messages (kMsgFileProgress, see encoding/EncoderOutput.h)
-	// carry: those of another file are ignored.
+	// its progress messages (kMsgFileProgress) carry: those of another file
+	// are ignored.
 	void ShowFile(const char* path, int32 number, int32 count, int32 serial);
 	void SetButtonsEnabled(bool enabled);
 	void HideWindow();
@@ -58,9 +61,11 @@ private:
 	void _DrawOrHold();
 	void _ReleaseHeld();
 	void _FileProgress(BMessage* message);
+	void _FileShown(BMessage* message);
 
 	bigtime_t fLastDrawn;
 	bool fHeld;
 	int32 fSerial;
+	BMessenger fRun;
 	std::unique_ptr<OneShotTimer> fRedrawTimer;
 };

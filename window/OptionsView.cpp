@@ -10,7 +10,10 @@
 #include <Menu.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <Entry.h>
 #include <Message.h>
+#include <Messenger.h>
+#include <Path.h>
 #include <TextControl.h>
 #include <TextView.h>
 #include <Window.h>
@@ -64,9 +67,8 @@ OptionsView::OptionsView(BRect frame)
 
 	fBitRateMenu = make_choice_menu("BitRate");
 	for (int32 i = 0; i < kBitRateCount; i++) {
-		fBitRates[i] = kBitRates[i];
 		char label[32];
-		snprintf(label, sizeof(label), "%d kbps", int(fBitRates[i]));
+		snprintf(label, sizeof(label), "%d kbps", int(kBitRates[i]));
 		fBitRateMenu->AddItem(new BMenuItem(label, nullptr));
 	}
 	finish_choice_menu(fBitRateMenu);
@@ -127,6 +129,36 @@ OptionsView::OptionsView(BRect frame)
 	AddChild(fDeleteWave);
 }
 
+void
+OptionsView::AllAttached()
+{
+	BView::AllAttached();
+	fOutputDirButton->SetTarget(this);
+	fDirPanel->SetTarget(BMessenger(this));
+}
+
+void
+OptionsView::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kMsgBrowseOutputFolder:
+			fDirPanel->Show();
+			break;
+		case kMsgOutputFolderChosen:
+		{
+			entry_ref ref;
+			BPath path;
+			if (message->FindRef("refs", 0, &ref) == B_OK
+				&& BEntry(&ref, true).GetPath(&path) == B_OK)
+				fOutputDir->SetText(path.Path());
+			break;
+		}
+		default:
+			BView::MessageReceived(message);
+			break;
+	}
+}
+
 std::string
 OptionsView::OutputFolder() const
 {
@@ -142,7 +174,7 @@ OptionsView::Options(std::vector<std::string>* arguments) const
 	int32 rate = marked_index(fBitRateMenu) - kFirstChoice;
 	if (rate >= 0 && rate < kBitRateCount) {
 		arguments->push_back("-b");
-		arguments->push_back(std::to_string(fBitRates[rate]));
+		arguments->push_back(std::to_string(kBitRates[rate]));
 	}
 
 	const int32 modeCount = int32(sizeof(kModes) / sizeof(kModes[0]));

@@ -35,6 +35,12 @@ public:
 
 	explicit OptionsView(BRect frame);
 
+	// "Sfoglia..." and the folder panel target the page.
+	void AllAttached() override;
+	// "Sfoglia..." shows the folder panel; its reply puts the folder
+	// chosen into the field.
+	void MessageReceived(BMessage* message) override;
+
 	// The encoder's option arguments for the page as it stands, in the
 	// order bit rate, mode, output folder, "-nopsy", "-delete"; each option
 	// only when chosen. Every argument stays whole: the folder is one
@@ -50,7 +56,6 @@ public:
 	BButton* fOutputDirButton;
 	BCheckBox* fDisablePsycho;
 	BCheckBox* fDeleteWave;
-	int32 fBitRates[kBitRateCount];
 	BTextControl* fOutputDir;
 	BFilePanel* fDirPanel;
 };

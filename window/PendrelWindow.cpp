@@ -1,17 +1,19 @@
 #include "window/PendrelWindow.h"
 
-#include "app/PendrelApp.h"
-#include "app/Readme.h"
-#include "model/EncoderOutput.h"
-#include "window/KelvProgressWindow.h"
-#include "window/OptionsView.h"
+#include "model/EncodeRun.h"
 #include "model/OutputNames.h"
+#include "model/RunNotice.h"
+#include "model/RunReport.h"
+#include "model/Settings.h"
+#include "window/Commands.h"
 #include "window/FilesList.h"
 #include "window/FilesView.h"
-#include "window/Commands.h"
-#include "window/ProgramView.h"
+#include "window/KelvProgressWindow.h"
+#include "window/OptionsView.h"
+#include "window/StopAlert.h"
 #include "window/TabView.h"
 
+#include <Alert.h>
 #include <AppDefs.h>
 #include <Application.h>
 #include <Button.h>
@@ -22,9 +24,11 @@
 #include <MenuItem.h>
 #include <Message.h>
 #include <Path.h>
+#include <Roster.h>
 #include <TextControl.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,35 +38,31 @@ make_item(const char* label, uint32 code, char shortcut = 0)
 	return new BMenuItem(label, new BMessage(code), shortcut);
 }
 
-// The path of the first "refs" entry, links followed; false when the
-// message holds none or its path cannot be had.
-bool
-first_ref_path(BMessage* message, BPath* path)
+// Two files of the list would make one MP3: the run does not start. The
+// user is told which, and how to go on; both are selected.
+void
+show_shared_output(const std::string& first, const std::string& second,
+	const std::string& mp3)
 {
-	entry_ref ref;
-	if (message->FindRef("refs", 0, &ref) != B_OK)
-		return false;
-	BEntry entry(&ref, true);
-	return entry.GetPath(path) == B_OK;
+	std::string text = "Due file della lista diventerebbero lo stesso MP3, e il secondo "
+		"sostituirebbe il primo:\n\n" + first + "\n" + second + "\n\n→ " + mp3
+		+ "\n\nScegliete un'altra cartella di destinazione in \"Opzioni di Gogo\" o "
+		  "togliete uno dei due file dalla lista.";
+	BAlert* alert = new BAlert("SameOutputFile", text.c_str(), "OK", nullptr, nullptr,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go();
 }
 
 }  // namespace
 
-PendrelWindow::PendrelWindow(const entry_ref* startFile)
+PendrelWindow::PendrelWindow(const entry_ref* startFile, Settings* settings)
 	:
 	BWindow(BRect(100, 100, 540, 380), "Pendrel 1.2", B_TITLED_WINDOW,
 		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
-	fCurrentFile(0),
-	fEncoderTeam(-1),
 	fEncoding(false),
-	fRunParallel(1),
-	fLastSerial(0),
-	fRunStart(0),
-	fRunBytesTotal(0),
-	fRunBytesCounted(0),
-	fRunBytesBefore(0)
+	fSettings(settings)
 {
-	fProgressWindow = new KelvProgressWindow(this);
+	fProgressWindow = new KelvProgressWindow();
 	fProgressWindow->Run();
 
 	fMenuBar = new BMenuBar(BRect(0, 0, 10, 10), "MenuBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
@@ -77,7 +77,10 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 	fMenuBar->AddItem(list);
 
 	BMenu* help = new BMenu("?", B_ITEMS_IN_COLUMN);
-	help->AddItem(make_item("Leggimi", kMsgReadme));
+	// The readme and the about box are the application's.
+	BMenuItem* readme = make_item("Leggimi", kMsgReadme);
+	readme->SetTarget(be_app);
+	help->AddItem(readme);
 	help->AddSeparatorItem();
 	BMenuItem* about = make_item("Informazioni su...", B_ABOUT_REQUESTED);
 	about->SetTarget(be_app);
@@ -115,7 +118,7 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 	BRect tabFrame = fBackView->Bounds();
 	tabFrame.InsetBy(5, 5);
 	tabFrame.bottom -= 29;
-	fTabView = new TabView(tabFrame, fEncodeButton, this);
+	fTabView = new TabView(tabFrame, fEncodeButton, this, settings);
 	fBackView->AddChild(fTabView);
 	fTabView->SetTabWidth(B_WIDTH_FROM_WIDEST);
 
@@ -129,13 +132,14 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile)
 	}
 }
 
-// Out of line: the run's members are of classes this file knows.
 PendrelWindow::~PendrelWindow() = default;
 
 bool
 PendrelWindow::QuitRequested()
 {
-	pendrel_app()->WriteOptions();
+	app_info info;
+	if (be_app->GetAppInfo(&info) == B_OK)
+		fSettings->Write(info.ref);
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
 }
@@ -144,20 +148,11 @@ void
 PendrelWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case kMsgAddFiles:
-			fTabView->fFilesView->ShowAddPanel();
-			break;
 		case kMsgQuit:
 			be_app->PostMessage(B_QUIT_REQUESTED);
 			break;
 		case kMsgEncode:
 			StartEncoding();
-			break;
-		case kMsgSkipFile:
-			SkipFile();
-			break;
-		case kMsgStopEncoding:
-			StopEncoding();
 			break;
 		case kMsgNewList:
 			fFilesList->Clear();
@@ -168,52 +163,21 @@ PendrelWindow::MessageReceived(BMessage* message)
 		case kMsgOpenList:
 			fFilesList->ShowOpen();
 			break;
-		case kMsgRemoveFiles:
-			fFilesList->RemoveFiles();
+		case B_REFS_RECEIVED:
+			RefsReceived(message);
 			break;
-		case kMsgMoveUp:
-			fFilesList->MoveUp();
+		case kMsgListChanged:
+			// A run that goes on takes the files that joined the list, or
+			// the list opened anew, as the list stands.
+			if (fEncoding) {
+				BMessage now(kMsgRunListNow);
+				for (int32 i = 0; i < fFilesList->CountItems(); i++)
+					now.AddString("path", fFilesList->PathAt(i).c_str());
+				fRun.SendMessage(&now);
+			}
 			break;
-		case kMsgMoveDown:
-			fFilesList->MoveDown();
-			break;
-		case kMsgBrowseOutputFolder:
-			fTabView->fOptionsView->fDirPanel->Show();
-			break;
-		case kMsgOutputFolderChosen:
-			_OutputFolderChosen(message);
-			break;
-		case kMsgListToSaveChosen:
-			_SaveListChosen(message);
-			break;
-		case kMsgListToOpenChosen:
-			_OpenListChosen(message);
-			break;
-		case kMsgBrowseGogoLocation:
-			fTabView->fProgramView->ShowLocationPanel();
-			break;
-		case kMsgGogoLocationChosen:
-			fTabView->fProgramView->LocationChosen(message);
-			break;
-		case kMsgGogoLocationEdited:
-			fTabView->fProgramView->LocationEdited();
-			break;
-		case kMsgParallelEncoders:
-			fTabView->fProgramView->ParallelChosen(message);
-			break;
-		case kMsgDontCloseOnAdd:
-		case kMsgDontClearOnOpen:
-		case kMsgSelfRegisterMimeType:
-			fTabView->fProgramView->SwitchChanged(message->what);
-			break;
-		case kMsgReadme:
-			open_readme();
-			break;
-		case kMsgInstallMimeType:
-			pendrel_app()->RegisterMIMEType(true);
-			break;
-		case kMsgDeleteMimeType:
-			pendrel_app()->UnregisterMIMEType();
+		case kMsgRunOver:
+			_RunOver(message);
 			break;
 		default:
 			BWindow::MessageReceived(message);
@@ -222,38 +186,112 @@ PendrelWindow::MessageReceived(BMessage* message)
 }
 
 void
-PendrelWindow::_OutputFolderChosen(BMessage* message)
+PendrelWindow::RefsReceived(BMessage* message)
 {
-	BPath path;
-	if (!first_ref_path(message, &path))
+	fFilesList->AddRefs(message, true);
+}
+
+void
+PendrelWindow::StartEncoding()
+{
+	const std::string location = fSettings->Text(Settings::GOGO_LOCATION);
+	BEntry entry(location.c_str(), true);
+	if (!entry.Exists()) {
+		std::string text = location
+			+ " non trovato. Assicuratevi che il campo \"Posizioni di Gogo\" nel pannello "
+			  "\"Opzioni programma\" punti direttamente a Gogo o ad un suo symlink (non alla "
+			  "cartella in cui si trova).";
+		show_stop_alert("EncodeFailed", text.c_str());
 		return;
-	// The reply is handled on the application's thread.
-	if (Lock()) {
-		fTabView->fOptionsView->fOutputDir->SetText(path.Path());
-		Unlock();
 	}
+
+	EncodeRun::Setup setup;
+	entry.GetRef(&setup.encoder);
+	OptionsView* options = fTabView->fOptionsView;
+	options->Options(&setup.options);
+	setup.outputFolder = options->OutputFolder();
+	setup.parallel = fSettings->Number(Settings::PARALLEL_ENCODERS);
+	setup.paths.reserve(fFilesList->CountItems());
+	for (int32 i = 0; i < fFilesList->CountItems(); i++)
+		setup.paths.push_back(fFilesList->PathAt(i));
+
+	OutputNames names(setup.outputFolder);
+	OutputNames::Clash clash;
+	if (names.FindClash(setup.paths, &clash)) {
+		fFilesList->SelectOnly({clash.first, clash.second});
+		show_shared_output(setup.paths[clash.first], setup.paths[clash.second], clash.mp3);
+		return;
+	}
+
+	// The progress window shows the run, and this window hears its end.
+	setup.observers = {BMessenger(fProgressWindow), BMessenger(this)};
+	fEncoding = true;
+	fRun = EncodeRun::Start(std::move(setup));
+	fProgressWindow->ShowAt(Frame().LeftTop() + BPoint(50, 50), fRun);
 }
 
 void
-PendrelWindow::_SaveListChosen(BMessage* message)
+PendrelWindow::_RunOver(BMessage* over)
 {
-	entry_ref directory;
-	const char* name;
-	if (message->FindRef("directory", &directory) != B_OK
-		|| message->FindString("name", &name) != B_OK)
+	if (!fEncoding)
 		return;
-	BEntry folder(&directory, true);
-	BPath path;
-	if (folder.GetPath(&path) != B_OK)
-		return;
-	BPath list(path.Path(), name);
-	fFilesList->Save(list.InitCheck() == B_OK ? list.Path() : "");
-}
+	fEncoding = false;
+	fRun = BMessenger();
+	bool stopped = false;
+	over->FindBool("stopped", &stopped);
+	int32 total = 0;
+	over->FindInt32("total", &total);
+	// The person is elsewhere when neither of the program's windows is in
+	// front: the desktop tells them the run is over.
+	const bool watched = IsActive() || fProgressWindow->IsFrontWindow();
+	fProgressWindow->HideWindow();
 
-void
-PendrelWindow::_OpenListChosen(BMessage* message)
-{
-	BPath path;
-	if (first_ref_path(message, &path))
-		fFilesList->Open(path.Path());
+	std::vector<int32> failed;
+	std::string text;
+	int32 index;
+	const char* path;
+	const char* reason;
+	RunReport report;
+	for (int32 i = 0; over->FindInt32("index", i, &index) == B_OK
+		 && over->FindString("path", i, &path) == B_OK
+		 && over->FindString("reason", i, &reason) == B_OK;
+		 i++) {
+		report.Failed(index, path, reason);
+		// Files only join the list during a run, at its end; a list opened
+		// into it replaces its items.
+		if (fFilesList->PathAt(index) == path)
+			failed.push_back(index);
+	}
+	if (!stopped && !watched)
+		notify_run_end(total, int32(report.Failures().size()));
+	bool launchFailed = false;
+	if (over->FindBool("launch_failed", &launchFailed) == B_OK && launchFailed) {
+		show_stop_alert("LaunchFailed",
+			"E' avvenuto un errore cercando di lanciare Gogo. Assicuratevi che Gogo si "
+			"trovi dove dovrebbe essere e non sia in uso e riprovate.");
+	}
+	const char* problem = nullptr;
+	if (over->FindString("log_problem", &problem) != B_OK)
+		problem = nullptr;
+	if (stopped || report.Failures().empty()) {
+		if (problem != nullptr) {
+			BAlert* alert = new BAlert("LogWriteError", problem, "OK", nullptr, nullptr,
+				B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+			alert->Go(nullptr);
+		}
+		return;
+	}
+
+	// The failed files, selected, are what the user looks at next: to
+	// remove them, or to try them again.
+	fTabView->Select(0);
+	fFilesList->SelectOnly(failed);
+	text = report.Text(total);
+	if (problem != nullptr)
+		text += std::string("\n\n") + problem;
+	// Not waited for: neither window should stand still while the user
+	// reads.
+	BAlert* alert = new BAlert("FilesFailed", text.c_str(), "OK", nullptr, nullptr,
+		B_WIDTH_AS_USUAL, B_STOP_ALERT);
+	alert->Go(nullptr);
 }

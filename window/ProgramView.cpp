@@ -1,9 +1,10 @@
 #include "window/ProgramView.h"
 
 #include "window/FilePanels.h"
-#include "app/PendrelApp.h"
+#include "model/Settings.h"
 #include "window/Commands.h"
 
+#include <Application.h>
 #include <Button.h>
 #include <CheckBox.h>
 #include <Entry.h>
@@ -14,6 +15,7 @@
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Path.h>
 #include <TextControl.h>
 #include <Window.h>
@@ -45,28 +47,14 @@ make_mime_button(float left, float top, const char* name, const char* label, uin
 	return button;
 }
 
-// The length of text cut to at most max bytes, never inside a UTF-8
-// character, so that the setting never ends in half a character.
-size_t
-whole_characters(const char* text, size_t max)
-{
-	size_t length = strnlen(text, max + 1);
-	if (length <= max)
-		return length;
-	length = max;
-	while (length > 0 && (uint8(text[length]) & 0xC0) == 0x80)
-		length--;
-	return length;
-}
-
 } // namespace
 
-ProgramView::ProgramView(BRect frame)
+ProgramView::ProgramView(BRect frame, Settings* settings)
 	:
-	BView(frame, "Opzioni del programma", B_FOLLOW_NONE, 0)
+	BView(frame, "Opzioni del programma", B_FOLLOW_NONE, 0),
+	fSettings(settings)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-	PendrelApp* app = pendrel_app();
 
 	// Files and links can be chosen, folders cannot.
 	BMessage reply(kMsgGogoLocationChosen);
@@ -92,37 +80,39 @@ ProgramView::ProgramView(BRect frame)
 	fGogoLocation->ResizeTo(R - 79, fGogoLocation->Bounds().Height());
 	BTextView* text = fGogoLocation->TextView();
 	text->ResizeTo(R - 203, text->Bounds().Height());
-	text->SetMaxBytes(PendrelApp::kGogoLocationSize);
+	text->SetMaxBytes(Settings::kGogoLocationSize);
 	AddChild(fGogoLocation);
 
 	fDontCloseOnAdd = make_check_box(fGogoLocation->Frame().bottom + 5, "DontCloseOnAdd",
 		"Non chiudere la finestra \"Aggiungi file\" quando si aggiunge un file", kMsgDontCloseOnAdd,
-		app->fDontCloseOnAdd);
+		settings->Switch(Settings::DONT_CLOSE_ON_ADD));
 	AddChild(fDontCloseOnAdd);
 	fDontClearOnOpen = make_check_box(fDontCloseOnAdd->Frame().bottom + 5, "DontClearOnOpen",
 		"Non cancellare la lista attuale quando se ne apre un'altra", kMsgDontClearOnOpen,
-		app->fDontClearOnOpen);
+		settings->Switch(Settings::DONT_CLEAR_ON_OPEN));
 	AddChild(fDontClearOnOpen);
 	fSelfRegisterMIMEType = make_check_box(fDontClearOnOpen->Frame().bottom + 5,
 		"SelfRegisterMIMEType", "Auto installa tipo MIME all'avvio", kMsgSelfRegisterMimeType,
-		app->fSelfRegisterMIMEType);
+		settings->Switch(Settings::SELF_REGISTER_MIME_TYPE));
 	AddChild(fSelfRegisterMIMEType);
 
 	const float buttonsTop = fSelfRegisterMIMEType->Frame().bottom + 5;
 	BButton* install = make_mime_button(19, buttonsTop, "RegisterMIMETypeNow",
 		"Installa tipo MIME ora", kMsgInstallMimeType);
 	AddChild(install);
-	AddChild(make_mime_button(install->Frame().right + 4, buttonsTop, "UnregisterMIMETypeNow",
-		"Cancella tipo MIME ora", kMsgDeleteMimeType));
+	fInstallButton = install;
+	fDeleteButton = make_mime_button(install->Frame().right + 4, buttonsTop,
+		"UnregisterMIMETypeNow", "Cancella tipo MIME ora", kMsgDeleteMimeType);
+	AddChild(fDeleteButton);
 
 	// How many encoders a run keeps going at once, up to the processors
 	// the program may use; 1 is the old rule, one file after the other.
 	BMenu* counts = new BMenu("ParallelCount", B_ITEMS_IN_COLUMN);
-	for (int32 count = 1; count <= PendrelApp::UsableProcessors(); count++) {
+	for (int32 count = 1; count <= Settings::UsableProcessors(); count++) {
 		BMessage* chosen = new BMessage(kMsgParallelEncoders);
 		chosen->AddInt32("count", count);
 		BMenuItem* item = new BMenuItem(std::to_string(count).c_str(), chosen);
-		item->SetMarked(count == app->fParallelEncoders);
+		item->SetMarked(count == settings->Number(Settings::PARALLEL_ENCODERS));
 		counts->AddItem(item);
 	}
 	counts->SetRadioMode(true);
@@ -139,17 +129,65 @@ ProgramView::ProgramView(BRect frame)
 
 	// Not yet in a window, so the field reports no change: the setting
 	// holds this text already.
-	fGogoLocation->SetText(app->fGogoLocation);
+	fGogoLocation->SetText(settings->Text(Settings::GOGO_LOCATION).c_str());
 }
 
 void
-ProgramView::ShowLocationPanel()
+ProgramView::AllAttached()
 {
-	fLocationPanel->Show();
+	BView::AllAttached();
+	fLocationPanel->SetTarget(BMessenger(this));
+	for (BControl* control : {static_cast<BControl*>(fBrowseButton),
+			 static_cast<BControl*>(fGogoLocation), static_cast<BControl*>(fDontCloseOnAdd),
+			 static_cast<BControl*>(fDontClearOnOpen),
+			 static_cast<BControl*>(fSelfRegisterMIMEType)})
+		control->SetTarget(this);
+	fParallelEncoders->Menu()->SetTargetForItems(this);
+	// Installing and removing the type are the application's.
+	fInstallButton->SetTarget(be_app_messenger);
+	fDeleteButton->SetTarget(be_app_messenger);
 }
 
 void
-ProgramView::LocationChosen(BMessage* reply)
+ProgramView::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kMsgBrowseGogoLocation:
+			fLocationPanel->Show();
+			break;
+		case kMsgGogoLocationChosen:
+			_LocationChosen(message);
+			break;
+		case kMsgGogoLocationEdited:
+			fSettings->SetText(Settings::GOGO_LOCATION, fGogoLocation->Text());
+			break;
+		case kMsgParallelEncoders:
+		{
+			int32 count;
+			if (message->FindInt32("count", &count) == B_OK && count >= 1)
+				fSettings->SetNumber(Settings::PARALLEL_ENCODERS, count);
+			break;
+		}
+		case kMsgDontCloseOnAdd:
+			fSettings->SetSwitch(Settings::DONT_CLOSE_ON_ADD,
+				fDontCloseOnAdd->Value() == B_CONTROL_ON);
+			break;
+		case kMsgDontClearOnOpen:
+			fSettings->SetSwitch(Settings::DONT_CLEAR_ON_OPEN,
+				fDontClearOnOpen->Value() == B_CONTROL_ON);
+			break;
+		case kMsgSelfRegisterMimeType:
+			fSettings->SetSwitch(Settings::SELF_REGISTER_MIME_TYPE,
+				fSelfRegisterMIMEType->Value() == B_CONTROL_ON);
+			break;
+		default:
+			BView::MessageReceived(message);
+			break;
+	}
+}
+
+void
+ProgramView::_LocationChosen(BMessage* reply)
 {
 	entry_ref ref;
 	if (reply->FindRef("refs", 0, &ref) != B_OK)
@@ -157,46 +195,6 @@ ProgramView::LocationChosen(BMessage* reply)
 	// A chosen link gives its own path: the encoder is run through it.
 	BEntry entry(&ref, false);
 	BPath path;
-	if (entry.GetPath(&path) != B_OK)
-		return;
-	BWindow* window = Window();
-	if (window != nullptr && window->Lock()) {
+	if (entry.GetPath(&path) == B_OK)
 		fGogoLocation->SetText(path.Path());
-		window->Unlock();
-	}
-}
-
-void
-ProgramView::LocationEdited()
-{
-	const char* text = fGogoLocation->Text();
-	size_t length = whole_characters(text, PendrelApp::kGogoLocationSize - 1);
-	char* setting = pendrel_app()->fGogoLocation;
-	memcpy(setting, text, length);
-	setting[length] = '\0';
-}
-
-void
-ProgramView::ParallelChosen(BMessage* message)
-{
-	int32 count;
-	if (message->FindInt32("count", &count) == B_OK && count >= 1)
-		pendrel_app()->fParallelEncoders = count;
-}
-
-void
-ProgramView::SwitchChanged(uint32 code)
-{
-	PendrelApp* app = pendrel_app();
-	switch (code) {
-		case kMsgDontCloseOnAdd:
-			app->fDontCloseOnAdd = fDontCloseOnAdd->Value() == B_CONTROL_ON;
-			break;
-		case kMsgDontClearOnOpen:
-			app->fDontClearOnOpen = fDontClearOnOpen->Value() == B_CONTROL_ON;
-			break;
-		case kMsgSelfRegisterMimeType:
-			app->fSelfRegisterMIMEType = fSelfRegisterMIMEType->Value() == B_CONTROL_ON;
-			break;
-	}
 }

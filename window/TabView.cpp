@@ -4,7 +4,8 @@
 #include "window/FilesView.h"
 #include "window/ProgramView.h"
 
-TabView::TabView(BRect frame, BButton* encodeButton, PendrelWindow* window)
+TabView::TabView(BRect frame, BButton* encodeButton, PendrelWindow* window,
+	Settings* settings)
 	:
 	BTabView(frame, "TabView", B_WIDTH_AS_USUAL, B_FOLLOW_ALL_SIDES,
 		B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE)
@@ -14,10 +15,10 @@ TabView::TabView(BRect frame, BButton* encodeButton, PendrelWindow* window)
 	page.right -= 2;
 	page.bottom -= TabHeight() + 3;
 
-	fFilesView = new FilesView(page, encodeButton, window);
+	fFilesView = new FilesView(page, encodeButton, window, settings);
 	AddTab(fFilesView, new BTab());
 	fOptionsView = new OptionsView(page);
 	AddTab(fOptionsView, new BTab());
-	fProgramView = new ProgramView(page);
+	fProgramView = new ProgramView(page, settings);
 	AddTab(fProgramView, new BTab());
 }

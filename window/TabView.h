@@ -10,10 +10,11 @@ class FilesView;
 class OptionsView;
 class PendrelWindow;
 class ProgramView;
+class Settings;
 
 class TabView : public BTabView {
 public:
-	TabView(BRect frame, BButton* encodeButton, PendrelWindow* window);
+	TabView(BRect frame, BButton* encodeButton, PendrelWindow* window, Settings* settings);
 
 	FilesView* fFilesView;
 	OptionsView* fOptionsView;

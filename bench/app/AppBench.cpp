@@ -137,7 +137,7 @@ BM_RunOf1000Files(benchmark::State& state)
 	PendrelWindow* window = MainWindow();
 	FillList(kRunFiles);
 	window->Lock();
-	strcpy(pendrel_app()->fGogoLocation, kEncoder);
+	pendrel_app()->AppSettings().SetText(Settings::GOGO_LOCATION, kEncoder);
 	window->Unlock();
 	double seconds = 0;
 	for (auto _ : state) {
@@ -262,8 +262,8 @@ RunAndWait(PendrelWindow* window, int32 parallel, const char* encoder,
 	const std::function<bool()>& done = {})
 {
 	window->Lock();
-	strcpy(pendrel_app()->fGogoLocation, encoder);
-	pendrel_app()->fParallelEncoders = parallel;
+	pendrel_app()->AppSettings().SetText(Settings::GOGO_LOCATION, encoder);
+	pendrel_app()->AppSettings().SetNumber(Settings::PARALLEL_ENCODERS, parallel);
 	window->Unlock();
 	auto start = Clock::now();
 	BMessenger(window).SendMessage(kMsgEncode);
@@ -421,14 +421,14 @@ RealFloor(benchmark::State& state, const std::string& command)
 void
 BM_RealRunOf20AllAtOnce(benchmark::State& state)
 {
-	RealRun(state, PendrelApp::UsableProcessors());
+	RealRun(state, Settings::UsableProcessors());
 }
 
 void
 BM_RealFloorXargs(benchmark::State& state)
 {
 	RealFloor(state, "printf '%s\\0'" + QuotedWaves() + " | xargs -0 -n 1 -P "
-		+ std::to_string(PendrelApp::UsableProcessors()) + " " + REAL_GOGO);
+		+ std::to_string(Settings::UsableProcessors()) + " " + REAL_GOGO);
 }
 
 void

@@ -100,7 +100,7 @@ TEST_F(AboutTest, TheAboutBoxTellsTheBuildAndOpensTheWebPageOnlyWhenAsked)
 	EXPECT_EQ(Opened(), (std::vector<std::string>{"https://c-seed-d9c46709.example/pendrel"}));
 }
 
-TEST_F(AboutTest, AnEncoderThatQuitsWhileTheAboutBoxIsOpenIsFollowedWhenItCloses)
+TEST_F(AboutTest, AnEncoderThatQuitsWhileTheAboutBoxIsOpenIsFollowedAtOnce)
 {
 	Start();
 	ASSERT_TRUE(fRobot.DropFiles("FilesList", {MakeFile("a.wav"), MakeFile("b.wav")}));
@@ -117,11 +117,10 @@ TEST_F(AboutTest, AnEncoderThatQuitsWhileTheAboutBoxIsOpenIsFollowedWhenItCloses
 	int pid = RunPid(1);
 	Release(1);
 	ASSERT_TRUE(fRobot.WaitFor([&] { return kill(pid, 0) != 0; }));
-	// The application's thread waits in the box: the run does not go on.
-	usleep(200000);
-	EXPECT_FALSE(RunExists(2));
-	Press(about, 1);
+	// The application's thread waits in the box; the run, on a thread of
+	// its own, goes on meanwhile.
 	EXPECT_TRUE(WaitForRun(2));
+	Press(about, 1);
 	Release(2);
 	EXPECT_TRUE(WaitProgressHidden());
 }

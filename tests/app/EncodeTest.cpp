@@ -5,6 +5,8 @@
 
 #include "PendrelFixture.h"
 
+#include "model/EncodeRun.h"
+
 #include "SoundFiles.h"
 #include "window/KelvProgressWindow.h"
 
@@ -43,10 +45,7 @@ protected:
 
 	int32 CurrentFile()
 	{
-		EXPECT_TRUE(Window()->Lock());
-		int32 current = Window()->fCurrentFile;
-		Window()->Unlock();
-		return current;
+		return EncodeRun::NextFileOfRun();
 	}
 
 	std::vector<std::string> fPaths;

@@ -33,7 +33,7 @@ protected:
 	void SetDontCloseOnAdd(bool on)
 	{
 		ASSERT_TRUE(Window()->Lock());
-		App()->fDontCloseOnAdd = on;
+		App()->AppSettings().SetSwitch(Settings::DONT_CLOSE_ON_ADD, on);
 		Window()->Unlock();
 	}
 
@@ -87,8 +87,9 @@ TEST_F(IntakeTest, ThePageHoldsTheListInItsScrollViewAboveFourButtons)
 		row.button->GetPreferredSize(&width, &height);
 		EXPECT_EQ(row.button->Frame(), BRect(row.left, B - 24, row.left + width, B - 24 + height));
 		EXPECT_EQ(row.button->IsEnabled(), row.enabled);
-		// No target of their own: the main window takes their messages.
-		EXPECT_EQ(row.button->Target(), Window());
+		// "Aggiungi..." is the page's, the others are the list's.
+		EXPECT_EQ(row.button->Target(),
+			row.code == 'ADDF' ? static_cast<BHandler*>(page) : page->fFilesList);
 	}
 
 	// The list, inset by 2 and leaving room for the scroll bar and the

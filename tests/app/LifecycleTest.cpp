@@ -102,7 +102,7 @@ TEST_F(LifecycleTest, TheDefaultEncoderIsTheGogoBesideTheExecutable)
 	Start();
 	std::string expected
 		= (std::filesystem::canonical("/proc/self/exe").parent_path() / "gogo").string();
-	EXPECT_EQ(std::string(App()->fGogoLocation), expected);
+	EXPECT_EQ(App()->AppSettings().Text(Settings::GOGO_LOCATION), expected);
 
 	// And a run with the defaults finds it there.
 	std::string wave = MakeFile("a.wav");

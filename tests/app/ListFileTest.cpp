@@ -176,7 +176,7 @@ TEST_F(ListFileTest, OpeningFollowsTheReadingRules)
 
 	// With "dont_clear_on_open" on, the paths join the list.
 	ASSERT_TRUE(Window()->Lock());
-	App()->fDontClearOnOpen = true;
+	App()->AppSettings().SetSwitch(Settings::DONT_CLEAR_ON_OPEN, true);
 	Window()->Unlock();
 	OpenThroughMenu(semicolonLast);
 	EXPECT_EQ(Items(), (std::vector<std::string>{"/first.wav", "/first.wav"}));

@@ -32,7 +32,7 @@ protected:
 		ASSERT_TRUE(fRobot.DropFiles("FilesList", fPaths));
 		ASSERT_TRUE(fRobot.WaitIdle());
 		ASSERT_TRUE(Window()->Lock());
-		App()->fParallelEncoders = parallel;
+		App()->AppSettings().SetNumber(Settings::PARALLEL_ENCODERS, parallel);
 		Window()->Unlock();
 	}
 
@@ -235,7 +235,7 @@ TEST_F(ParallelEncodersTest, TheRealEncoderMakesEveryMp3WholeFourAtATime)
 	ASSERT_TRUE(fRobot.WaitIdle());
 	SetGogoLocation(REAL_GOGO);
 	ASSERT_TRUE(Window()->Lock());
-	App()->fParallelEncoders = 4;
+	App()->AppSettings().SetNumber(Settings::PARALLEL_ENCODERS, 4);
 	Window()->Unlock();
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
 	auto mp3Of = [&](size_t i) { return waves[i].substr(0, waves[i].size() - 4) + ".mp3"; };
@@ -270,18 +270,18 @@ TEST_F(ParallelEncodersTest, TheFieldOffersOneUpToTheProcessorsAndTheChoiceIsKep
 	EXPECT_EQ(field->Frame().LeftTop(), BPoint(0, install->Frame().bottom + 5));
 	EXPECT_GE(field->Divider(), field->StringWidth(field->Label()));
 	BMenu* menu = field->Menu();
-	ASSERT_EQ(menu->CountItems(), PendrelApp::UsableProcessors());
+	ASSERT_EQ(menu->CountItems(), Settings::UsableProcessors());
 	for (int32 i = 0; i < menu->CountItems(); i++)
 		EXPECT_EQ(menu->ItemAt(i)->Label(), std::to_string(i + 1));
 	EXPECT_TRUE(menu->ItemAt(0)->IsMarked());
 	Window()->Unlock();
 
-	const std::string last = std::to_string(PendrelApp::UsableProcessors());
+	const std::string last = std::to_string(Settings::UsableProcessors());
 	ASSERT_TRUE(fRobot.ChooseFromMenuField("ParallelEncoders", last.c_str()));
 	ASSERT_TRUE(fRobot.WaitMenusClosed());
 	ASSERT_TRUE(fRobot.WaitIdle());
 	ASSERT_TRUE(Window()->Lock());
-	EXPECT_EQ(App()->fParallelEncoders, PendrelApp::UsableProcessors());
+	EXPECT_EQ(App()->AppSettings().Number(Settings::PARALLEL_ENCODERS), Settings::UsableProcessors());
 	Window()->Unlock();
 }
 

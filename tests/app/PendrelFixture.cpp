@@ -170,10 +170,8 @@ PendrelFixture::IsEnabled(const char* viewName)
 void
 PendrelFixture::SetGogoLocation(const std::string& path)
 {
-	ASSERT_LT(path.size(), size_t(PendrelApp::kGogoLocationSize));
-	ASSERT_TRUE(Window()->Lock());
-	memcpy(App()->fGogoLocation, path.c_str(), path.size() + 1);
-	Window()->Unlock();
+	ASSERT_LT(path.size(), size_t(Settings::kGogoLocationSize));
+	App()->AppSettings().SetText(Settings::GOGO_LOCATION, path);
 }
 
 void
@@ -411,7 +409,7 @@ PendrelFixture::ReplyFromOpenPanel(const std::string& path)
 	entry_ref ref;
 	ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
 	reply.AddRef("refs", &ref);
-	ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+	ASSERT_EQ(BMessenger(Window()->fFilesList).SendMessage(&reply), B_OK);
 }
 
 void
@@ -422,5 +420,5 @@ PendrelFixture::ReplyFromSavePanel(const std::string& folder, const char* name)
 	ASSERT_EQ(get_ref_for_path(folder.c_str(), &ref), B_OK);
 	reply.AddRef("directory", &ref);
 	reply.AddString("name", name);
-	ASSERT_EQ(BMessenger(be_app).SendMessage(&reply), B_OK);
+	ASSERT_EQ(BMessenger(Window()->fFilesList).SendMessage(&reply), B_OK);
 }

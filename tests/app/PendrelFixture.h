@@ -93,7 +93,7 @@ protected:
 	// Makes a list file holding the paths, marked with the type given.
 	std::string MakeList(const std::string& name, const std::vector<std::string>& paths,
 		const char* type = kListMimeType);
-	// What the list panels send the application when a person chooses:
+	// What the list panels send the list when a person chooses:
 	// the open panel a file, the save panel a folder and a name.
 	void ReplyFromOpenPanel(const std::string& path);
 	void ReplyFromSavePanel(const std::string& folder, const char* name);

@@ -41,7 +41,7 @@ protected:
 	{
 		std::string location;
 		if (Window()->Lock()) {
-			location = App()->fGogoLocation;
+			location = App()->AppSettings().Text(Settings::GOGO_LOCATION);
 			Window()->Unlock();
 		}
 		return location;
@@ -61,9 +61,9 @@ protected:
 	{
 		bool value = false;
 		if (Window()->Lock()) {
-			value = code == 'DCOA' ? App()->fDontCloseOnAdd
-				: code == 'DCOO'   ? App()->fDontClearOnOpen
-								   : App()->fSelfRegisterMIMEType;
+			value = App()->AppSettings().Switch(code == 'DCOA' ? Settings::DONT_CLOSE_ON_ADD
+					: code == 'DCOO'                        ? Settings::DONT_CLEAR_ON_OPEN
+															: Settings::SELF_REGISTER_MIME_TYPE);
 			Window()->Unlock();
 		}
 		return value;

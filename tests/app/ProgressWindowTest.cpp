@@ -62,18 +62,19 @@ TEST_F(ProgressWindowTest, ItIsMadeHiddenWithItsViewsLaidOutByTheFont)
 	EXPECT_EQ(progress->fFileName->Frame(), BRect(5, 5 + h + 6, 335, 5 + h + 21));
 	EXPECT_STREQ(progress->fFileName->Text(), "#");
 	const float nameBottom = progress->fFileName->Frame().bottom;
-	// Under the path, the current file's bar, as wide as the texts.
+	EXPECT_EQ(progress->fFileNumber->Frame(), BRect(5, nameBottom + 6, 335, nameBottom + 21));
+	EXPECT_STREQ(progress->fFileNumber->Text(), "#");
+	// Under the number, the current file's bar, as wide as the texts; only
+	// the buttons move down for it.
 	BStatusBar* bar = progress->fFileProgress;
 	ASSERT_EQ(progress->FindView("FileProgress"), bar);
 	bar->GetPreferredSize(&width, &height);
-	EXPECT_EQ(bar->Frame(), BRect(5, nameBottom + 6, 335, nameBottom + 6 + height));
+	const float numberBottom = progress->fFileNumber->Frame().bottom;
+	EXPECT_EQ(bar->Frame(), BRect(5, numberBottom + 6, 335, numberBottom + 6 + height));
 	EXPECT_EQ(bar->CurrentValue(), 0);
 	const float grown = bar->Frame().Height() + 6;
-	const float barBottom = bar->Frame().bottom;
-	EXPECT_EQ(progress->fFileNumber->Frame(), BRect(5, barBottom + 6, 335, barBottom + 21));
-	EXPECT_STREQ(progress->fFileNumber->Text(), "#");
 
-	const float buttonsTop = progress->fFileNumber->Frame().bottom + 6;
+	const float buttonsTop = bar->Frame().bottom + 6;
 	BButton* skip = progress->fSkipButton;
 	BButton* stop = progress->fStopButton;
 	EXPECT_STREQ(skip->Name(), "SkipFile");
@@ -87,9 +88,10 @@ TEST_F(ProgressWindowTest, ItIsMadeHiddenWithItsViewsLaidOutByTheFont)
 	stop->GetPreferredSize(&width, &height);
 	const float stopLeft = skip->Frame().right + 5;
 	EXPECT_EQ(stop->Frame(), BRect(stopLeft, buttonsTop, stopLeft + width, buttonsTop + height));
-	// The buttons talk to the main window, not to this one.
-	EXPECT_EQ(skip->Target(), Window());
-	EXPECT_EQ(stop->Target(), Window());
+	// The buttons talk to this window, the run's view, which hands them to
+	// the run.
+	EXPECT_EQ(skip->Target(), progress);
+	EXPECT_EQ(stop->Target(), progress);
 	for (BView* view : {static_cast<BView*>(heading), static_cast<BView*>(progress->fFileName),
 			 static_cast<BView*>(bar), static_cast<BView*>(progress->fFileNumber),
 			 static_cast<BView*>(skip), static_cast<BView*>(stop)})
@@ -142,13 +144,18 @@ TEST_F(ProgressWindowTest, SkippingDisablesBothButtonsUntilTheNextLaunch)
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_EQ(ProgressText("FileNumber"), "File 1 di 2");
 
-	// Hold the application's thread, where the encoder's quit moves the
-	// run on, to see the buttons between the skip and the next launch.
-	ASSERT_TRUE(App()->Lock());
+	// Hold the run's thread, where the encoder's quit moves the run on, to
+	// see the buttons between the skip and the next launch.
+	ASSERT_TRUE(Window()->Lock());
+	BMessenger run = Window()->CurrentRun();
+	Window()->Unlock();
+	ASSERT_TRUE(run.LockTarget());
+	BLooper* looper = nullptr;
+	run.Target(&looper);
 	ASSERT_TRUE(fRobot.Click("SkipFile"));
 	EXPECT_TRUE(fRobot.WaitFor([&] { return !IsEnabled("SkipFile"); }));
 	EXPECT_FALSE(IsEnabled("StopEncoding"));
-	App()->Unlock();
+	looper->Unlock();
 
 	ASSERT_TRUE(WaitForRun(2));
 	ASSERT_TRUE(fRobot.WaitIdle());

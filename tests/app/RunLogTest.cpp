@@ -6,6 +6,8 @@
 #include "SoundFiles.h"
 #include "model/RunLog.h"
 
+#include <Alert.h>
+
 #include <filesystem>
 #include <sstream>
 
@@ -97,7 +99,18 @@ TEST_F(RunLogTest, ALogThatCannotBeWrittenStopsNothing)
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
 	EXPECT_TRUE(WaitForRun(2));
 	EXPECT_TRUE(WaitProgressHidden());
-	RunLog::Default().Flush();
+	// The run was not held up; the person is told once where the log is
+	// and why it could not be written.
+	Robot::AlertInfo info = TakeAlert();
+	EXPECT_EQ(info.title, "LogWriteError");
+	EXPECT_EQ(info.type, B_WARNING_ALERT);
+	EXPECT_EQ(info.text, "Il registro delle codifiche non può essere scritto ("
+		+ std::string(getenv("XDG_STATE_HOME")) + "/pendrel/codifiche.log): la sua cartella non "
+		"è una cartella.");
+	// Once a start: the next run tells nothing more.
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	EXPECT_TRUE(WaitForRun(4));
+	EXPECT_TRUE(WaitProgressHidden());
 	ASSERT_TRUE(fRobot.WaitIdle());
 	EXPECT_EQ(fRobot.WaitForAlert(0), nullptr);
 }

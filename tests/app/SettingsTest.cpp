@@ -89,8 +89,9 @@ protected:
 	{
 		Settings settings{};
 		EXPECT_TRUE(Window()->Lock());
-		settings = {App()->fGogoLocation, App()->fDontCloseOnAdd, App()->fDontClearOnOpen,
-			App()->fSelfRegisterMIMEType};
+		::Settings& in = App()->AppSettings();
+		settings = {in.Text(::Settings::GOGO_LOCATION), in.Switch(::Settings::DONT_CLOSE_ON_ADD),
+			in.Switch(::Settings::DONT_CLEAR_ON_OPEN), in.Switch(::Settings::SELF_REGISTER_MIME_TYPE)};
 		Window()->Unlock();
 		return settings;
 	}
@@ -98,9 +99,10 @@ protected:
 	void SetSwitches(bool dontCloseOnAdd, bool dontClearOnOpen, bool selfRegister)
 	{
 		ASSERT_TRUE(Window()->Lock());
-		App()->fDontCloseOnAdd = dontCloseOnAdd;
-		App()->fDontClearOnOpen = dontClearOnOpen;
-		App()->fSelfRegisterMIMEType = selfRegister;
+		::Settings& in = App()->AppSettings();
+		in.SetSwitch(::Settings::DONT_CLOSE_ON_ADD, dontCloseOnAdd);
+		in.SetSwitch(::Settings::DONT_CLEAR_ON_OPEN, dontClearOnOpen);
+		in.SetSwitch(::Settings::SELF_REGISTER_MIME_TYPE, selfRegister);
 		Window()->Unlock();
 	}
 };
@@ -247,7 +249,7 @@ TEST_F(SettingsTest, EachSwitchIsReadOnItsOwnAndAMissingOneTakesItsDefault)
 TEST_F(SettingsTest, TheCountOfEncodersAtOnceIsANumberAndAnythingElseIsOne)
 {
 	auto bytes = [](int32 value) { return std::string(reinterpret_cast<char*>(&value), 4); };
-	const int32 most = PendrelApp::UsableProcessors();
+	const int32 most = ::Settings::UsableProcessors();
 	const std::vector<std::pair<std::string, int32>> cases = {
 		{bytes(1), 1},
 		{bytes(most), most},
@@ -261,7 +263,7 @@ TEST_F(SettingsTest, TheCountOfEncodersAtOnceIsANumberAndAnythingElseIsOne)
 		write_attribute("parallel_encoders", B_INT32_TYPE, stored);
 		Start();
 		ASSERT_TRUE(Window()->Lock());
-		EXPECT_EQ(App()->fParallelEncoders, read);
+		EXPECT_EQ(App()->AppSettings().Number(::Settings::PARALLEL_ENCODERS), read);
 		Window()->Unlock();
 		Leave(Road::FromOutside);
 	}
@@ -269,8 +271,8 @@ TEST_F(SettingsTest, TheCountOfEncodersAtOnceIsANumberAndAnythingElseIsOne)
 	BNode(own_executable().c_str()).RemoveAttr("parallel_encoders");
 	Start();
 	ASSERT_TRUE(Window()->Lock());
-	EXPECT_EQ(App()->fParallelEncoders, 1);
-	App()->fParallelEncoders = most;
+	EXPECT_EQ(App()->AppSettings().Number(::Settings::PARALLEL_ENCODERS), 1);
+	App()->AppSettings().SetNumber(::Settings::PARALLEL_ENCODERS, most);
 	Window()->Unlock();
 	Leave(Road::ButtonEsci);
 	Attribute attribute = read_attribute("parallel_encoders");
