@@ -7,6 +7,7 @@
 
 #include "DeclaredSound.h"
 #include "ErrorText.h"
+#include "TagText.h"
 
 
 SoundReader::~SoundReader()
@@ -210,9 +211,16 @@ TrackOf(const std::string& text)
 SoundTags
 SoundReader::Tags() const
 {
-	auto text = [this](int which) {
+	// These formats define their text as UTF-8, so bytes that are not are
+	// not Latin-1 either, and go on as they are; the others define no
+	// character set, and what is not UTF-8 there is most likely Latin-1.
+	int major = fInfo.format & SF_FORMAT_TYPEMASK;
+	bool utf8 = major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_CAF
+		|| major == SF_FORMAT_MPEG;
+	auto text = [this, utf8](int which) {
 		const char* value = sf_get_string(fFile, which);
-		return std::string(value != nullptr ? value : "");
+		std::string found = value != nullptr ? value : "";
+		return utf8 ? found : TagUtf8(found);
 	};
 	SoundTags tags;
 	tags.title = text(SF_STR_TITLE);

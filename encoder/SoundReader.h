@@ -42,9 +42,12 @@ public:
 
 	// The file's text tags, as far as libsndfile reads them for its
 	// format: a WAV's INFO chunk, FLAC and Ogg comments, an AIFF's name,
-	// author and annotation. The year is the first four-digit number of
-	// the date ("2023-05-01" gives 2023); a track number that is not a
-	// number, or a number and a total ("3/12"), is left out.
+	// author and annotation. Text that is not
+	// UTF-8 is read as Latin-1, except in the formats whose text is UTF-8
+	// by definition, where it is passed on as it is. The year is the
+	// first four-digit number of the date ("2023-05-01" gives 2023); a
+	// track number that is not a number, or a number and a total
+	// ("3/12"), is left out.
 	SoundTags Tags() const;
 
 	// Whether Read() is to be given 16-bit samples or floats.

@@ -71,6 +71,9 @@ struct TagCase {
 	// Lossy sound reaches gogo as floats and the lame program as 16-bit
 	// samples, so only the tags are the same.
 	bool wholeFile;
+	// Entries written as bytes, for what libsndfile's writer cannot make:
+	// a WAV's INFO entries, or a FLAC's comments in place of its own.
+	std::vector<std::pair<std::string, std::string>> raw = {};
 };
 
 void PrintTo(const TagCase& c, std::ostream* out) { *out << c.name; }
@@ -92,6 +95,10 @@ TEST_P(TagTest, TagsAreTheLamePrograms)
 				word = input;
 		}
 		RunTool(tool);
+	}
+	if (!c.raw.empty()) {
+		ASSERT_TRUE((c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? SetFlacComments(input, c.raw)
+			: AppendWaveInfo(input, c.raw));
 	}
 	ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
 	GogoResult result = RunGogo({ "-o", dir / "out", input });
@@ -126,12 +133,15 @@ TEST_P(TagTest, TagsAreTheLamePrograms)
 	EXPECT_TRUE(mp3.infoTag);
 	EXPECT_NEAR(double(mp3.decodedFrames), rate * 1.5, mp3.samplesPerFrame);
 
+	if (c.shown.empty())
+		return;
 	std::string listed = RunTool({ "id3v2", "-l", mp3Path }).out;
 	for (const std::string& text : c.shown)
 		EXPECT_NE(listed.find(text), std::string::npos) << text << " is not in:\n" << listed;
 }
 
 constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kFlac16 = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 
 INSTANTIATE_TEST_SUITE_P(Sources, TagTest, testing::Values(
 	// Every field of an INFO chunk; a title in Latin-1 bytes, as old
@@ -186,7 +196,30 @@ INSTANTIATE_TEST_SUITE_P(Sources, TagTest, testing::Values(
 		{},
 		{ "--ta", "Qualcuno" },
 		{ "TPE1 (Lead performer(s)/Soloist(s)): Qualcuno" },
-		true }),
+		true },
+	// Text that its format defines as UTF-8 but that is not is given on
+	// as the bytes it is, as to the lame program, which ends it at the
+	// first sequence that is not UTF-8 (an overlong NUL is one): a title
+	// that starts with one is empty, in both tags.
+	TagCase{ "FlacTextNotUtf8", "a.flac", kFlac16, {}, {},
+		{ "--tt", "\xff\xfe\xc3\x28", "--ta", "Artista", "--tl", "a\xc0\x80" "b" },
+		{ "TPE1 (Lead performer(s)/Soloist(s)): Artista", "TALB (Album/Movie/Show title): a\n" },
+		true,
+		{ { "TITLE", "\xff\xfe\xc3\x28" }, { "ARTIST", "Artista" }, { "ALBUM", "a\xc0\x80" "b" } } },
+	// Ended midway: by a stray byte, after a transliterated character, by
+	// a surrogate, by a sequence cut short at the end. A value past
+	// U+10FFFF the C library's converter takes for a character of its
+	// own, written "?", and goes on.
+	TagCase{ "OggTextNotUtf8Midway", "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+		{ { SF_STR_TITLE, "ab\xff" "cd" }, { SF_STR_ARTIST, "x€\xc3\x28y" },
+			{ SF_STR_ALBUM, "a\xed\xa0\x80" "b" }, { SF_STR_GENRE, "Jazz\xc3" },
+			{ SF_STR_COMMENT, "a\xf4\x90\x80\x80" "b" } },
+		{},
+		{ "--tt", "ab\xff" "cd", "--ta", "x€\xc3\x28y", "--tl", "a\xed\xa0\x80" "b", "--tg", "Jazz\xc3",
+			"--tc", "a\xf4\x90\x80\x80" "b" },
+		{ "TIT2 (Title/songname/content description): ab\n", "TPE1 (Lead performer(s)/Soloist(s)): x€\n",
+			"COMM (Comments): ()[eng]: a?b" },
+		false }),
 	[](const testing::TestParamInfo<TagCase>& info) { return std::string(info.param.name); });
 
 }	// namespace
