@@ -8,6 +8,7 @@
 #include "DeclaredSound.h"
 #include "ErrorText.h"
 #include "TagText.h"
+#include "WaveInfo.h"
 
 
 SoundReader::~SoundReader()
@@ -55,6 +56,7 @@ SoundReader::Open(const char* path, Failure* failure)
 
 	DeclaredSound declared;
 	bool knowsItsLength = FindDeclaredSound(fd, &declared);
+	ReadWaveInfo(fd, &fWaveInfo);
 
 	fFile = sf_open_fd(fd, SFM_READ, &fInfo, SF_TRUE);
 	if (fFile == nullptr) {
@@ -218,6 +220,12 @@ SoundReader::Tags() const
 	bool utf8 = major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_CAF
 		|| major == SF_FORMAT_MPEG;
 	auto text = [this, utf8](int which) {
+		// A WAV's own reading of its INFO list, where it has the value,
+		// else libsndfile's.
+		for (const auto& [key, value] : fWaveInfo) {
+			if (key == which)
+				return utf8 ? value : TagUtf8(value);
+		}
 		const char* value = sf_get_string(fFile, which);
 		std::string found = value != nullptr ? value : "";
 		return utf8 ? found : TagUtf8(found);
