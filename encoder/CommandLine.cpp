@@ -27,11 +27,13 @@ CommandLine::Parse(int argc, const char* const* argv)
 	bool haveInput = false;
 	for (int i = 1; i < argc; i++) {
 		const char* word = argv[i];
-		if (strcmp(word, "--help") == 0) {
+		// Past "--" a word is a file name, whatever it looks like: a file
+		// called "--help" is encoded, not answered with the help.
+		if (!optionsEnded && strcmp(word, "--help") == 0) {
 			fAction = SHOW_HELP;
 			return true;
 		}
-		if (strcmp(word, "--version") == 0) {
+		if (!optionsEnded && strcmp(word, "--version") == 0) {
 			fAction = SHOW_VERSION;
 			return true;
 		}

@@ -7,7 +7,7 @@
 // Options come in any order, each at most once in effect (a repeated one
 // keeps its last value), all of them before INPUT; "--" ends the options
 // so that an INPUT starting with a dash can be given. "--help" and
-// "--version" anywhere replace the encoding. CommandLine only reads the
+// "--version" anywhere before "--" replace the encoding. CommandLine only reads the
 // words; whether the files and folders exist is checked by the caller.
 
 #include <string>

@@ -155,12 +155,11 @@ Mp3Encoder::SetTags(const SoundTags& tags, long long frames)
 	for (const Field& field : fields) {
 		if (field.text.empty())
 			continue;
-		std::string utf8 = TagUtf8(field.text);
 		// A genre number that version 1 does not have is refused by the
 		// library (and makes the program give up): it is left out.
-		if (field.set(fLame, TagLatin1(utf8).c_str()) == -1)
+		if (field.set(fLame, TagLatin1(field.text).c_str()) == -1)
 			continue;
-		std::vector<unsigned short> utf16 = TagUtf16(utf8);
+		std::vector<unsigned short> utf16 = TagUtf16(field.text);
 		if (field.frame != nullptr)
 			id3tag_set_textinfo_utf16(fLame, field.frame, utf16.data());
 		else

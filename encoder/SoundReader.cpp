@@ -7,6 +7,8 @@
 
 #include "DeclaredSound.h"
 #include "ErrorText.h"
+#include "TagText.h"
+#include "WaveInfo.h"
 
 
 SoundReader::~SoundReader()
@@ -54,6 +56,7 @@ SoundReader::Open(const char* path, Failure* failure)
 
 	DeclaredSound declared;
 	bool knowsItsLength = FindDeclaredSound(fd, &declared);
+	ReadWaveInfo(fd, &fWaveInfo);
 
 	fFile = sf_open_fd(fd, SFM_READ, &fInfo, SF_TRUE);
 	if (fFile == nullptr) {
@@ -210,9 +213,22 @@ TrackOf(const std::string& text)
 SoundTags
 SoundReader::Tags() const
 {
-	auto text = [this](int which) {
+	// These formats define their text as UTF-8, so bytes that are not are
+	// not Latin-1 either, and go on as they are; the others define no
+	// character set, and what is not UTF-8 there is most likely Latin-1.
+	int major = fInfo.format & SF_FORMAT_TYPEMASK;
+	bool utf8 = major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_CAF
+		|| major == SF_FORMAT_MPEG;
+	auto text = [this, utf8](int which) {
+		// A WAV's own reading of its INFO list, where it has the value,
+		// else libsndfile's.
+		for (const auto& [key, value] : fWaveInfo) {
+			if (key == which)
+				return utf8 ? value : TagUtf8(value);
+		}
 		const char* value = sf_get_string(fFile, which);
-		return std::string(value != nullptr ? value : "");
+		std::string found = value != nullptr ? value : "";
+		return utf8 ? found : TagUtf8(found);
 	};
 	SoundTags tags;
 	tags.title = text(SF_STR_TITLE);

@@ -9,8 +9,11 @@
 // and never changed.
 
 #include <sndfile.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 #include "Failure.h"
 #include "SoundTags.h"
@@ -40,11 +43,14 @@ public:
 	// change), to find out later whether the name still refers to it.
 	const struct stat& Identity() const { return fIdentity; }
 
-	// The file's text tags, as far as libsndfile reads them for its
-	// format: a WAV's INFO chunk, FLAC and Ogg comments, an AIFF's name,
-	// author and annotation. The year is the first four-digit number of
-	// the date ("2023-05-01" gives 2023); a track number that is not a
-	// number, or a number and a total ("3/12"), is left out.
+	// The file's text tags: a WAV's INFO list (read by gogo itself, see
+	// WaveInfo.h), and as far as libsndfile reads them FLAC and Ogg
+	// comments, an AIFF's name, author and annotation. Text that is not
+	// UTF-8 is read as Latin-1, except in the formats whose text is UTF-8
+	// by definition, where it is passed on as it is. The year is the
+	// first four-digit number of the date ("2023-05-01" gives 2023); a
+	// track number that is not a number, or a number and a total
+	// ("3/12"), is left out.
 	SoundTags Tags() const;
 
 	// Whether Read() is to be given 16-bit samples or floats.
@@ -64,6 +70,7 @@ private:
 	SF_INFO fInfo = {};
 	struct stat fIdentity = {};
 	const char* fPath = nullptr;
+	std::vector<std::pair<int, std::string>> fWaveInfo;
 	// libsndfile could give 16-bit samples as floats too, but it then reads
 	// the file in small pieces, and the MP3 differs from what the lame
 	// program makes (the scaling to floats and back is not exact).

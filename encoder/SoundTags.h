@@ -1,9 +1,10 @@
 #pragma once
 
 // The text that a sound file carries about its sound (a WAV's INFO chunk,
-// FLAC and Ogg comments, an AIFF's name and author chunks), as libsndfile
-// reads it, in the fields that an MP3's tags have. Each is empty when the
-// file does not say; the text is UTF-8, or whatever bytes the file holds.
+// FLAC and Ogg comments, an AIFF's name and author chunks), as
+// SoundReader reads it, in the fields that an MP3's tags have. Each is empty when the
+// file does not say; the text is UTF-8, or, where the file's format says
+// it is UTF-8 and the file breaks that, whatever bytes the file holds.
 
 #include <string>
 

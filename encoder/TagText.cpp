@@ -7,9 +7,9 @@
 #include <locale.h>
 
 
-// The code points of utf8; false when it is not valid UTF-8 (a stray or
-// missing continuation byte, an overlong form, a surrogate, a value past
-// U+10FFFF).
+// The code points of utf8 up to the first sequence that is not valid
+// UTF-8 (a stray or missing continuation byte, an overlong form, a
+// surrogate, a value past U+10FFFF); false when there is one.
 static bool
 Decode(const std::string& utf8, std::vector<char32_t>* points)
 {
@@ -87,47 +87,56 @@ TransliterationLocale()
 }
 
 
+// text converted by the C library's converter to the character set to
+// (with //TRANSLIT) in the transliteration locale, the way the lame
+// program converts its arguments: up to the first sequence the converter
+// does not take for UTF-8, where it stops and keeps what it made. (Its
+// UTF-8 is a little wider than the standard's: a value past U+10FFFF
+// counts as a character, which it writes as "?".) False when there is
+// no such converter.
+static bool
+Convert(const std::string& text, const char* to, std::string* converted)
+{
+	converted->clear();
+	locale_t locale = TransliterationLocale();
+	if (locale == static_cast<locale_t>(0))
+		return false;
+	iconv_t converter = iconv_open(to, "UTF-8");
+	if (converter == reinterpret_cast<iconv_t>(-1)) {
+		freelocale(locale);
+		return false;
+	}
+	locale_t previous = uselocale(locale);
+	char* in = const_cast<char*>(text.data());
+	size_t inLeft = text.size();
+	while (inLeft > 0) {
+		// Most transliterations are a few characters ("EUR", "OE"),
+		// but some are words.
+		char out[256];
+		char* next = out;
+		size_t outLeft = sizeof out;
+		size_t result = iconv(converter, &in, &inLeft, &next, &outLeft);
+		converted->append(out, sizeof out - outLeft);
+		if (result == static_cast<size_t>(-1) && (errno != E2BIG || outLeft == sizeof out))
+			break;
+	}
+	uselocale(previous);
+	iconv_close(converter);
+	freelocale(locale);
+	return true;
+}
+
+
 std::string
 TagLatin1(const std::string& utf8)
 {
-	std::vector<char32_t> points;
-	if (!Decode(utf8, &points))
-		return std::string();
-
 	std::string latin1;
-	locale_t locale = TransliterationLocale();
-	iconv_t converter = locale != static_cast<locale_t>(0)
-		? iconv_open("ISO-8859-1//TRANSLIT", "UTF-8") : reinterpret_cast<iconv_t>(-1);
-	if (converter != reinterpret_cast<iconv_t>(-1)) {
-		locale_t previous = uselocale(locale);
-		char* in = const_cast<char*>(utf8.data());
-		size_t inLeft = utf8.size();
-		bool converted = true;
-		while (inLeft > 0) {
-			// Most transliterations are a few characters ("EUR", "OE"),
-			// but some are words.
-			char out[256];
-			char* next = out;
-			size_t outLeft = sizeof out;
-			size_t result = iconv(converter, &in, &inLeft, &next, &outLeft);
-			latin1.append(out, sizeof out - outLeft);
-			if (result == static_cast<size_t>(-1) && (errno != E2BIG || outLeft == sizeof out)) {
-				converted = false;
-				break;
-			}
-		}
-		uselocale(previous);
-		iconv_close(converter);
-		if (!converted)
-			converter = reinterpret_cast<iconv_t>(-1);
-	}
-	if (locale != static_cast<locale_t>(0))
-		freelocale(locale);
-	if (converter != reinterpret_cast<iconv_t>(-1))
+	if (Convert(utf8, "ISO-8859-1//TRANSLIT", &latin1))
 		return latin1;
 
 	// Without a converter, the characters Latin-1 has, "?" for the rest.
-	latin1.clear();
+	std::vector<char32_t> points;
+	Decode(utf8, &points);
 	for (char32_t point : points)
 		latin1 += point <= 0xFF ? static_cast<char>(point) : '?';
 	return latin1;
@@ -137,9 +146,19 @@ TagLatin1(const std::string& utf8)
 std::vector<unsigned short>
 TagUtf16(const std::string& utf8)
 {
+	std::vector<unsigned short> utf16 = { 0xFEFF };
+	std::string bytes;
+	if (Convert(utf8, "UTF-16LE//TRANSLIT", &bytes)) {
+		for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+			utf16.push_back(static_cast<unsigned short>(static_cast<unsigned char>(bytes[i])
+				| static_cast<unsigned char>(bytes[i + 1]) << 8));
+		}
+		utf16.push_back(0);
+		return utf16;
+	}
+
 	std::vector<char32_t> points;
 	Decode(utf8, &points);
-	std::vector<unsigned short> utf16 = { 0xFEFF };
 	for (char32_t point : points) {
 		if (point < 0x10000) {
 			utf16.push_back(static_cast<unsigned short>(point));

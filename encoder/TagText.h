@@ -11,12 +11,15 @@
 
 // text as valid UTF-8: as it is when it is, else read as Latin-1 (each
 // byte one character), which is what a WAV or AIFF that is not UTF-8
-// most likely holds. FLAC and Ogg comments are UTF-8 by definition.
+// most likely holds. (FLAC and Ogg comments are UTF-8 by definition,
+// and not for this to read otherwise.)
 std::string TagUtf8(const std::string& text);
 
 // utf8 in Latin-1, what Latin-1 lacks transliterated as the C library
 // does it ("€" becomes "EUR", "ł" becomes "l") and "?" where it knows no
-// likeness.
+// likeness. Where utf8 holds bytes that are not UTF-8, both this and
+// TagUtf16() end the text there, as the lame program does with such an
+// argument: "ab\xffcd" is "ab", and a text that starts with one is empty.
 std::string TagLatin1(const std::string& utf8);
 
 // utf8 in UTF-16, in this machine's byte order with a byte order mark

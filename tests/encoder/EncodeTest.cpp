@@ -328,4 +328,53 @@ TEST(EncodeHelp, HelpAndVersionDescribeTheProgramAndEncodeNothing)
 	EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{ "a.wav" }));
 }
 
+
+// Past "--" every word is a file name, the words that would ask for the
+// help, the version or an option included: the file is encoded (or, when
+// missing, reported), and nothing is printed in place of it. The names
+// are given bare, as a person in the file's folder types them, so that
+// they begin with the dash.
+TEST(EncodeHelp, WordsAfterTheEndOfOptionsAreFileNames)
+{
+	struct EndCase {
+		const char* file;
+		bool exists;
+		std::vector<std::string> options;	// before "--", which still count
+		int kbps;
+		std::vector<std::string> listing;	// the folder afterwards
+	};
+	const EndCase cases[] = {
+		{ "--help", true, {}, 128, { "--help", "--help.mp3" } },
+		{ "--version", true, { "-b", "64" }, 64, { "--version", "--version.mp3" } },
+		{ "-delete", true, { "-delete" }, 128, { "-delete.mp3" } },
+		{ "--help", false, {}, 0, {} },
+	};
+	for (const EndCase& c : cases) {
+		SCOPED_TRACE(std::string(c.file) + (c.exists ? "" : " (missing)"));
+		TempDir dir;
+		if (c.exists) {
+			ASSERT_TRUE(WriteTone(dir / c.file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 4410));
+		}
+		std::vector<std::string> arguments = c.options;
+		arguments.push_back("--");
+		arguments.push_back(c.file);
+		GogoOptions options;
+		options.folder = dir.Path();
+		GogoResult result = RunGogo(arguments, options);
+		EXPECT_EQ(result.out, "");
+		if (c.exists) {
+			EXPECT_EQ(result.status, 0) << result.err;
+			EXPECT_EQ(result.err, "");
+			Mp3Facts mp3 = InspectMp3(dir / (std::string(c.file) + ".mp3"));
+			EXPECT_EQ(mp3.problem, "");
+			EXPECT_EQ(mp3.kbps, c.kbps);
+			EXPECT_NEAR(double(mp3.decodedFrames), 4410.0, mp3.samplesPerFrame);
+		} else {
+			EXPECT_EQ(result.status, 1);
+			EXPECT_EQ(result.err, std::string("gogo: ") + c.file + ": file inesistente\n");
+		}
+		EXPECT_EQ(Listing(dir.Path()), c.listing);
+	}
+}
+
 }	// namespace

@@ -78,6 +78,8 @@ GogoProcess::Start(const std::vector<std::string>& arguments, const GogoOptions&
 			if (binary < 0)
 				_exit(127);
 		}
+		if (!options.folder.empty() && chdir(options.folder.c_str()) != 0)
+			_exit(127);
 		if (options.asNobody && getuid() == 0) {
 			if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
 				_exit(126);

@@ -33,6 +33,9 @@ struct GogoOptions {
 	std::string program;
 	// NAME=value entries added to the environment it inherits.
 	std::vector<std::string> environment;
+	// The folder it runs in, where a bare file name is looked for; the
+	// test's own when empty.
+	std::string folder;
 };
 
 class GogoProcess {

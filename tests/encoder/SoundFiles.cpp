@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,86 @@ bool
 WriteTone(const std::string& path, int format, int channels, int rate, sf_count_t frames)
 {
 	return WriteTaggedTone(path, format, channels, rate, frames, {});
+}
+
+
+static std::string
+Bytes(uint32_t value, int count, bool bigEndian)
+{
+	std::string bytes;
+	for (int i = 0; i < count; i++) {
+		int shift = 8 * (bigEndian ? count - 1 - i : i);
+		bytes += static_cast<char>(value >> shift & 0xFF);
+	}
+	return bytes;
+}
+
+
+bool
+AppendWaveInfo(const std::string& path,
+	const std::vector<std::pair<std::string, std::string>>& entries)
+{
+	std::string file = ReadFile(path);
+	if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0 || file.size() % 2 != 0)
+		return false;
+	std::string list = "INFO";
+	for (const auto& [key, value] : entries) {
+		std::string text = value + '\0';
+		list += key + Bytes(static_cast<uint32_t>(text.size()), 4, false) + text;
+		if (text.size() % 2 != 0)
+			list += '\0';
+	}
+	file += "LIST" + Bytes(static_cast<uint32_t>(list.size()), 4, false) + list;
+	file.replace(4, 4, Bytes(static_cast<uint32_t>(file.size() - 8), 4, false));
+	WriteFile(path, file);
+	return ReadFile(path) == file;
+}
+
+
+bool
+SetFlacComments(const std::string& path,
+	const std::vector<std::pair<std::string, std::string>>& comments)
+{
+	std::string file = ReadFile(path);
+	if (file.compare(0, 4, "fLaC") != 0)
+		return false;
+	// The metadata blocks: a byte of "last" flag and type, three of
+	// length, then the body; the stream information comes first.
+	std::vector<std::string> blocks;
+	size_t offset = 4;
+	for (bool last = false; !last;) {
+		if (offset + 4 > file.size())
+			return false;
+		unsigned char head = static_cast<unsigned char>(file[offset]);
+		size_t length = static_cast<unsigned char>(file[offset + 1]) << 16
+			| static_cast<unsigned char>(file[offset + 2]) << 8 | static_cast<unsigned char>(file[offset + 3]);
+		last = (head & 0x80) != 0;
+		if ((head & 0x7F) != 4)
+			blocks.push_back(file.substr(offset, 4 + length));
+		offset += 4 + length;
+	}
+	if (blocks.empty() || offset > file.size())
+		return false;
+
+	std::string vendor = "gogo tests";
+	std::string body = Bytes(static_cast<uint32_t>(vendor.size()), 4, false) + vendor
+		+ Bytes(static_cast<uint32_t>(comments.size()), 4, false);
+	for (const auto& [key, value] : comments) {
+		std::string entry = key + "=" + value;
+		body += Bytes(static_cast<uint32_t>(entry.size()), 4, false) + entry;
+	}
+	blocks.insert(blocks.begin() + 1, std::string(1, '\x04') + Bytes(static_cast<uint32_t>(body.size()), 3, true)
+		+ body);
+
+	std::string rewritten = "fLaC";
+	for (size_t i = 0; i < blocks.size(); i++) {
+		std::string block = blocks[i];
+		block[0] = static_cast<char>((block[0] & 0x7F) | (i + 1 == blocks.size() ? 0x80 : 0));
+		rewritten += block;
+	}
+	rewritten += file.substr(offset);
+	WriteFile(path, rewritten);
+	return ReadFile(path) == rewritten;
 }
 
 

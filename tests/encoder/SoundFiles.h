@@ -22,6 +22,17 @@ bool WriteTaggedTone(const std::string& path, int format, int channels, int rate
 bool WriteSamples(const std::string& path, int format, int channels, int rate,
 	const std::vector<float>& interleaved);
 
+// Text tags as bytes that libsndfile's writer cannot make: the entries,
+// (key, bytes), of a LIST INFO chunk appended to a WAV (each value given
+// a NUL after it, as writers end them), or the comments ("KEY=bytes") of
+// a FLAC file, which take the place of the ones it has. Each value is
+// written as it is, of whatever length, NULs and bytes that are not
+// UTF-8 included.
+bool AppendWaveInfo(const std::string& path,
+	const std::vector<std::pair<std::string, std::string>>& entries);
+bool SetFlacComments(const std::string& path,
+	const std::vector<std::pair<std::string, std::string>>& comments);
+
 struct Mp3Facts {
 	std::string problem;		// empty when the file is a sound CBR MP3
 	int channels = 0;			// from the headers

@@ -54,7 +54,38 @@ TrailingTag(const std::string& mp3)
 }
 
 
+// The frames of a version 2.3 tag, (ID, contents), in their order.
+std::vector<std::pair<std::string, std::string>>
+Frames(const std::string& tag)
+{
+	std::vector<std::pair<std::string, std::string>> frames;
+	size_t offset = 10;
+	while (offset + 10 <= tag.size() && tag[offset] != '\0') {
+		size_t size = 0;
+		for (size_t i = offset + 4; i < offset + 8; i++)
+			size = size << 8 | static_cast<unsigned char>(tag[i]);
+		frames.emplace_back(tag.substr(offset, 4), tag.substr(offset + 10, size));
+		offset += 10 + size;
+	}
+	return frames;
+}
+
+
 const char kBeyondLatin1[] = "Заголовок € ł “x” 😀";
+
+std::string
+Repeated(const std::string& text, size_t times)
+{
+	std::string all;
+	for (size_t i = 0; i < times; i++)
+		all += text;
+	return all;
+}
+
+// Far past the 2 KB at which libsndfile's reader gives up on an INFO
+// list, and still short of the 128 KiB that one argument can hold.
+const std::string kLongTitle = Repeated("Un titolo è lungo, ", 5000);
+const std::string kLongComment = Repeated("Note di copertina. ", 300);
 
 struct TagCase {
 	const char* name;
@@ -71,6 +102,9 @@ struct TagCase {
 	// Lossy sound reaches gogo as floats and the lame program as 16-bit
 	// samples, so only the tags are the same.
 	bool wholeFile;
+	// Entries written as bytes, for what libsndfile's writer cannot make:
+	// a WAV's INFO entries, or a FLAC's comments in place of its own.
+	std::vector<std::pair<std::string, std::string>> raw = {};
 };
 
 void PrintTo(const TagCase& c, std::ostream* out) { *out << c.name; }
@@ -92,6 +126,10 @@ TEST_P(TagTest, TagsAreTheLamePrograms)
 				word = input;
 		}
 		RunTool(tool);
+	}
+	if (!c.raw.empty()) {
+		ASSERT_TRUE((c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? SetFlacComments(input, c.raw)
+			: AppendWaveInfo(input, c.raw));
 	}
 	ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
 	GogoResult result = RunGogo({ "-o", dir / "out", input });
@@ -126,12 +164,15 @@ TEST_P(TagTest, TagsAreTheLamePrograms)
 	EXPECT_TRUE(mp3.infoTag);
 	EXPECT_NEAR(double(mp3.decodedFrames), rate * 1.5, mp3.samplesPerFrame);
 
+	if (c.shown.empty())
+		return;
 	std::string listed = RunTool({ "id3v2", "-l", mp3Path }).out;
 	for (const std::string& text : c.shown)
 		EXPECT_NE(listed.find(text), std::string::npos) << text << " is not in:\n" << listed;
 }
 
 constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kFlac16 = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 
 INSTANTIATE_TEST_SUITE_P(Sources, TagTest, testing::Values(
 	// Every field of an INFO chunk; a title in Latin-1 bytes, as old
@@ -186,7 +227,102 @@ INSTANTIATE_TEST_SUITE_P(Sources, TagTest, testing::Values(
 		{},
 		{ "--ta", "Qualcuno" },
 		{ "TPE1 (Lead performer(s)/Soloist(s)): Qualcuno" },
-		true }),
+		true },
+	// Text that its format defines as UTF-8 but that is not is given on
+	// as the bytes it is, as to the lame program, which ends it at the
+	// first sequence that is not UTF-8 (an overlong NUL is one): a title
+	// that starts with one is empty, in both tags.
+	TagCase{ "FlacTextNotUtf8", "a.flac", kFlac16, {}, {},
+		{ "--tt", "\xff\xfe\xc3\x28", "--ta", "Artista", "--tl", "a\xc0\x80" "b" },
+		{ "TPE1 (Lead performer(s)/Soloist(s)): Artista", "TALB (Album/Movie/Show title): a\n" },
+		true,
+		{ { "TITLE", "\xff\xfe\xc3\x28" }, { "ARTIST", "Artista" }, { "ALBUM", "a\xc0\x80" "b" } } },
+	// Ended midway: by a stray byte, after a transliterated character, by
+	// a surrogate, by a sequence cut short at the end. A value past
+	// U+10FFFF the C library's converter takes for a character of its
+	// own, written "?", and goes on.
+	TagCase{ "OggTextNotUtf8Midway", "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+		{ { SF_STR_TITLE, "ab\xff" "cd" }, { SF_STR_ARTIST, "x€\xc3\x28y" },
+			{ SF_STR_ALBUM, "a\xed\xa0\x80" "b" }, { SF_STR_GENRE, "Jazz\xc3" },
+			{ SF_STR_COMMENT, "a\xf4\x90\x80\x80" "b" } },
+		{},
+		{ "--tt", "ab\xff" "cd", "--ta", "x€\xc3\x28y", "--tl", "a\xed\xa0\x80" "b", "--tg", "Jazz\xc3",
+			"--tc", "a\xf4\x90\x80\x80" "b" },
+		{ "TIT2 (Title/songname/content description): ab\n", "TPE1 (Lead performer(s)/Soloist(s)): x€\n",
+			"COMM (Comments): ()[eng]: a?b" },
+		false },
+	// An INFO value ends at its first NUL, by that format's definition;
+	// what writers leave behind it is no text. Nor can the lame program
+	// be given a NUL: an argument reaches it cut at its first one, so the
+	// title it is given is "ab". FLAC comments come through libsndfile,
+	// which ends them there too.
+	TagCase{ "WavInfoNul", "a.wav", kWav16, {}, {},
+		{ "--tt", "ab", "--ta", "Artista", "--tc", "nota" },
+		{ "TIT2 (Title/songname/content description): ab\n",
+			"COMM (Comments): ()[eng]: nota\n" },
+		true,
+		{ { "INAM", std::string("ab\0cd", 5) }, { "IART", "Artista" },
+			{ "ICMT", std::string("nota\0\0\0\x01resto", 13) } } },
+	TagCase{ "FlacCommentNul", "a.flac", kFlac16, {}, {},
+		{ "--tt", "ab", "--ta", "Artista" },
+		{ "TIT2 (Title/songname/content description): ab\n" },
+		true,
+		{ { "TITLE", std::string("ab\0cd", 5) }, { "ARTIST", "Artista" } } },
+	// Long values, and the ones after them, are all kept. (id3v2 cannot
+	// read frames of that size back.)
+	TagCase{ "WavInfoLongValues", "a.wav", kWav16, {}, {},
+		{ "--tt", kLongTitle, "--ta", "Artista", "--tl", "Album", "--tc", kLongComment },
+		{},
+		true,
+		{ { "ICMT", kLongComment }, { "INAM", kLongTitle }, { "IART", "Artista" }, { "IPRD", "Album" } } }),
 	[](const testing::TestParamInfo<TagCase>& info) { return std::string(info.param.name); });
+
+
+// A title longer than the system passes in one argument (128 KiB) cannot
+// be given to the lame program at all; gogo keeps it whole, as the
+// library's tag calls take it. The MP3 is the one that program makes for
+// the same tags with the title cut to what an argument holds, but for
+// the title's frame, which holds all of it.
+TEST(TagLength, TitleLongerThanAnArgumentIsKeptWhole)
+{
+	TempDir dir;
+	const std::string piece = "Un titolo è lungo, ";
+	const size_t pieces = 200000 / piece.size() + 1;
+	const size_t piecesGiven = 100000 / piece.size();
+	ASSERT_TRUE(WriteTone(dir / "a.wav", kWav16, 2, 44100, 44100));
+	ASSERT_TRUE(AppendWaveInfo(dir / "a.wav",
+		{ { "INAM", Repeated(piece, pieces) }, { "IART", "Artista" }, { "ICMT", "Nota" } }));
+	ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+	GogoResult result = RunGogo({ "-o", dir / "out", dir / "a.wav" });
+	ASSERT_EQ(result.status, 0) << result.err;
+	RunTool({ "lame", "--quiet", "--noreplaygain", "-b", "128", "--tt", Repeated(piece, piecesGiven),
+		"--ta", "Artista", "--tc", "Nota", dir / "a.wav", dir / "lame.mp3" });
+
+	std::string ours = ReadFile(dir / "out/a.mp3");
+	std::string theirs = ReadFile(dir / "lame.mp3");
+	std::string ourTag = LeadingTag(ours);
+	std::string theirTag = LeadingTag(theirs);
+	ASSERT_NE(theirTag, "");
+	EXPECT_TRUE(ours.substr(ourTag.size()) == theirs.substr(theirTag.size()))
+		<< "the sound or the ID3v1 tags differ";
+	EXPECT_EQ(ourTag.substr(0, 6), theirTag.substr(0, 6));
+
+	// Each piece of the title takes the same bytes in UTF-16, after the
+	// frame's encoding byte and byte order mark.
+	auto want = Frames(theirTag);
+	for (auto& [id, contents] : want) {
+		if (id != "TIT2")
+			continue;
+		ASSERT_EQ((contents.size() - 3) % piecesGiven, 0u);
+		contents = contents.substr(0, 3)
+			+ Repeated(contents.substr(3, (contents.size() - 3) / piecesGiven), pieces);
+	}
+	auto got = Frames(ourTag);
+	ASSERT_EQ(got.size(), want.size());
+	for (size_t i = 0; i < got.size(); i++) {
+		EXPECT_EQ(got[i].first, want[i].first);
+		EXPECT_TRUE(got[i].second == want[i].second) << "the " << want[i].first << " frames differ";
+	}
+}
 
 }	// namespace
