@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/TerminalRun.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -8,11 +10,25 @@ namespace {
 const char kUsage[] = "Uso: Pendrel [--help] [--version] [--] [FILE...]\n";
 
 const char kHelp[] =
-	"Raccoglie file audio in una lista e li codifica in MP3 con gogo, uno dopo\n"
-	"l'altro, nell'ordine della lista.\n"
+	"     Pendrel --codifica LISTA [-b KBPS] [-m m|s|j] [-o CARTELLA] [-nopsy]\n"
+	"                              [-delete] [-j N]\n"
+	"\n"
+	"Raccoglie file audio in una lista e li codifica in MP3 con gogo,\n"
+	"nell'ordine della lista: uno dopo l'altro, o più insieme se lo si sceglie.\n"
 	"\n"
 	"  FILE       una lista salvata da Pendrel si apre come lista; gli altri\n"
 	"             file si aggiungono alla lista\n"
+	"  --codifica LISTA\n"
+	"             codifica i file della lista senza finestra, da un terminale:\n"
+	"             una riga per file, poi i file non riusciti con il motivo;\n"
+	"             esce con 0 se tutti sono stati codificati, 1 se no, 2 per un\n"
+	"             errore nella riga di comando. Le opzioni sono quelle di gogo:\n"
+	"    -b KBPS      bit rate (32 ... 320)\n"
+	"    -m m|s|j     monofonico, stereo, joint stereo\n"
+	"    -o CARTELLA  dove vanno gli MP3 (altrimenti accanto a ogni file)\n"
+	"    -nopsy       senza modello psicoacustico\n"
+	"    -delete      elimina ogni file dopo la codifica\n"
+	"    -j N         N codifiche contemporanee (altrimenti come nelle opzioni)\n"
 	"  --help     mostra questo aiuto ed esce\n"
 	"  --version  mostra la versione ed esce\n"
 	"  --         ciò che segue è un nome di file, anche se comincia con \"-\"\n"
@@ -32,6 +48,10 @@ answer_command_line(int argc, const char* const* argv, int* status)
 			fputs(kUsage, stdout);
 			fputs(kHelp, stdout);
 			*status = 0;
+			return true;
+		}
+		if (strcmp(word, "--codifica") == 0) {
+			*status = run_in_terminal(argc - i - 1, argv + i + 1);
 			return true;
 		}
 		if (strcmp(word, "--version") == 0) {

@@ -27,7 +27,7 @@ RunReport::SortByIndex()
 }
 
 std::string
-RunReport::Text(int32 total) const
+RunReport::Text(int32 total, int32 shown) const
 {
 	char heading[128];
 	const int32 failed = int32(fFailures.size());
@@ -38,10 +38,10 @@ RunReport::Text(int32 total) const
 			int(failed), int(total));
 	}
 	std::string text = std::string(heading) + "\n";
-	for (int32 i = 0; i < failed && i < kShownFailures; i++)
+	for (int32 i = 0; i < failed && i < shown; i++)
 		text += "\n" + fFailures[i].path + ": " + fFailures[i].reason;
-	if (failed > kShownFailures)
-		text += "\ne altri " + std::to_string(failed - kShownFailures);
+	if (failed > shown)
+		text += "\ne altri " + std::to_string(failed - shown);
 	return text;
 }
 

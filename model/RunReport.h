@@ -7,6 +7,7 @@
 
 #include <SupportDefs.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ public:
 	void SortByIndex();
 
 	// The alert's text: how many of the run's total files failed, then
-	// each failed file with its reason, at most kShownFailures of them.
-	std::string Text(int32 total) const;
+	// each failed file with its reason, at most shown of them.
+	std::string Text(int32 total, int32 shown = kShownFailures) const;
 
 	// Whether the roster's quit notice tells of a failed encoder: one that
 	// a signal ended or that exited with a status other than 0. An end
@@ -41,6 +42,7 @@ public:
 		const std::string& path);
 
 	static constexpr int32 kShownFailures = 10;
+	static constexpr int32 kEveryFailure = INT32_MAX;
 
 private:
 	std::vector<FailedFile> fFailures;
