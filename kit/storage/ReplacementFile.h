@@ -16,16 +16,20 @@
 // file has a hidden name from the start, ".NAME.kit-replacing-XXXXXX".
 // Its owner holds a lock on it for as long as it lives, and SetTo removes
 // every such file of its folder whose owner is gone, so a killed process
-// leaves nothing that the next save there does not clear.
+// leaves nothing that the next save there does not clear. A folder that
+// may be written to but not read serves.
 //
-// The replaced file's permission bits, and its group where the user may
-// set it, carry over to the new one. A file the user may not write is
-// refused (B_PERMISSION_DENIED), as a save that opens it for writing is,
-// even where the folder would allow a rename over it. When the folder
-// takes no new file but the file at the path exists and may be written,
-// it is written in place as a plain save does: emptied at SetTo, written,
-// and synced by Commit. The old contents are gone in that case from SetTo
-// on.
+// The replaced file's permission bits (the set-ID bits too), its owner
+// where the user may give it away (as root) and its group where the user
+// may set it carry over to the new one; where the group cannot, its
+// rights become the others', so that the group the new file has gains
+// nothing. The new file is private until then. A file the user may not
+// write is refused (B_PERMISSION_DENIED), as a save that opens it for
+// writing is, even where the folder would allow a rename over it. When
+// the folder takes no new file but the file at the path exists and may be
+// written, it is written in place as a plain save does: emptied at SetTo,
+// written, and synced by Commit. The old contents are gone in that case
+// from SetTo on.
 //
 // A link at the path is followed: the file it names is replaced and the
 // link stays. Attributes (a type through BNodeInfo) may be set on the new
@@ -35,8 +39,6 @@
 // two threads at once.
 
 #include <File.h>
-
-#include <string>
 
 class BReplacementFile : public BFile {
 public:
@@ -74,27 +76,20 @@ public:
 private:
 	enum replacing_mode {
 		kNotReplacing,
-		kUnnamed,		// an O_TMPFILE file, named at Commit
-		kHidden,		// a hidden name from the start
+		kReplacing,		// a new file, put in place at Commit
 		kInPlace		// the target itself, emptied
 	};
+	class Replacement;
 
 	status_t _Prepare(const char* path);
 	status_t _OpenNew();
 	status_t _OpenInPlace();
 	status_t _Refuse(status_t status);
-	status_t _NameUnnamed();
 	void _NoteWrite(ssize_t written, size_t size);
 	void _Discard();
-	std::string _HiddenName() const;
-	void _RemoveAbandoned() const;
 
 	replacing_mode fReplacing;
-	int fFolder;				// the target's folder, open; -1 when none
-	std::string fLeaf;			// the target's name in it
-	std::string fHidden;		// the new file's hidden name, while it has one
+	Replacement* fReplacement;	// the target's folder and the new file
 	bool fReplacesOld;			// a file is there to replace
-	mode_t fOldPermissions;
-	gid_t fOldGroup;
 	status_t fWriteStatus;		// the first write's failure, or B_OK
 };

@@ -482,6 +482,41 @@ TEST(ReplaceOutput, KeepsTheReplacedFilesPermissionsOwnerAndGroup)
 }
 
 
+// Where the output has its hidden name from the start, anyone the folder
+// lets in could open it while it is written: one that is to replace a
+// private MP3 is private until it takes the old one's place.
+TEST(ReplaceOutput, AHiddenReplacementOfAPrivateFileIsPrivateWhileItIsWritten)
+{
+	if (!CanFilterSystemCalls())
+		GTEST_SKIP() << "cannot take unnamed files away from gogo here";
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100 * 60));
+	WriteFile(dir / "song.mp3", "the older song.mp3");
+	ASSERT_EQ(chmod((dir / "song.mp3").c_str(), 0600), 0);
+	GogoOptions named;
+	named.withoutUnnamedFiles = true;
+	GogoProcess gogo;
+	ASSERT_TRUE(gogo.Start({ dir / "song.wav" }, named));
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	std::string hidden;
+	while (hidden.empty()) {
+		ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "gogo never made its output";
+		for (const std::string& made : TemporaryFiles(dir.Path(), "song.mp3")) {
+			if (LockedByItsOwner(dir / made))
+				hidden = made;
+		}
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	}
+	struct stat st;
+	ASSERT_EQ(stat((dir / hidden).c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+	ASSERT_EQ(ReadFile(dir / "song.mp3"), "the older song.mp3")
+		<< "gogo finished before it could be looked at; the test needs a longer input";
+	kill(gogo.Pid(), SIGKILL);
+	gogo.Wait();
+}
+
+
 // A user who may not give the new file the old one's group keeps what
 // the others may do and takes from the group what the others may not:
 // the group the file now has must not gain by the replacement.

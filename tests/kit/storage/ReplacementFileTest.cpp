@@ -1,8 +1,8 @@
 // BReplacementFile on real files: a replacement keeps the old file whole
-// until Commit and carries its permissions over, a link stays a link, a
-// user is refused what a plain save would refuse, a process killed at any
-// moment leaves nothing behind, and a full disk fails the save and keeps
-// the old file. Each runs with unnamed files and with hidden names from the
+// until Commit and carries its permissions, owner and group over, a link
+// stays a link, a user is refused what a plain save would refuse, a
+// process killed at any moment leaves nothing behind, and a full disk
+// fails the save and keeps the old file. Each runs with unnamed files and with hidden names from the
 // start, as on a file system without unnamed files.
 
 #include <NodeInfo.h>
@@ -233,6 +233,74 @@ TEST_P(ReplacementFileTest, AUserIsRefusedWhatAPlainSaveWouldBeRefused)
 	EXPECT_EQ(inode_of(closed + "/writable"), writable);
 	EXPECT_EQ(entries_of(open), std::vector<std::string>{"read-only"});
 	EXPECT_EQ(entries_of(closed), std::vector<std::string>{"writable"});
+}
+
+// Root's save keeps the list its owner's and group's. A user who may not
+// give the new list the old one's group keeps what the others may do and
+// takes from the group what the others may not: the group the list now
+// has must not gain by the save.
+TEST_P(ReplacementFileTest, KeepsTheOwnerAndGivesAGroupThatCannotBeKeptNoMore)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "needs root, to give the list an owner and a group of another";
+	ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+	const std::string list = folder + "/list";
+	write_text(list, "old list");
+	ASSERT_EQ(chown(list.c_str(), 65534, 12345), 0);
+	ASSERT_EQ(chmod(list.c_str(), 0640), 0);
+	ASSERT_EQ(save(list, "root's list"), B_OK);
+	struct stat st;
+	ASSERT_EQ(stat(list.c_str(), &st), 0);
+	EXPECT_EQ(st.st_uid, 65534u);
+	EXPECT_EQ(st.st_gid, 12345u);
+	EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+
+	struct Case {
+		mode_t old;
+		mode_t want;
+	};
+	for (Case c : {Case{0660, 0600}, Case{0674, 0644}, Case{0750, 0700}}) {
+		SCOPED_TRACE(testing::Message() << std::oct << c.old);
+		ASSERT_EQ(chown(list.c_str(), 65534, 12345), 0);
+		ASSERT_EQ(chmod(list.c_str(), c.old), 0);
+		int code = as_nobody([&]() { return save(list, "nobody's list") == B_OK ? 0 : 1; });
+		ASSERT_NE(code, 100) << "could not become nobody";
+		EXPECT_EQ(code, 0);
+		EXPECT_EQ(read_text(list), "nobody's list");
+		ASSERT_EQ(stat(list.c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 07777, c.want);
+		EXPECT_EQ(st.st_uid, 65534u);
+		EXPECT_NE(st.st_gid, 12345u);
+	}
+	EXPECT_EQ(entries_of(folder), std::vector<std::string>{"list"});
+}
+
+// A folder that may be written to but not read (a drop box, mode 0333)
+// takes new lists and replacements alike.
+TEST_P(ReplacementFileTest, SavesIntoAFolderThatMayBeWrittenButNotRead)
+{
+	ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+	const std::string drop = folder + "/drop";
+	ASSERT_EQ(mkdir(drop.c_str(), 0755), 0);
+	write_text(drop + "/list", "old list");
+	if (geteuid() == 0) {
+		ASSERT_EQ(chown((drop + "/list").c_str(), 65534, 65534), 0);
+	}
+	ASSERT_EQ(chmod(drop.c_str(), 0333), 0);
+
+	int code = as_nobody([&]() {
+		if (save(drop + "/list", "new list") != B_OK)
+			return 1;
+		if (save(drop + "/fresh", "fresh list") != B_OK)
+			return 2;
+		return 0;
+	});
+	ASSERT_NE(code, 100) << "could not become nobody";
+	EXPECT_EQ(code, 0);
+	ASSERT_EQ(chmod(drop.c_str(), 0755), 0);
+	EXPECT_EQ(read_text(drop + "/list"), "new list");
+	EXPECT_EQ(read_text(drop + "/fresh"), "fresh list");
+	EXPECT_EQ(entries_of(drop), (std::vector<std::string>{"fresh", "list"}));
 }
 
 // A saving process killed at random moments, many times over: the list is

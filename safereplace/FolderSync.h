@@ -1,10 +1,10 @@
 #pragma once
 
-// Syncs a folder that gogo holds open only as a path (O_PATH), which is
-// all that making, renaming and removing files in it need, and which a
-// folder that may be written to but not read (mode 0333) allows. Such a
-// folder cannot be opened to be synced; then the whole file system is
-// synced instead, through a file open on it, where there is one.
+// Syncs a folder that is held open only as a path (O_PATH), which is all
+// that making, renaming and removing files in it need, and which a folder
+// that may be written to but not read (mode 0333) allows. Such a folder
+// cannot be opened to be synced; then the whole file system is synced
+// instead, through a file open on it, where there is one.
 //
 // Made before the work whose result is to be synced (the file may be
 // closed by then), Sync() called after it.
