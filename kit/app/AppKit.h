@@ -10,5 +10,6 @@
 #include <Invoker.h>
 #include <Looper.h>
 #include <Message.h>
+#include <MessageRunner.h>
 #include <Messenger.h>
 #include <Roster.h>

@@ -101,6 +101,9 @@ public:
 	bool operator!=(const BEntry& other) const;
 
 private:
+	// A folder's listing makes its entries from what it knows already.
+	friend class BDirectory;
+
 	// The entry's full path; the root is "/".
 	std::string _FullPath() const;
 	status_t _SetResolved(const std::string& absolute, bool traverse);

@@ -82,9 +82,11 @@ private:
 	status_t _SetMode(mode_t mode) override;
 	status_t _SetOwnership(uid_t owner, gid_t group) override;
 
+	friend class BDirectory;
 	friend class BFile;
 	friend class BNodeInfo;
 	friend class BReplacementFile;
+	friend class BSymLink;
 
 	// Opens the node at path for its attributes (see above) and takes the
 	// descriptor; returns and keeps the status.

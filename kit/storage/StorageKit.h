@@ -5,7 +5,9 @@
 
 #include <AppFileInfo.h>
 #include <DataIO.h>
+#include <Directory.h>
 #include <Entry.h>
+#include <EntryList.h>
 #include <File.h>
 #include <FilePanel.h>
 #include <FindDirectory.h>
@@ -16,3 +18,4 @@
 #include <Path.h>
 #include <Resources.h>
 #include <StorageDefs.h>
+#include <SymLink.h>

@@ -82,13 +82,8 @@ enum file_panel_button {
 	B_DEFAULT_BUTTON
 };
 
-// The kinds of entries a panel lets a person choose.
-enum node_flavor {
-	B_FILE_NODE = 0x01,
-	B_SYMLINK_NODE = 0x02,
-	B_DIRECTORY_NODE = 0x04,
-	B_ANY_NODE = 0x07
-};
+// The kinds of entries a panel lets a person choose are node_flavor's
+// (<StorageDefs.h>, which <Entry.h> brings).
 
 // Decides which entries a panel shows. Called on the panel's thread for each
 // entry of a folder as it is read; the node is open on the entry, the stat
