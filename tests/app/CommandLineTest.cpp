@@ -272,11 +272,11 @@ TEST_F(TerminalRunTest, GnuParallelRunsTheSplitListAsTheManualPageShows)
 	for (int i = 1; i <= 9; i++)
 		entries.push_back(fTemp / ("musica/" + std::to_string(i) + ".wav"));
 	std::string list = MakeList("grande.prl", entries);
-	const std::string split = "cd " + fTemp.Path() + " && grep -v '^#' grande.prl | split -n r/3 "
-		"--additional-suffix=.prl - parte-";
+	const std::string split = "cd " + fTemp.Path() + " && grep -v '^#' grande.prl | split -d "
+		"-n r/3 --additional-suffix=.prl - parte-";
 	ASSERT_EQ(system(split.c_str()), 0);
 	std::vector<std::string> parts;
-	for (const char* name : {"parte-aa.prl", "parte-ab.prl", "parte-ac.prl"}) {
+	for (const char* name : {"parte-00.prl", "parte-01.prl", "parte-02.prl"}) {
 		ASSERT_TRUE(fs::exists(fTemp / name)) << name;
 		parts.push_back(fTemp / name);
 	}
