@@ -257,6 +257,20 @@ BAlert::Shortcut(int32 index) const
 	return 0;
 }
 
+// The button that Escape presses: the one the program gave Escape, else
+// the only one, whose press only says that the text was read. An alert
+// of several buttons without one has no answer that Escape could stand
+// for.
+int32
+BAlert::_EscapeIndex() const
+{
+	for (int32 i = 0; i < fButtonCount; i++) {
+		if (fShortcuts[i] == B_ESCAPE)
+			return i;
+	}
+	return fButtonCount == 1 ? 0 : -1;
+}
+
 BButton*
 BAlert::ButtonAt(int32 index) const
 {
@@ -375,13 +389,20 @@ BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 		if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
 				&& bytes[0] != '\0' && bytes[1] == '\0') {
 			int key = std::tolower(static_cast<unsigned char>(bytes[0]));
-			for (int32 i = 0; i < fButtonCount; i++) {
+			int32 pressed = -1;
+			for (int32 i = 0; i < fButtonCount && pressed < 0; i++) {
 				if (fShortcuts[i] != 0
 						&& std::tolower(static_cast<unsigned char>(fShortcuts[i])) == key
-						&& fButtons[i]->IsEnabled()) {
-					fButtons[i]->Invoke();
-					return;
-				}
+						&& fButtons[i]->IsEnabled())
+					pressed = i;
+			}
+			// Escape presses the only button even when no shortcut says so.
+			int32 escape = key == B_ESCAPE ? _EscapeIndex() : -1;
+			if (pressed < 0 && escape >= 0 && fButtons[escape]->IsEnabled())
+				pressed = escape;
+			if (pressed >= 0) {
+				fButtons[pressed]->Invoke();
+				return;
 			}
 		}
 	}

@@ -24,7 +24,10 @@
 // the button's index, and the alert deletes the invoker.
 //
 // SetShortcut(index, key) lets a key press a button, whatever has the
-// focus; SetShortcut(cancelIndex, B_ESCAPE) is the usual use.
+// focus; SetShortcut(cancelIndex, B_ESCAPE) is the usual use and makes
+// that button the escape button. Escape presses the only button of an
+// alert of one (it only says that the text was read), and does nothing in
+// an alert of several buttons none of which the program gave Escape.
 //
 // The alert's views, for the robot and for programs that adjust them:
 // ButtonAt(), TextView(), and the kit's additions CountButtons() and
@@ -92,6 +95,7 @@ private:
 	void _Init(const char* text, const char* const labels[kMaxButtons], button_width width,
 		button_spacing spacing, alert_type type);
 	void _Finish(int32 index);
+	int32 _EscapeIndex() const;
 	void _ShowAndLetGo();
 
 	BButton* fButtons[kMaxButtons];
