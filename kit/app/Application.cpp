@@ -6,6 +6,7 @@
 #include <Roster.h>
 #include <private/app/DesktopRegistration.h>
 #include <private/app/MessagingPrivate.h>
+#include <private/app/QuitRequests.h>
 #include <private/app/QuitSignalRelay.h>
 #include <private/app/WindowList.h>
 #include <private/interface/TextEngine.h>
@@ -287,15 +288,21 @@ BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_PULSE:
 			Pulse();
 			break;
-		case BPrivate::kQuitRequestedBySignal:
+		case BPrivate::kQuitRequestedBySignal: {
 			// As the loop handles B_QUIT_REQUESTED; after a no, the next
 			// signal asks again.
 			message->what = B_QUIT_REQUESTED;
-			if (QuitRequested())
+			bool quit;
+			{
+				BPrivate::AskingToQuit asking(this);
+				quit = QuitRequested();
+			}
+			if (quit)
 				Quit();
 			else
 				BPrivate::quit_signal_refused();
 			break;
+		}
 		default:
 			BLooper::DispatchMessage(message, handler);
 			break;

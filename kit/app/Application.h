@@ -30,7 +30,9 @@
 // private/app/QuitSignalRelay.h). A display that goes away under the
 // program (its X server ended) sends B_QUIT_REQUESTED as well: the
 // program can no longer be reached, and quits as it would at the user's
-// request (see server/DisplayServer.h).
+// request (see server/DisplayServer.h). Before any of these quit requests is answered,
+// the alerts that wait in BAlert::Go() are answered as their escape button
+// would be (Alert.h), so that no window's thread is held when it is asked.
 
 #include <Looper.h>
 #include <Messenger.h>

@@ -1,5 +1,6 @@
 #include "Alert.h"
 
+#include <private/app/QuitRequests.h>
 #include <private/interface/AlertIcon.h>
 #include <private/interface/ControlLook.h>
 
@@ -7,6 +8,7 @@
 #include <Button.h>
 #include <Invoker.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Screen.h>
 #include <TextView.h>
 
@@ -300,6 +302,12 @@ BAlert::Type() const
 int32
 BAlert::Go()
 {
+	BPrivate::WaitingAlert waiting{BMessenger(this)};
+	if (waiting.AnswerAtOnce()) {
+		int32 answer = _EscapeIndex();
+		Quit();
+		return answer;
+	}
 	int32 result = -1;
 	sem_id sem = create_sem(0, "alert");
 	if (sem < 0) {
@@ -376,6 +384,13 @@ BAlert::MessageReceived(BMessage* message)
 		int32 which;
 		if (message->FindInt32("which", &which) == B_OK && which >= 0 && which < fButtonCount)
 			_Finish(which);
+		return;
+	}
+	if (message->what == BPrivate::kAnswerAlertForQuit) {
+		// Only Go() waits; an alert of Go(BInvoker*) is asked to quit as
+		// any window is.
+		if (fResultSem >= 0)
+			_Finish(_EscapeIndex());
 		return;
 	}
 	BWindow::MessageReceived(message);

@@ -1,5 +1,5 @@
 // Alerts answered without a click: Escape, and a quit request that comes
-// while a thread waits in Go().
+// while threads wait in Go().
 
 #include "InterfaceTestSupport.h"
 
@@ -7,6 +7,7 @@
 #include <Application.h>
 #include <Button.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,19 +17,56 @@ namespace {
 
 const uint32 kRaise = 'TRAI';
 
-// A window that, told to, raises alerts one after the other on its own
-// thread with Go() and notes what each returned, as the program's
-// windows do. Its QuitRequested() notes that it ran (where the program
-// writes its settings) and may ask a question of its own first.
+// What the windows and the application did, in order, across threads.
+class Notes {
+public:
+	static void Add(const std::string& note)
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		sNotes.push_back(note);
+	}
+	static std::vector<std::string> All()
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		return sNotes;
+	}
+	static void Forget()
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		sNotes.clear();
+	}
+	// The notes that start with the prefix, in order.
+	static std::vector<std::string> Starting(const std::string& prefix)
+	{
+		std::vector<std::string> matching;
+		for (const std::string& note : All()) {
+			if (note.compare(0, prefix.size(), prefix) == 0)
+				matching.push_back(note);
+		}
+		return matching;
+	}
+
+private:
+	static std::mutex sLock;
+	static std::vector<std::string> sNotes;
+};
+
+std::mutex Notes::sLock;
+std::vector<std::string> Notes::sNotes;
+
+using Maker = std::function<BAlert*()>;
+
+// A window that, told to, raises its alerts one after the other on its own
+// thread with Go() and notes what each returned, as the program's windows
+// do. Its QuitRequested() notes that it ran (where the program writes its
+// settings), after a question of its own when it has one.
 class Asker : public BWindow {
 public:
-	using Maker = std::function<BAlert*()>;
-
-	explicit Asker(std::vector<Maker> makers, Maker onQuit = {})
+	explicit Asker(std::vector<Maker> makers, Maker question = {})
 		:
 		BWindow(BRect(100, 100, 399, 299), "Asker", B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS),
 		fMakers(std::move(makers)),
-		fOnQuit(std::move(onQuit))
+		fQuestion(std::move(question))
 	{
 	}
 
@@ -39,43 +77,56 @@ public:
 			return;
 		}
 		for (const Maker& make : fMakers)
-			Note("go " + std::to_string(make()->Go()));
+			Notes::Add("window go " + std::to_string(make()->Go()));
 	}
 
 	bool QuitRequested() override
 	{
-		if (fOnQuit)
-			Note("quit question " + std::to_string(fOnQuit()->Go()));
-		Note("quit requested");
+		if (fQuestion)
+			Notes::Add("window question " + std::to_string(fQuestion()->Go()));
+		Notes::Add("window quit");
 		return true;
 	}
 
-	static std::vector<std::string> Notes()
+private:
+	std::vector<Maker> fMakers;
+	Maker fQuestion;
+};
+
+// An application that raises an alert on its own thread when told, as the
+// about box does, and notes that it was asked to quit before it asks its
+// windows as BApplication does.
+class AskingApp : public BApplication {
+public:
+	AskingApp(std::function<void()> ready, Maker onItsThread = {})
+		:
+		BApplication("application/x-vnd.Pendrel-alert-test"),
+		fReady(std::move(ready)),
+		fOnItsThread(std::move(onItsThread))
 	{
-		std::lock_guard<std::mutex> guard(sLock);
-		return sNotes;
 	}
-	static void Forget()
+
+	void ReadyToRun() override { fReady(); }
+
+	void MessageReceived(BMessage* message) override
 	{
-		std::lock_guard<std::mutex> guard(sLock);
-		sNotes.clear();
+		if (message->what == kRaise && fOnItsThread) {
+			Notes::Add("application go " + std::to_string(fOnItsThread()->Go()));
+			return;
+		}
+		BApplication::MessageReceived(message);
+	}
+
+	bool QuitRequested() override
+	{
+		Notes::Add("application quit");
+		return BApplication::QuitRequested();
 	}
 
 private:
-	static void Note(const std::string& note)
-	{
-		std::lock_guard<std::mutex> guard(sLock);
-		sNotes.push_back(note);
-	}
-
-	std::vector<Maker> fMakers;
-	Maker fOnQuit;
-	static std::mutex sLock;
-	static std::vector<std::string> sNotes;
+	std::function<void()> fReady;
+	Maker fOnItsThread;
 };
-
-std::mutex Asker::sLock;
-std::vector<std::string> Asker::sNotes;
 
 BAlert*
 OneButton()
@@ -84,19 +135,26 @@ OneButton()
 }
 
 BAlert*
-ThreeButtons(int32 escape)
+ThreeButtons(int32 escape, const char* title = "Overwrite")
 {
-	BAlert* alert = new BAlert("Overwrite", "Il file esiste gi\xc3\xa0.", "Annulla", "Salta",
+	BAlert* alert = new BAlert(title, "Il file esiste gi\xc3\xa0.", "Annulla", "Salta",
 		"Sovrascrivi", B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 	if (escape >= 0)
 		alert->SetShortcut(escape, B_ESCAPE);
 	return alert;
 }
 
-size_t
-CountNotes()
+// As the about box: two buttons, no escape button.
+BAlert*
+AboutLike()
 {
-	return Asker::Notes().size();
+	return new BAlert("AboutDialog", "Pendrel 1.2 (Italiano)", "Apri sito", "Chiudi");
+}
+
+BAlert*
+WaitForAlertTitled(Robot& robot, const char* title)
+{
+	return dynamic_cast<BAlert*>(robot.FindWindow(title));
 }
 
 }  // namespace
@@ -105,7 +163,7 @@ TEST(AlertKeys, EscapePressesTheOnlyButtonOrTheEscapeButtonAndNothingElse)
 {
 	struct Case {
 		const char* name;
-		Asker::Maker make;
+		Maker make;
 		// Whether Escape answers; when it does not, Enter (the last
 		// button, the default) does after it.
 		bool escapeAnswers;
@@ -118,7 +176,7 @@ TEST(AlertKeys, EscapePressesTheOnlyButtonOrTheEscapeButtonAndNothingElse)
 		{"three without an escape button", [] { return ThreeButtons(-1); }, false, 2},
 	};
 	for (const Case& c : cases) {
-		Asker::Forget();
+		Notes::Forget();
 		Robot robot;
 		Asker* asker = nullptr;
 		ASSERT_TRUE(robot.StartTestApp([&] {
@@ -135,8 +193,44 @@ TEST(AlertKeys, EscapePressesTheOnlyButtonOrTheEscapeButtonAndNothingElse)
 			ASSERT_TRUE(robot.KeyPress(B_ENTER, 0, alert)) << c.name;
 		}
 		ASSERT_TRUE(robot.WaitAlertGone(alert)) << c.name;
-		ASSERT_TRUE(robot.WaitFor([] { return CountNotes() == 1; })) << c.name;
-		EXPECT_EQ(Asker::Notes()[0], "go " + std::to_string(c.answer)) << c.name;
+		ASSERT_TRUE(robot.WaitFor([] { return Notes::All().size() == 1; })) << c.name;
+		EXPECT_EQ(Notes::All()[0], "window go " + std::to_string(c.answer)) << c.name;
 		ASSERT_TRUE(robot.StopApp()) << c.name;
 	}
+}
+
+// The window's thread waits in an alert that has an escape button, the
+// application's thread in one without (the about box). A quit request
+// answers both; what the window raises after that answers at once; the
+// question its QuitRequested() asks waits for the user; then the window
+// and the application quit.
+TEST(AlertQuit, AQuitRequestAnswersTheWaitingAlertsAndTheWindowsAreAsked)
+{
+	Notes::Forget();
+	Robot robot;
+	Asker* asker = nullptr;
+	ASSERT_TRUE(robot.StartApp([&] {
+		return new AskingApp([&] {
+			asker = new Asker({[] { return ThreeButtons(0); }, [] { return ThreeButtons(-1); }},
+				[] { return ThreeButtons(0, "SaveList"); });
+			asker->Show();
+		}, AboutLike);
+	}));
+	asker->PostMessage(kRaise);
+	ASSERT_NE(WaitForAlertTitled(robot, "Overwrite"), nullptr);
+	be_app->PostMessage(kRaise);
+	ASSERT_NE(WaitForAlertTitled(robot, "AboutDialog"), nullptr);
+
+	// As another program asks, or a signal.
+	be_app->PostMessage(B_QUIT_REQUESTED);
+	BAlert* question = WaitForAlertTitled(robot, "SaveList");
+	ASSERT_NE(question, nullptr) << "the window's own question must show";
+	ASSERT_TRUE(robot.PressAlertButton(question, 2));
+	ASSERT_TRUE(robot.WaitFor([&] { return !robot.AppRunning(); }));
+
+	EXPECT_EQ(Notes::Starting("window"), (std::vector<std::string>{"window go 0", "window go -1",
+		"window question 2", "window quit"}));
+	EXPECT_EQ(Notes::Starting("application"), (std::vector<std::string>{"application go -1",
+		"application quit"}));
+	EXPECT_TRUE(robot.WaitLoopersGone());
 }
