@@ -34,26 +34,6 @@ struct WindowEntry {
 std::mutex& sWindowsLock = *new std::mutex;
 std::vector<WindowEntry>& sWindows = *new std::vector<WindowEntry>;
 
-// Where a lost display's quit request goes: the application while it
-// exists. The display server's thread reads it, as the application may be
-// going. Never destroyed, as the windows' list.
-std::mutex& sQuitTargetLock = *new std::mutex;
-BMessenger& sQuitTarget = *new BMessenger;
-
-// The display server's hook for a display that went away: nothing the
-// user does can reach the program any more, so it is asked to quit, as
-// another program asks it, and stores what it keeps on its way out.
-void
-quit_for_lost_display()
-{
-	BMessenger target;
-	{
-		std::lock_guard<std::mutex> guard(sQuitTargetLock);
-		target = sQuitTarget;
-	}
-	target.SendMessage(B_QUIT_REQUESTED);
-}
-
 std::vector<WindowEntry>
 windows_snapshot()
 {
@@ -131,11 +111,8 @@ BApplication::_Init(const char* signature, status_t* error)
 		be_app_messenger = BMessenger(this);
 		BPrivate::set_application(_Token(), signature);
 		BPrivate::start_quit_signal_relay(be_app_messenger);
-		{
-			std::lock_guard<std::mutex> guard(sQuitTargetLock);
-			sQuitTarget = be_app_messenger;
-		}
-		server::DisplayServer::SetDisplayLostHook(quit_for_lost_display);
+		BPrivate::set_lost_display_target(be_app_messenger);
+		server::DisplayServer::SetDisplayLostHook(BPrivate::quit_for_lost_display);
 		// Every window needs the fonts, and the first would load them only
 		// once the display is open: they load now, on a thread of their
 		// own, while the application starts and the display opens. The
@@ -151,10 +128,7 @@ BApplication::~BApplication()
 {
 	if (be_app == this) {
 		BPrivate::stop_quit_signal_relay();
-		{
-			std::lock_guard<std::mutex> guard(sQuitTargetLock);
-			sQuitTarget = BMessenger();
-		}
+		BPrivate::set_lost_display_target(BMessenger());
 		be_app = nullptr;
 		be_app_messenger = BMessenger();
 	}

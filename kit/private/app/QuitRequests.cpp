@@ -27,6 +27,14 @@ int32 sInHand = 0;
 
 // How deep this thread is in QuitRequested() calls.
 thread_local int32 tAsking = 0;
+// Since the display went away no alert can be seen, nor answered.
+bool sDisplayLost = false;
+
+// Where a lost display's quit request goes: the application while it
+// exists. The display server's thread reads it while the application may
+// be going; never destroyed, as the waiting alerts.
+std::mutex& sLostDisplayLock = *new std::mutex;
+BMessenger& sLostDisplayTarget = *new BMessenger;
 
 void
 answer_waiting_alerts()
@@ -49,7 +57,7 @@ BPrivate::WaitingAlert::WaitingAlert(const BMessenger& alert)
 	fId(0)
 {
 	std::lock_guard<std::mutex> guard(sLock);
-	if (sInHand > 0 && tAsking == 0)
+	if (sDisplayLost || (sInHand > 0 && tAsking == 0))
 		return;
 	fId = sNextId++;
 	sWaiting.push_back({fId, alert});
@@ -101,4 +109,34 @@ BPrivate::AskingToQuit::~AskingToQuit()
 		return;
 	std::lock_guard<std::mutex> guard(sLock);
 	sInHand--;
+}
+
+void
+BPrivate::set_lost_display_target(const BMessenger& application)
+{
+	{
+		std::lock_guard<std::mutex> guard(sLostDisplayLock);
+		sLostDisplayTarget = application;
+	}
+	if (!application.IsValid())
+		return;
+	std::lock_guard<std::mutex> guard(sLock);
+	sDisplayLost = false;
+}
+
+void
+BPrivate::quit_for_lost_display()
+{
+	BMessenger target;
+	{
+		std::lock_guard<std::mutex> guard(sLostDisplayLock);
+		target = sLostDisplayTarget;
+	}
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		sDisplayLost = true;
+	}
+	BMessage request(B_QUIT_REQUESTED);
+	request.AddBool(B_KIT_DISPLAY_LOST_FIELD, true);
+	target.SendMessage(&request);
 }

@@ -20,7 +20,8 @@
 // answered, and its window must reach the quit request behind it. An
 // alert raised from a QuitRequested() (the program's "save the list?") is
 // the program's own question about quitting and waits for the user, until
-// another quit request comes.
+// another quit request comes. Once the display has gone away every alert
+// answers at once: nobody could see it.
 
 #include <Messenger.h>
 #include <SupportDefs.h>
@@ -69,5 +70,14 @@ public:
 private:
 	bool fApplication;
 };
+
+// The display server's hook for a display that went away: the
+// application's quit request, marked with B_KIT_DISPLAY_LOST_FIELD, and
+// alerts answer at once from then on. Any thread; no request while no
+// application exists.
+void quit_for_lost_display();
+// Where that request goes (the application's messenger, or none), as the
+// application is made and deleted; a new application starts on a display.
+void set_lost_display_target(const BMessenger& application);
 
 }  // namespace BPrivate

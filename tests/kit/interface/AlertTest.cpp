@@ -1,11 +1,12 @@
-// Alerts answered without a click: Escape, and a quit request that comes
-// while threads wait in Go().
+// Alerts answered without a click: Escape, a quit request that comes while
+// threads wait in Go(), and a display that went away.
 
 #include "InterfaceTestSupport.h"
 
 #include <Alert.h>
 #include <Application.h>
 #include <Button.h>
+#include <private/app/QuitRequests.h>
 
 #include <algorithm>
 #include <functional>
@@ -94,8 +95,8 @@ private:
 };
 
 // An application that raises an alert on its own thread when told, as the
-// about box does, and notes that it was asked to quit before it asks its
-// windows as BApplication does.
+// about box does, and notes whether a quit request came from a lost
+// display before it asks its windows as BApplication does.
 class AskingApp : public BApplication {
 public:
 	AskingApp(std::function<void()> ready, Maker onItsThread = {})
@@ -119,7 +120,9 @@ public:
 
 	bool QuitRequested() override
 	{
-		Notes::Add("application quit");
+		bool lost = false;
+		CurrentMessage()->FindBool(B_KIT_DISPLAY_LOST_FIELD, &lost);
+		Notes::Add(lost ? "application quit, display lost" : "application quit");
 		return BApplication::QuitRequested();
 	}
 
@@ -233,4 +236,49 @@ TEST(AlertQuit, AQuitRequestAnswersTheWaitingAlertsAndTheWindowsAreAsked)
 	EXPECT_EQ(Notes::Starting("application"), (std::vector<std::string>{"application go -1",
 		"application quit"}));
 	EXPECT_TRUE(robot.WaitLoopersGone());
+}
+
+// The quit request the kit sends for a lost display says so, and the
+// application's QuitRequested() reads it as the current message; the
+// default still asks every window. No alert waits for a user who cannot
+// see it, not even the window's own question.
+TEST(AlertQuit, AQuitForALostDisplaySaysSoAndNoAlertWaits)
+{
+	struct Case {
+		const char* name;
+		bool lost;
+	};
+	for (const Case& c : {Case{"asked", false}, Case{"display lost", true}}) {
+		Notes::Forget();
+		Robot robot;
+		Asker* asker = nullptr;
+		ASSERT_TRUE(robot.StartApp([&] {
+			return new AskingApp([&] {
+				asker = c.lost ? new Asker({OneButton}, [] { return ThreeButtons(1, "SaveList"); })
+							   : new Asker({OneButton});
+				asker->Show();
+			});
+		})) << c.name;
+		asker->PostMessage(kRaise);
+		ASSERT_NE(WaitForAlertTitled(robot, "Done"), nullptr) << c.name;
+		if (c.lost)
+			BPrivate::quit_for_lost_display();
+		else
+			be_app->PostMessage(B_QUIT_REQUESTED);
+		ASSERT_TRUE(robot.WaitFor([&] { return !robot.AppRunning(); })) << c.name;
+
+		std::vector<std::string> expected = {"window go 0",
+			c.lost ? "application quit, display lost" : "application quit"};
+		if (c.lost)
+			expected.push_back("window question 1");
+		expected.push_back("window quit");
+		std::vector<std::string> notes = Notes::All();
+		ASSERT_EQ(notes.size(), expected.size()) << c.name;
+		// The window's alert is answered as the request is queued, so its
+		// note and the application's may come in either order.
+		std::sort(notes.begin(), notes.begin() + 2);
+		std::sort(expected.begin(), expected.begin() + 2);
+		EXPECT_EQ(notes, expected) << c.name;
+		EXPECT_TRUE(robot.WaitLoopersGone()) << c.name;
+	}
 }
