@@ -88,3 +88,13 @@ enum {
 	B_NODE_MONITOR = 'NDMN',
 	B_QUERY_UPDATE = 'QUPD'
 };
+
+// Beyond R5, a field of the kit's own on a message above:
+//   "kit:display_lost" (bool, B_KIT_DISPLAY_LOST_FIELD): true on the
+//       B_QUIT_REQUESTED that the kit sends the application when the
+//       display went away under it (its X server ended, or closed the
+//       program's connection), absent on every quit request that someone
+//       asked for. Nobody can answer a question on the screen any more:
+//       a program that overrides BApplication::QuitRequested() reads it
+//       through CurrentMessage(), to store what it keeps without asking.
+constexpr const char* B_KIT_DISPLAY_LOST_FIELD = "kit:display_lost";

@@ -6,6 +6,7 @@
 #include <Roster.h>
 #include <private/app/DesktopRegistration.h>
 #include <private/app/MessagingPrivate.h>
+#include <private/app/QuitRequests.h>
 #include <private/app/QuitSignalRelay.h>
 #include <private/app/WindowList.h>
 #include <private/interface/TextEngine.h>
@@ -32,26 +33,6 @@ struct WindowEntry {
 // Never destroyed: windows may still unregister while the process exits.
 std::mutex& sWindowsLock = *new std::mutex;
 std::vector<WindowEntry>& sWindows = *new std::vector<WindowEntry>;
-
-// Where a lost display's quit request goes: the application while it
-// exists. The display server's thread reads it, as the application may be
-// going. Never destroyed, as the windows' list.
-std::mutex& sQuitTargetLock = *new std::mutex;
-BMessenger& sQuitTarget = *new BMessenger;
-
-// The display server's hook for a display that went away: nothing the
-// user does can reach the program any more, so it is asked to quit, as
-// another program asks it, and stores what it keeps on its way out.
-void
-quit_for_lost_display()
-{
-	BMessenger target;
-	{
-		std::lock_guard<std::mutex> guard(sQuitTargetLock);
-		target = sQuitTarget;
-	}
-	target.SendMessage(B_QUIT_REQUESTED);
-}
 
 std::vector<WindowEntry>
 windows_snapshot()
@@ -130,11 +111,8 @@ BApplication::_Init(const char* signature, status_t* error)
 		be_app_messenger = BMessenger(this);
 		BPrivate::set_application(_Token(), signature);
 		BPrivate::start_quit_signal_relay(be_app_messenger);
-		{
-			std::lock_guard<std::mutex> guard(sQuitTargetLock);
-			sQuitTarget = be_app_messenger;
-		}
-		server::DisplayServer::SetDisplayLostHook(quit_for_lost_display);
+		BPrivate::set_lost_display_target(be_app_messenger);
+		server::DisplayServer::SetDisplayLostHook(BPrivate::quit_for_lost_display);
 		// Every window needs the fonts, and the first would load them only
 		// once the display is open: they load now, on a thread of their
 		// own, while the application starts and the display opens. The
@@ -150,10 +128,7 @@ BApplication::~BApplication()
 {
 	if (be_app == this) {
 		BPrivate::stop_quit_signal_relay();
-		{
-			std::lock_guard<std::mutex> guard(sQuitTargetLock);
-			sQuitTarget = BMessenger();
-		}
+		BPrivate::set_lost_display_target(BMessenger());
 		be_app = nullptr;
 		be_app_messenger = BMessenger();
 	}
@@ -287,15 +262,21 @@ BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_PULSE:
 			Pulse();
 			break;
-		case BPrivate::kQuitRequestedBySignal:
+		case BPrivate::kQuitRequestedBySignal: {
 			// As the loop handles B_QUIT_REQUESTED; after a no, the next
 			// signal asks again.
 			message->what = B_QUIT_REQUESTED;
-			if (QuitRequested())
+			bool quit;
+			{
+				BPrivate::AskingToQuit asking(this);
+				quit = QuitRequested();
+			}
+			if (quit)
 				Quit();
 			else
 				BPrivate::quit_signal_refused();
 			break;
+		}
 		default:
 			BLooper::DispatchMessage(message, handler);
 			break;

@@ -28,9 +28,13 @@
 // program's request to quit, on BeOS); one more of them while that request
 // is being handled ends the process as the signal would (see
 // private/app/QuitSignalRelay.h). A display that goes away under the
-// program (its X server ended) sends B_QUIT_REQUESTED as well: the
-// program can no longer be reached, and quits as it would at the user's
-// request (see server/DisplayServer.h).
+// program (its X server ended) sends B_QUIT_REQUESTED as well, with the
+// kit's B_KIT_DISPLAY_LOST_FIELD (AppDefs.h) true: the program can no
+// longer be reached, and quits as it would at the user's request (see
+// server/DisplayServer.h); a QuitRequested() of its own reads the field
+// through CurrentMessage(). Before any of these quit requests is answered,
+// the alerts that wait in BAlert::Go() are answered as their escape button
+// would be (Alert.h), so that no window's thread is held when it is asked.
 
 #include <Looper.h>
 #include <Messenger.h>

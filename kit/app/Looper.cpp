@@ -43,6 +43,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <private/app/MessagingPrivate.h>
+#include <private/app/QuitRequests.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -265,7 +266,11 @@ BLooper::_Dispatch(BMessage* message)
 void
 BLooper::_QuitRequested(BMessage* message)
 {
-	bool quit = QuitRequested();
+	bool quit;
+	{
+		BPrivate::AskingToQuit asking(this);
+		quit = QuitRequested();
+	}
 	if (quit && fOwnThread && message->IsSourceWaiting() && message == fCurrentMessage) {
 		std::lock_guard<std::mutex> guard(fQueue->lock);
 		fQueue->quitRequest.reset(DetachCurrentMessage());

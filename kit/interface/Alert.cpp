@@ -1,5 +1,6 @@
 #include "Alert.h"
 
+#include <private/app/QuitRequests.h>
 #include <private/interface/AlertIcon.h>
 #include <private/interface/ControlLook.h>
 
@@ -7,6 +8,7 @@
 #include <Button.h>
 #include <Invoker.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Screen.h>
 #include <TextView.h>
 
@@ -257,6 +259,20 @@ BAlert::Shortcut(int32 index) const
 	return 0;
 }
 
+// The button that Escape presses: the one the program gave Escape, else
+// the only one, whose press only says that the text was read. An alert
+// of several buttons without one has no answer that Escape could stand
+// for.
+int32
+BAlert::_EscapeIndex() const
+{
+	for (int32 i = 0; i < fButtonCount; i++) {
+		if (fShortcuts[i] == B_ESCAPE)
+			return i;
+	}
+	return fButtonCount == 1 ? 0 : -1;
+}
+
 BButton*
 BAlert::ButtonAt(int32 index) const
 {
@@ -286,6 +302,12 @@ BAlert::Type() const
 int32
 BAlert::Go()
 {
+	BPrivate::WaitingAlert waiting{BMessenger(this)};
+	if (waiting.AnswerAtOnce()) {
+		int32 answer = _EscapeIndex();
+		Quit();
+		return answer;
+	}
 	int32 result = -1;
 	sem_id sem = create_sem(0, "alert");
 	if (sem < 0) {
@@ -364,6 +386,13 @@ BAlert::MessageReceived(BMessage* message)
 			_Finish(which);
 		return;
 	}
+	if (message->what == BPrivate::kAnswerAlertForQuit) {
+		// Only Go() waits; an alert of Go(BInvoker*) is asked to quit as
+		// any window is.
+		if (fResultSem >= 0)
+			_Finish(_EscapeIndex());
+		return;
+	}
 	BWindow::MessageReceived(message);
 }
 
@@ -375,13 +404,20 @@ BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 		if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
 				&& bytes[0] != '\0' && bytes[1] == '\0') {
 			int key = std::tolower(static_cast<unsigned char>(bytes[0]));
-			for (int32 i = 0; i < fButtonCount; i++) {
+			int32 pressed = -1;
+			for (int32 i = 0; i < fButtonCount && pressed < 0; i++) {
 				if (fShortcuts[i] != 0
 						&& std::tolower(static_cast<unsigned char>(fShortcuts[i])) == key
-						&& fButtons[i]->IsEnabled()) {
-					fButtons[i]->Invoke();
-					return;
-				}
+						&& fButtons[i]->IsEnabled())
+					pressed = i;
+			}
+			// Escape presses the only button even when no shortcut says so.
+			int32 escape = key == B_ESCAPE ? _EscapeIndex() : -1;
+			if (pressed < 0 && escape >= 0 && fButtons[escape]->IsEnabled())
+				pressed = escape;
+			if (pressed >= 0) {
+				fButtons[pressed]->Invoke();
+				return;
 			}
 		}
 	}

@@ -18,13 +18,29 @@
 // deletes itself. It may be called from any thread, a window's or the
 // application's included: the alert runs on its own thread, so the caller
 // only waits, and a window that calls it does not redraw meanwhile, as on
-// BeOS. Should the alert be closed without a button (the application
-// quitting), Go() returns -1. Go(BInvoker*) returns at once; when a button
-// is pressed the invoker's message is sent with the int32 "which" holding
-// the button's index, and the alert deletes the invoker.
+// BeOS. Go(BInvoker*) returns at once; when a button is pressed the
+// invoker's message is sent with the int32 "which" holding the button's
+// index, and the alert deletes the invoker.
+//
+// A quit request for the application (B_QUIT_REQUESTED, a quit signal, a
+// lost display) first answers every alert that waits in Go(), so that the
+// thread waiting there goes on and its window can be asked to quit: Go()
+// returns the index of the escape button (below), or -1 in an alert of
+// several buttons without one. The escape button is the program's own
+// "no", which its code already handles; -1 is no button's index, which
+// code comparing with its buttons' indices takes for nothing chosen:
+// either way the caller sees no confirmation. An alert raised while the
+// request is in hand answers so at once, unseen, unless a QuitRequested()
+// raised it: that is the program's own question about quitting (see
+// private/app/QuitRequests.h). Go() returns -1 too when the alert is
+// closed without a button in any other way.
 //
 // SetShortcut(index, key) lets a key press a button, whatever has the
-// focus; SetShortcut(cancelIndex, B_ESCAPE) is the usual use.
+// focus; SetShortcut(cancelIndex, B_ESCAPE) is the usual use and makes
+// that button the escape button. The only button of an alert of one is
+// its escape button too (pressing it only says that the text was read).
+// Escape presses the escape button, and does nothing in an alert of
+// several buttons none of which the program gave Escape.
 //
 // The alert's views, for the robot and for programs that adjust them:
 // ButtonAt(), TextView(), and the kit's additions CountButtons() and
@@ -92,6 +108,7 @@ private:
 	void _Init(const char* text, const char* const labels[kMaxButtons], button_width width,
 		button_spacing spacing, alert_type type);
 	void _Finish(int32 index);
+	int32 _EscapeIndex() const;
 	void _ShowAndLetGo();
 
 	BButton* fButtons[kMaxButtons];

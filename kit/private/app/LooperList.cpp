@@ -2,6 +2,7 @@
 // the synchronous reply hand-over, and the idle tracking the robot waits on.
 
 #include <private/app/LooperList.h>
+#include <private/app/QuitRequests.h>
 
 #include <Handler.h>
 #include <Looper.h>
@@ -88,13 +89,23 @@ status_t
 post_by_token(int32 looperToken, BMessage* message)
 {
 	Registry& r = registry();
-	std::lock_guard<std::mutex> guard(r.lock);
-	auto it = r.loopers.find(looperToken);
-	if (it == r.loopers.end()) {
-		delete message;
-		return B_BAD_PORT_ID;
+	bool quitRequest;
+	status_t status;
+	{
+		std::lock_guard<std::mutex> guard(r.lock);
+		auto it = r.loopers.find(looperToken);
+		if (it == r.loopers.end()) {
+			delete message;
+			return B_BAD_PORT_ID;
+		}
+		// Read before the post: the looper may handle and delete the
+		// message at once.
+		quitRequest = looperToken == r.applicationToken && is_quit_request(message, looperToken);
+		status = LooperAccess::Post(it->second, message);
 	}
-	return LooperAccess::Post(it->second, message);
+	if (status == B_OK && quitRequest)
+		quit_request_queued();
+	return status;
 }
 
 std::shared_ptr<LooperLock>
@@ -182,6 +193,14 @@ application_token(const char* signature)
 		|| strcasecmp(signature, r.applicationSignature.c_str()) != 0)
 		return kNoToken;
 	return r.applicationToken;
+}
+
+bool
+is_application(int32 looperToken)
+{
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	return looperToken != kNoToken && looperToken == r.applicationToken;
 }
 
 // #pragma mark - idle tracking

@@ -134,6 +134,7 @@ BLooper* looper_by_thread(thread_id thread);
 // messenger can be made from a signature without knowing BApplication.
 void set_application(int32 token, const char* signature);
 int32 application_token(const char* signature);
+bool is_application(int32 looperToken);
 
 // Idle tracking for the robot, see <app/LooperList.h>: work counts every
 // message queued on a running looper and every pending dispatch.

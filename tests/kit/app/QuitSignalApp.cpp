@@ -15,12 +15,19 @@
 //                printing "child PID".
 //   exit         calls exit(3) from ReadyToRun(), while the application
 //                and its relay exist, as a library may end a program.
+//   alert        opens a window (offscreen) whose thread waits in an
+//                alert's Go(), printing "ready" just before; the
+//                application asks its windows as BApplication does, and
+//                the window stores "saved" in its QuitRequested(),
+//                printing "window, alert answered INDEX".
 
+#include <Alert.h>
 #include <AppDefs.h>
 #include <Application.h>
 #include <Entry.h>
 #include <OS.h>
 #include <Roster.h>
+#include <Window.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +39,43 @@
 namespace {
 
 const uint32 kListening = 'TLIS';
+const uint32 kRaise = 'TRAI';
+
+// A window of the program's that asks whether to overwrite a file, as the
+// program's windows do, and stores the settings as it quits.
+class AlertingWindow : public BWindow {
+public:
+	explicit AlertingWindow(std::string settings)
+		:
+		BWindow(BRect(100, 100, 399, 299), "Alerting", B_TITLED_WINDOW, 0),
+		fSettings(std::move(settings))
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != kRaise) {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		BAlert* alert = new BAlert("Overwrite", "Il file esiste gi\xc3\xa0.", "Annulla", "Salta",
+			"Sovrascrivi", B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+		alert->SetShortcut(0, B_ESCAPE);
+		printf("ready\n");
+		fAnswer = alert->Go();
+	}
+
+	bool QuitRequested() override
+	{
+		printf("window, alert answered %d\n", int(fAnswer));
+		std::ofstream(fSettings) << "saved\n";
+		return true;
+	}
+
+private:
+	std::string fSettings;
+	int32 fAnswer = -2;
+};
 
 class SettingsApp : public BApplication {
 public:
@@ -45,6 +89,13 @@ public:
 
 	void ReadyToRun() override
 	{
+		if (fMode == "alert") {
+			// The window says when it is ready.
+			BWindow* window = new AlertingWindow(fSettings);
+			window->Show();
+			window->PostMessage(kRaise);
+			return;
+		}
 		if (fMode == "launch") {
 			entry_ref ref;
 			const char* arguments[] = {"60"};
@@ -73,6 +124,8 @@ public:
 			for (;;)
 				snooze(1000000);
 		}
+		if (fMode == "alert")
+			return BApplication::QuitRequested();
 		if (fMode == "refuse-once" && fAsked == 1) {
 			// Handled once this answer is: the next signal asks again.
 			PostMessage(kListening);
@@ -105,6 +158,8 @@ main(int argc, char** argv)
 	if (argc != 3)
 		return 2;
 	setvbuf(stdout, nullptr, _IOLBF, 0);
+	if (strcmp(argv[1], "alert") == 0)
+		setenv("PENDREL_DISPLAY", "offscreen", 1);
 	{
 		SettingsApp app(argv[1], argv[2]);
 		app.Run();

@@ -292,6 +292,23 @@ TEST(QuitSignals, EachOneAsksTheApplicationAndItStoresItsSettings)
 	}
 }
 
+TEST(QuitSignals, AnAlertWaitingOnAWindowsThreadIsAnsweredAndTheWindowAsked)
+{
+	// A logout while the program asks something: the alert answers with
+	// its escape button, so that the window's thread goes on and its
+	// QuitRequested() runs, and the process ends by itself.
+	TempDir folder;
+	const std::string settings = folder / "settings";
+	SignalledApp app("alert", settings);
+	ASSERT_TRUE(app.Started());
+	ASSERT_TRUE(app.WaitForLine("ready")) << app.Output();
+	ASSERT_TRUE(app.Signal(SIGTERM));
+	int status = app.Wait();
+	EXPECT_TRUE(exited_normally(status)) << "status " << status;
+	EXPECT_EQ(app.Output(), "ready\nasked 1\nwindow, alert answered 0\nended\n");
+	EXPECT_EQ(contents(settings), "saved\n");
+}
+
 TEST(QuitSignals, AfterARefusalTheNextSignalAsksAgain)
 {
 	TempDir folder;
