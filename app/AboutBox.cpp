@@ -4,6 +4,7 @@
 #include "app/PendrelApp.h"
 
 #include <Alert.h>
+#include <InterfaceDefs.h>
 #include <Roster.h>
 
 #include <string>
@@ -39,6 +40,8 @@ PendrelApp::AboutRequested()
 
 	BAlert* about = new BAlert("AboutDialog", text.c_str(), "Apri sito", "Chiudi", nullptr,
 		B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	// Escape closes the box, as "Chiudi" does.
+	about->SetShortcut(1, B_ESCAPE);
 	if (about->Go() == 0) {
 		// The user's browser opens the page; a failure to start it is not
 		// reported.

@@ -94,7 +94,7 @@ PendrelApp::QuitRequested()
 {
 	BMessage* request = CurrentMessage();
 	bool lost = false;
-	if (request != nullptr && request->FindBool("kit:display_lost", &lost) != B_OK)
+	if (request != nullptr && request->FindBool(B_KIT_DISPLAY_LOST_FIELD, &lost) != B_OK)
 		lost = false;
 	if (!BApplication::QuitRequested())
 		return false;
