@@ -8,7 +8,9 @@
 // PENDREL_FAKE_GOGO_MODE: "wait" (the default) waits until a file
 // "release-N" appears, then exits 0; "exit" exits 0 at once; "fail" says
 // "gogo: INPUT: REASON" on stderr (the reason from PENDREL_FAKE_GOGO_REASON)
-// and exits 1 at once; "segv" crashes at once; "progress" writes progress
+// and exits 1 at once; "late" exits 1 at once, leaving a child of its own
+// that holds stderr and says the reason ("gogo: INPUT: motivo tardivo")
+// 300 ms later; "segv" crashes at once; "progress" writes progress
 // lines as gogo does to the descriptor GOGO_PROGRESS_FD names ("0 100",
 // then "50 100", then after a second and a half "100 100") and then waits
 // as "wait" does. A list of modes separated
@@ -86,6 +88,14 @@ main(int argc, char** argv)
 		const char* reason = getenv("PENDREL_FAKE_GOGO_REASON");
 		fprintf(stderr, "gogo: %s: %s\n", argc > 1 ? argv[argc - 1] : "",
 			reason != nullptr ? reason : "file inesistente");
+		return 1;
+	}
+	if (mode == "late") {
+		if (fork() == 0) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(300));
+			fprintf(stderr, "gogo: %s: motivo tardivo\n", argc > 1 ? argv[argc - 1] : "");
+			_exit(0);
+		}
 		return 1;
 	}
 	if (mode == "segv") {

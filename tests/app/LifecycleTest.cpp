@@ -8,6 +8,7 @@
 
 #include <Button.h>
 #include <File.h>
+#include <Font.h>
 #include <NodeInfo.h>
 #include <TabView.h>
 #include <Window.h>
@@ -48,6 +49,24 @@ TEST_F(LifecycleTest, StartsEmptyWithTheFilePageInFrontAndEncodeDisabled)
 	EXPECT_EQ(encode.top, back.bottom - 29);
 	EXPECT_EQ(Window()->fTabView->Frame(), BRect(5, 5, back.right - 5, back.bottom - 34));
 	Window()->Unlock();
+}
+
+// A person's larger plain font makes "Esci" wider than the least width of
+// a button: "Codifica!" moves left by as much, the gap kept.
+TEST_F(LifecycleTest, AWiderCloseButtonMovesCodificaLeftByAsMuch)
+{
+	BFont* plain = const_cast<BFont*>(be_plain_font);
+	const float size = plain->Size();
+	plain->SetSize(30);
+	Start();
+	plain->SetSize(size);
+	ASSERT_TRUE(Window()->Lock());
+	BRect back = Window()->fBackView->Bounds();
+	BRect close = Window()->fCloseButton->Frame();
+	BRect encode = Window()->fEncodeButton->Frame();
+	Window()->Unlock();
+	EXPECT_GT(close.Width(), 74);
+	EXPECT_EQ(encode.left, back.right - close.Width() - 83);
 }
 
 TEST_F(LifecycleTest, AListHandedOverAtLaunchOpensAsTheListAndOtherFilesJoinIt)

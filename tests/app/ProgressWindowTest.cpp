@@ -6,6 +6,7 @@
 #include "window/KelvProgressWindow.h"
 
 #include <Button.h>
+#include <Font.h>
 #include <StatusBar.h>
 #include <StringView.h>
 #include <Window.h>
@@ -104,6 +105,39 @@ TEST_F(ProgressWindowTest, ItIsMadeHiddenWithItsViewsLaidOutByTheFont)
 		BRect(0, 0, 340, std::max(3 * h + 28 + b + grown, skip->Frame().bottom + 5)));
 	EXPECT_LT(skip->Frame().bottom, progress->Bounds().bottom);
 	progress->Unlock();
+}
+
+// Which of the two heights is in effect follows the font: with a heading
+// of 13 pixels or more (R5's taller plain font), three rows and the
+// buttons; with a smaller one, the buttons' bottom and the margin.
+TEST_F(ProgressWindowTest, TheHeightTakesThreeRowsAndTheButtonsOnceTheHeadingIsTallEnough)
+{
+	for (float size : {10.0f, 16.0f}) {
+		SCOPED_TRACE(size);
+		BFont* plain = const_cast<BFont*>(be_plain_font);
+		const float normal = plain->Size();
+		plain->SetSize(size);
+		Start();
+		plain->SetSize(normal);
+		KelvProgressWindow* progress = Progress();
+		ASSERT_TRUE(progress->Lock());
+		const float h = progress->FindView("NowEncoding")->Frame().Height();
+		const float b = progress->fSkipButton->Frame().Height();
+		const float grown = progress->fFileProgress->Frame().Height() + 6;
+		const float rows = 3 * h + 28 + b + grown;
+		const float buttons = progress->fSkipButton->Frame().bottom + 5;
+		const float height = progress->Bounds().Height();
+		progress->Unlock();
+		if (h >= 13) {
+			EXPECT_GE(rows, buttons);
+			EXPECT_EQ(height, rows);
+		} else {
+			EXPECT_GT(buttons, rows);
+			EXPECT_EQ(height, buttons);
+		}
+		EXPECT_EQ(h >= 13, size >= 16);
+		Leave(Road::FromOutside);
+	}
 }
 
 TEST_F(ProgressWindowTest, DuringARunItShowsBesideTheMainWindowWhichTakesNoInput)

@@ -267,4 +267,60 @@ TEST_F(RunFailuresTest, ARunGoesOnWhenTheEncodersLocationChangesUnderIt)
 	EXPECT_FALSE(Encoding());
 }
 
+// A failure's reason may come a moment after its encoder's end: the run
+// waits for it on its own thread, and the main window stays free meanwhile.
+TEST_F(RunFailuresTest, AReasonThatComesLateReachesTheAlertWhileTheWindowStaysFree)
+{
+	std::vector<std::string> paths = MakeFiles({"tardi.wav"});
+	Start();
+	Drop(paths);
+	SetFakeMode("late");
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(1));
+	// Until the run is over, the window's lock is always to be had at once.
+	while (ProgressShown()) {
+		ASSERT_EQ(Window()->LockWithTimeout(100000), B_OK);
+		Window()->Unlock();
+		usleep(10000);
+	}
+	Robot::AlertInfo alert = TakeAlert();
+	EXPECT_EQ(alert.title, "FilesFailed");
+	EXPECT_EQ(alert.text, "1 file su 1 non è stato codificato:\n\n" + paths[0] + ": motivo tardivo");
+}
+
+// The same file listed twice (by its path, or a link to it) makes its MP3
+// once: no clash stops the run, and the second entry is done with the first.
+TEST_F(RunFailuresTest, AFileListedTwiceIsEncodedOnceAndBothEntriesEndAsItDoes)
+{
+	std::vector<std::string> paths = MakeFiles({"a.wav", "b.wav"});
+	fs::create_symlink(paths[0], fTemp / "link-a.wav");
+	Start();
+	Drop({paths[0], paths[1], paths[0]});
+	ASSERT_TRUE(fRobot.WaitIdle());
+	ASSERT_EQ(Items().size(), 3u);
+	SetFakeMode("exit");
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(2));
+	EXPECT_TRUE(WaitProgressHidden());
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(fRobot.WaitForAlert(0), nullptr);
+	EXPECT_TRUE(RunExists(2));
+	EXPECT_FALSE(RunExists(3));
+	EXPECT_EQ(RunArguments(1), (std::vector<std::string>{paths[0]}));
+	EXPECT_EQ(RunArguments(2), (std::vector<std::string>{paths[1]}));
+
+	// When the first entry fails, so does the second, and both are told.
+	ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Nuova"}));
+	Drop({paths[0], paths[1]});
+	HandOver({fTemp / "link-a.wav"});
+	SetFakeMode("fail");
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	Robot::AlertInfo alert = TakeAlert();
+	EXPECT_EQ(alert.title, "FilesFailed");
+	EXPECT_EQ(alert.text, "3 file su 3 non sono stati codificati:\n\n" + paths[0]
+		+ ": file inesistente\n" + paths[1] + ": file inesistente\n" + paths[0]
+		+ ": file inesistente");
+	EXPECT_FALSE(RunExists(5));
+}
+
 }  // namespace
