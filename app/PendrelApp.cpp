@@ -96,9 +96,16 @@ PendrelApp::QuitRequested()
 	bool lost = false;
 	if (request != nullptr && request->FindBool(B_KIT_DISPLAY_LOST_FIELD, &lost) != B_OK)
 		lost = false;
+	// Nobody can see or stop a run any more: it starts no file from now on,
+	// before the windows are asked.
+	if (lost)
+		EncodeRun::StopStarting();
 	if (!BApplication::QuitRequested())
 		return false;
 	fDisplayLost = fDisplayLost || lost;
+	// From now on no file starts: a run that goes on ends as the way out
+	// says before the loop does.
+	EncodeRun::ProgramEnds(fDisplayLost);
 	return true;
 }
 

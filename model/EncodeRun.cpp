@@ -9,12 +9,12 @@
 
 #include <AppDefs.h>
 #include <Message.h>
+#include <MessageRunner.h>
 #include <Roster.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -29,6 +29,7 @@ enum : uint32 {
 	kMsgRunBegin = 'rBEG',
 	kMsgReasonWaitOver = 'rRWO',	// "serial"
 	kMsgProgramEnds = 'rPEN',		// "display_lost"
+	kMsgStopStarting = 'rNOM',
 };
 
 // The run that goes on, for the program's end; at most one at a time.
@@ -58,8 +59,10 @@ struct EncodeRun::Running {
 	int32 serial = 0;			// its progress messages carry it
 	bool skipping = false;		// "Salta file" killed it: no failure
 	std::unique_ptr<EncoderOutput> output;
-	// Its quit notice, kept while the last line of its reason is awaited.
+	// Its quit notice, kept while the last line of its reason is awaited,
+	// and what tells the run when to wait no more.
 	std::unique_ptr<BMessage> quit;
+	std::unique_ptr<BMessageRunner> reasonWait;
 };
 
 BMessenger
@@ -88,6 +91,14 @@ EncodeRun::ProgramEnds(bool displayLost)
 	message.AddBool("display_lost", displayLost);
 	sLiveMessenger.SendMessage(&message);
 	sLiveEnded.wait(guard, [] { return sLive == nullptr; });
+}
+
+void
+EncodeRun::StopStarting()
+{
+	std::lock_guard<std::mutex> guard(sLiveLock);
+	if (sLive != nullptr)
+		sLiveMessenger.SendMessage(kMsgStopStarting);
 }
 
 int32
@@ -172,6 +183,9 @@ EncodeRun::MessageReceived(BMessage* message)
 				_EncodeNext();
 			break;
 		}
+		case kMsgStopStarting:
+			fNoMore = true;
+			break;
 		case kMsgProgramEnds:
 		{
 			bool displayLost = false;
@@ -303,17 +317,9 @@ EncodeRun::_EncoderQuit(BMessage* notice)
 	if (!ended->skipping && RunReport::Failed(notice) && !ended->output->Ended()) {
 		BMessage wait(kMsgReasonWaitOver);
 		wait.AddInt32("serial", ended->serial);
-		BMessenger self(this);
-		const int32 serial = ended->serial;
+		ended->reasonWait = std::make_unique<BMessageRunner>(BMessenger(this), &wait,
+			kReasonWait, 1);
 		fFinishing.push_back(std::move(ended));
-		try {
-			std::thread([self, wait]() mutable {
-				snooze(kReasonWait);
-				self.SendMessage(&wait);
-			}).detach();
-		} catch (...) {
-			_OutputEnded(serial);
-		}
 	} else {
 		_Finish(std::move(ended));
 	}

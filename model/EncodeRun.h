@@ -50,6 +50,9 @@ public:
 	// for and logged as they end, and none starts. Returns once the run is
 	// over, or at once when none goes on.
 	static void ProgramEnds(bool displayLost);
+	// The run that goes on, if any, starts no more files; any thread,
+	// returns at once.
+	static void StopStarting();
 
 	// The index of the next file the run that goes on would start; 0 when
 	// none goes on.

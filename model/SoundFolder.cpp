@@ -1,5 +1,6 @@
 #include "model/SoundFolder.h"
 
+#include <Directory.h>
 #include <Entry.h>
 #include <MimeType.h>
 #include <Path.h>
@@ -8,13 +9,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,20 +26,19 @@ is_digit(char c)
 
 // Why a folder could not be entered, as the person reads it.
 const char*
-reason_text(int error)
+reason_text(status_t error)
 {
 	switch (error) {
-		case EACCES:
-		case EPERM:
+		case B_PERMISSION_DENIED:
+		case B_NOT_ALLOWED:
 			return "accesso negato";
-		case ENOENT:
+		case B_ENTRY_NOT_FOUND:
 			return "la cartella non c'è più";
-		case ENAMETOOLONG:
+		case B_NAME_TOO_LONG:
 			return "percorso troppo lungo";
-		case EMFILE:
-		case ENFILE:
+		case B_NO_MORE_FDS:
 			return "troppe cartelle aperte insieme";
-		case ENOTDIR:
+		case B_NOT_A_DIRECTORY:
 			return "non è più una cartella";
 		default:
 			return "impossibile leggerla";
@@ -54,9 +53,9 @@ is_audio(const BMimeType& type)
 }
 
 // One walk of a folder tree, without recursion: each folder met is a frame
-// of its own on a stack, holding its descriptor (folders are entered by
-// their parent's descriptor, so that a folder renamed meanwhile cannot
-// lead elsewhere) and its entries in the order a person reads them.
+// of its own on a stack, holding the folder open (folders are entered from
+// their parent's, so that a folder renamed meanwhile cannot lead
+// elsewhere) and its entries in the order a person reads them.
 class FolderWalk {
 public:
 	SoundFolder Run(const std::string& folder);
@@ -67,7 +66,7 @@ private:
 		enum { FILE, FOLDER, LINK } kind;
 	};
 	struct Frame {
-		DIR* listing;
+		std::unique_ptr<BDirectory> folder;
 		std::string path;
 		std::vector<Entry> entries;
 		size_t next = 0;
@@ -75,7 +74,7 @@ private:
 
 	enum verdict { SOUND, OTHER, UNKNOWN };
 
-	bool _Enter(int descriptor, const std::string& path);
+	void _Enter(std::unique_ptr<BDirectory> folder, const std::string& path);
 	verdict _ByName(const std::string& name);
 	bool _IsSound(const std::string& name, const std::string& path);
 	void _NotEntered(const std::string& path, const char* reason);
@@ -88,46 +87,47 @@ private:
 	std::unordered_map<std::string, verdict> fByExtension;
 };
 
-bool
-FolderWalk::_Enter(int descriptor, const std::string& path)
+void
+FolderWalk::_Enter(std::unique_ptr<BDirectory> folder, const std::string& path)
 {
-	DIR* listing = fdopendir(descriptor);
-	if (listing == nullptr) {
-		_NotEntered(path, reason_text(errno));
-		close(descriptor);
-		return false;
-	}
-	Frame frame{listing, path, {}};
-	const int folder = dirfd(listing);
-	while (dirent* entry = readdir(listing)) {
-		if (entry->d_name[0] == '.')
-			continue;
-		// The kind the folder tells costs no look at the entry; only where
-		// it tells nothing is the entry looked at.
-		unsigned char kind = entry->d_type;
-		if (kind == DT_UNKNOWN) {
-			struct stat st;
-			if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+	Frame frame{std::move(folder), path, {}};
+	BDirectory* listing = frame.folder.get();
+	alignas(dirent) char buffer[32768];
+	int32 count;
+	while ((count = listing->GetNextDirents(reinterpret_cast<dirent*>(buffer), sizeof(buffer)))
+		> 0) {
+		const char* record = buffer;
+		for (int32 i = 0; i < count; i++) {
+			const dirent* entry = reinterpret_cast<const dirent*>(record);
+			record += entry->d_reclen;
+			if (entry->d_name[0] == '.')
 				continue;
-			kind = S_ISDIR(st.st_mode) ? DT_DIR
-				: S_ISREG(st.st_mode) ? DT_REG
-				: S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
-		}
-		if (kind == DT_DIR) {
-			frame.entries.push_back({entry->d_name, Entry::FOLDER});
-		} else if (kind == DT_REG) {
-			frame.entries.push_back({entry->d_name, Entry::FILE});
-		} else if (kind == DT_LNK) {
-			// A link to a folder may lead in circles: only links to files.
-			struct stat st;
-			if (fstatat(folder, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
-				frame.entries.push_back({entry->d_name, Entry::LINK});
+			// The kind the folder tells costs no look at the entry; only
+			// where it tells nothing is the entry looked at.
+			unsigned char kind = entry->d_type;
+			if (kind == DT_UNKNOWN) {
+				struct stat st;
+				if (listing->GetStatFor(entry->d_name, &st) != B_OK)
+					continue;
+				kind = S_ISDIR(st.st_mode) ? DT_DIR
+					: S_ISREG(st.st_mode) ? DT_REG
+					: S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+			}
+			if (kind == DT_DIR) {
+				frame.entries.push_back({entry->d_name, Entry::FOLDER});
+			} else if (kind == DT_REG) {
+				frame.entries.push_back({entry->d_name, Entry::FILE});
+			} else if (kind == DT_LNK) {
+				// A link to a folder may lead in circles: only links to files.
+				BEntry target;
+				if (listing->FindEntry(entry->d_name, &target, true) == B_OK && target.IsFile())
+					frame.entries.push_back({entry->d_name, Entry::LINK});
+			}
 		}
 	}
 	std::sort(frame.entries.begin(), frame.entries.end(),
 		[](const Entry& a, const Entry& b) { return reads_before(a.name, b.name); });
 	fStack.push_back(std::move(frame));
-	return true;
 }
 
 void
@@ -182,16 +182,15 @@ SoundFolder
 FolderWalk::Run(const std::string& folder)
 {
 	const std::string top = folder == "/" ? "" : folder;
-	int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (fd < 0) {
-		_NotEntered(top, reason_text(errno));
+	auto start = std::make_unique<BDirectory>(folder.c_str());
+	if (start->InitCheck() != B_OK) {
+		_NotEntered(top, reason_text(start->InitCheck()));
 		return std::move(fFound);
 	}
-	_Enter(fd, top);
+	_Enter(std::move(start), top);
 	while (!fStack.empty()) {
 		Frame& frame = fStack.back();
 		if (frame.next == frame.entries.size()) {
-			closedir(frame.listing);
 			fStack.pop_back();
 			continue;
 		}
@@ -200,15 +199,14 @@ FolderWalk::Run(const std::string& folder)
 		if (entry.kind == Entry::FOLDER) {
 			// Below a path the system takes, no file can be named.
 			if (full.size() > kMaxSoundPath) {
-				_NotEntered(full, reason_text(ENAMETOOLONG));
+				_NotEntered(full, reason_text(B_NAME_TOO_LONG));
 				continue;
 			}
-			int below = openat(dirfd(frame.listing), entry.name.c_str(),
-				O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-			if (below < 0)
-				_NotEntered(full, reason_text(errno));
+			auto below = std::make_unique<BDirectory>(frame.folder.get(), entry.name.c_str());
+			if (below->InitCheck() != B_OK)
+				_NotEntered(full, reason_text(below->InitCheck()));
 			else
-				_Enter(below, full);
+				_Enter(std::move(below), full);
 			continue;
 		}
 		if (!_IsSound(entry.name, full))

@@ -1,12 +1,12 @@
 #include "window/KelvProgressWindow.h"
 
 #include "model/RunMessages.h"
-#include "window/OneShotTimer.h"
 #include "window/Commands.h"
 
 #include <Button.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <MessageRunner.h>
 #include <StatusBar.h>
 #include <StringView.h>
 
@@ -50,7 +50,7 @@ KelvProgressWindow::KelvProgressWindow()
 	fLastDrawn(0),
 	fHeld(false),
 	fSerial(0),
-	fRedrawTimer(std::make_unique<OneShotTimer>(BMessenger(this), kMsgRedrawHeld))
+	fRedrawRunner(nullptr)
 {
 	fBackView = new BView(Bounds(), "BackView", B_FOLLOW_ALL_SIDES, 0);
 	fBackView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -103,7 +103,7 @@ KelvProgressWindow::KelvProgressWindow()
 	ResizeTo(340, std::max(3 * h + 3 + 25 + b + grown, fSkipButton->Frame().bottom + 5));
 }
 
-// Out of line: the timer is a class of this file's.
+// Out of line: the runner is a class this file knows.
 KelvProgressWindow::~KelvProgressWindow() = default;
 
 void
@@ -237,7 +237,10 @@ KelvProgressWindow::_DrawOrHold()
 	}
 	DisableUpdates();
 	fHeld = true;
-	fRedrawTimer->SendAt(fLastDrawn + kRedrawInterval);
+	// Once, when the interval since the last frame is over.
+	BMessage release(kMsgRedrawHeld);
+	fRedrawRunner = std::make_unique<BMessageRunner>(BMessenger(this), &release,
+		std::max<bigtime_t>(fLastDrawn + kRedrawInterval - now, 1), 1);
 }
 
 void
@@ -246,6 +249,7 @@ KelvProgressWindow::_ReleaseHeld()
 	if (!fHeld)
 		return;
 	fHeld = false;
+	fRedrawRunner.reset();
 	fLastDrawn = system_time();
 	EnableUpdates();
 }

@@ -20,7 +20,7 @@
 class BButton;
 class BStatusBar;
 class BStringView;
-class OneShotTimer;
+class BMessageRunner;
 
 class KelvProgressWindow : public BWindow {
 public:
@@ -67,5 +67,5 @@ private:
 	bool fHeld;
 	int32 fSerial;
 	BMessenger fRun;
-	std::unique_ptr<OneShotTimer> fRedrawTimer;
+	std::unique_ptr<BMessageRunner> fRedrawRunner;
 };

@@ -48,7 +48,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <cstdio>
 #include <mutex>
+
+#include <pthread.h>
 #include <thread>
 
 using BPrivate::LooperAccess;
@@ -396,6 +399,13 @@ void
 BLooper::_ThreadEntry(BLooper* looper)
 {
 	BPrivate::LooperQueue& queue = *looper->fQueue;
+	// The thread is known by its looper's name (a window's title), as on
+	// BeOS, where ps and a debugger show it; Linux keeps 15 bytes of it.
+	if (const char* name = looper->Name(); name != nullptr && name[0] != '\0') {
+		char shown[16];
+		snprintf(shown, sizeof(shown), "%s", name);
+		pthread_setname_np(pthread_self(), shown);
+	}
 	{
 		std::unique_lock<std::mutex> guard(queue.lock);
 		queue.threadID = find_thread(nullptr);

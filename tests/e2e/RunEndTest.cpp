@@ -109,6 +109,19 @@ protected:
 
 	bool Alive() { return fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == 0; }
 
+	// Whether a thread of the program bears that name (a looper's).
+	bool HasThread(const std::string& name)
+	{
+		std::error_code error;
+		for (const fs::directory_entry& task :
+			fs::directory_iterator("/proc/" + std::to_string(fPid) + "/task", error)) {
+			std::string comm = ReadFile(task.path() / "comm");
+			if (comm == name + "\n")
+				return true;
+		}
+		return false;
+	}
+
 	PrivateXServer fX;
 	TempDir fTemp;
 	pid_t fPid = -1;
@@ -131,17 +144,24 @@ TEST_F(RunEnd, ADisplayThatGoesAwayLetsTheRunningEncodersEndLogsThemAndEndsWithO
 	fX.End(SIGKILL);
 	ASSERT_TRUE(WaitFor([&] { return Err().find("connessione al display perduta") != std::string::npos; }))
 		<< Err();
-	// The first encoder ends: its line is logged while the program waits
-	// for the second; no third starts.
+	// Once the main window's thread is gone, the program has taken the
+	// loss in.
+	ASSERT_TRUE(WaitFor([&] { return !HasThread("Pendrel 1.2"); }));
+	// One encoder ends: its line is logged while the program waits for the
+	// other; no third starts.
+	std::string first = ReadFile(Runs() + "/run-1");
+	first = first.substr(first.rfind('\0', first.size() - 2) + 1);
+	first.pop_back();
+	std::string second = first == files[0] ? files[1] : files[0];
 	WriteFile(Runs() + "/release-1", "");
-	ASSERT_TRUE(WaitFor([&] { return Log().find("codificato\t" + files[0]) != std::string::npos; }))
+	ASSERT_TRUE(WaitFor([&] { return Log().find("codificato\t" + first) != std::string::npos; }))
 		<< Log();
 	EXPECT_TRUE(Alive());
 	WriteFile(Runs() + "/release-2", "");
 	int status = WaitForEnd();
-	ASSERT_TRUE(WIFEXITED(status)) << status;
+	ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << Err();
 	EXPECT_EQ(WEXITSTATUS(status), 1);
-	EXPECT_NE(Log().find("codificato\t" + files[1]), std::string::npos) << Log();
+	EXPECT_NE(Log().find("codificato\t" + second), std::string::npos) << Log();
 	EXPECT_FALSE(fs::exists(Runs() + "/run-3"));
 	EXPECT_EQ(Log().find(files[2]), std::string::npos) << Log();
 }
