@@ -293,4 +293,40 @@ TEST_F(TerminalRunTest, GnuParallelRunsTheSplitListAsTheManualPageShows)
 	EXPECT_EQ(encoded, entries);
 }
 
+// Instances that write the log at once take turns: the lines before the
+// log moved aside are kept whole in the older log, and no line is lost.
+TEST_F(TerminalRunTest, TwoInstancesMovingTheLogAsideAtOnceLoseNoLine)
+{
+	const std::string folder = fTemp / "state/pendrel";
+	fs::create_directories(folder);
+	// Just under the megabyte the log keeps: each instance's first lines
+	// move it aside.
+	const std::string old = "vecchia riga\n";
+	std::string before;
+	while (before.size() + old.size() < (1 << 20) - 16)
+		before += old;
+	WriteFile(folder + "/codifiche.log", before);
+
+	std::vector<std::string> lists;
+	for (const char* name : {"prima", "seconda"}) {
+		std::vector<std::string> entries;
+		for (int i = 0; i < 200; i++)
+			entries.push_back(fTemp / ("musica/" + std::string(name) + std::to_string(i) + ".wav"));
+		lists.push_back(MakeList(std::string(name) + ".prl", entries));
+	}
+	std::vector<std::string> arguments = {"--will-cite", "-j", "2", PENDREL_EXECUTABLE,
+		"--codifica", "{}", "-j", "4", ":::"};
+	arguments.insert(arguments.end(), lists.begin(), lists.end());
+	Outcome outcome = run_program(arguments, fEnvironment, "parallel");
+	ASSERT_EQ(outcome.status, 0) << outcome.err;
+
+	const std::string older = ReadFile(folder + "/codifiche.log.1");
+	const std::string all = older + ReadFile(folder + "/codifiche.log");
+	EXPECT_EQ(older.compare(0, before.size(), before), 0) << "the older lines were lost";
+	size_t lines = 0;
+	for (size_t at = 0; (at = all.find("\tcodificato\t", at)) != std::string::npos; at++)
+		lines++;
+	EXPECT_EQ(lines, 400u);
+}
+
 }  // namespace
