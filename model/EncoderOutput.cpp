@@ -4,9 +4,12 @@
 
 #include <Message.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -77,14 +80,14 @@ public:
 
 	bool Add(const std::shared_ptr<EncoderOutput::Shared>& shared, int fd, bool progress)
 	{
-		Endpoint* endpoint = new Endpoint{shared, fd, progress};
+		auto endpoint = std::make_unique<Endpoint>(Endpoint{shared, fd, progress});
 		epoll_event event = {};
 		event.events = EPOLLIN;
-		event.data.ptr = endpoint;
-		if (epoll_ctl(fPoll, EPOLL_CTL_ADD, fd, &event) != 0) {
-			delete endpoint;
+		event.data.ptr = endpoint.get();
+		std::lock_guard<std::mutex> guard(fLock);
+		if (epoll_ctl(fPoll, EPOLL_CTL_ADD, fd, &event) != 0)
 			return false;
-		}
+		fEndpoints.insert(std::move(endpoint));
 		return true;
 	}
 
@@ -123,7 +126,7 @@ private:
 					epoll_ctl(fPoll, EPOLL_CTL_DEL, endpoint->fd, nullptr);
 					close(endpoint->fd);
 					endpoint->shared->PipeEnded();
-					delete endpoint;
+					_Forget(endpoint);
 					continue;
 				}
 				if (endpoint->progress)
@@ -134,7 +137,19 @@ private:
 		}
 	}
 
+	void _Forget(Endpoint* endpoint)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		auto found = std::find_if(fEndpoints.begin(), fEndpoints.end(),
+			[endpoint](const std::unique_ptr<Endpoint>& held) { return held.get() == endpoint; });
+		if (found != fEndpoints.end())
+			fEndpoints.erase(found);
+	}
+
 	int fPoll;
+	std::mutex fLock;
+	// What epoll hands back, owned here while its pipe is open.
+	std::set<std::unique_ptr<Endpoint>> fEndpoints;
 };
 
 }  // namespace
