@@ -336,6 +336,8 @@ run_in_terminal(int count, const char* const* arguments)
 	}).detach();
 
 	BMessage over = view->WaitForEnd();
+	// The run's looper has ended too once this returns.
+	EncodeRun::ProgramEnds(false);
 	RunLog::Default().Flush();
 	bool stopped = false;
 	over.FindBool("stopped", &stopped);

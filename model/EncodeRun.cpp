@@ -33,10 +33,12 @@ enum : uint32 {
 };
 
 // The run that goes on, for the program's end; at most one at a time.
-std::mutex sLiveLock;
-std::condition_variable sLiveEnded;
+// Never destroyed: a run's looper may still be ending while the process
+// exits.
+std::mutex& sLiveLock = *new std::mutex;
+std::condition_variable& sLiveEnded = *new std::condition_variable;
 EncodeRun* sLive = nullptr;
-BMessenger sLiveMessenger;
+BMessenger& sLiveMessenger = *new BMessenger;
 int32 sLiveNextFile = 0;
 
 // A file's bytes, for the estimate of the time a run still needs; what

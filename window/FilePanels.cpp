@@ -16,9 +16,9 @@ std::vector<BFilePanel*>& sPanels = *new std::vector<BFilePanel*>;
 
 BFilePanel*
 make_file_panel(file_panel_mode mode, uint32 nodeFlavors, bool multiple, BMessage* reply,
-	const char* title)
+	const char* title, BMessenger target)
 {
-	BFilePanel* panel = new BFilePanel(mode, nullptr, nullptr, nodeFlavors, multiple, reply,
+	BFilePanel* panel = new BFilePanel(mode, &target, nullptr, nodeFlavors, multiple, reply,
 		nullptr, true, true);
 	if (panel->Window()->Lock()) {
 		panel->Window()->SetTitle(title);

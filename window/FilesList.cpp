@@ -44,10 +44,10 @@ show_folders_not_entered(const std::vector<std::pair<std::string, std::string>>&
 }
 
 BFilePanel*
-make_list_panel(file_panel_mode mode, uint32 code, const char* title)
+make_list_panel(file_panel_mode mode, uint32 code, const char* title, BMessenger target)
 {
 	BMessage reply(code);
-	return make_file_panel(mode, B_FILE_NODE, false, &reply, title);
+	return make_file_panel(mode, B_FILE_NODE, false, &reply, title, target);
 }
 
 }  // namespace
@@ -56,8 +56,8 @@ FilesList::FilesList(BRect frame, PendrelWindow* window, Settings* settings)
 	:
 	BListView(frame, "FilesList", B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
-	fSavePanel(make_list_panel(B_SAVE_PANEL, kMsgListToSaveChosen, "Salva lista")),
-	fOpenPanel(make_list_panel(B_OPEN_PANEL, kMsgListToOpenChosen, "Apri lista")),
+	fSavePanel(nullptr),
+	fOpenPanel(nullptr),
 	fWindow(window),
 	fSettings(settings),
 	fEncodeButton(nullptr),
@@ -74,14 +74,6 @@ FilesList::~FilesList()
 	fRemoveButton = nullptr;
 	for (int32 i = CountItems() - 1; i >= 0; i--)
 		delete RemoveItem(i);
-}
-
-void
-FilesList::AttachedToWindow()
-{
-	BListView::AttachedToWindow();
-	fSavePanel->SetTarget(BMessenger(this));
-	fOpenPanel->SetTarget(BMessenger(this));
 }
 
 void
@@ -359,11 +351,19 @@ FilesList::MoveDown()
 void
 FilesList::ShowSave()
 {
+	if (fSavePanel == nullptr) {
+		fSavePanel = make_list_panel(B_SAVE_PANEL, kMsgListToSaveChosen, "Salva lista",
+			BMessenger(this));
+	}
 	fSavePanel->Show();
 }
 
 void
 FilesList::ShowOpen()
 {
+	if (fOpenPanel == nullptr) {
+		fOpenPanel = make_list_panel(B_OPEN_PANEL, kMsgListToOpenChosen, "Apri lista",
+			BMessenger(this));
+	}
 	fOpenPanel->Show();
 }

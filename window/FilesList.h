@@ -22,7 +22,6 @@ public:
 	FilesList(BRect frame, PendrelWindow* window, Settings* settings);
 	~FilesList() override;
 
-	void AttachedToWindow() override;
 	// Drops, the panels' replies, and the page's buttons for the list.
 	void MessageReceived(BMessage* message) override;
 	bool AddItem(BListItem* item) override;
@@ -70,6 +69,7 @@ public:
 	void Save(const char* path);
 	void Open(const char* path);
 
+	// Made when first shown.
 	BFilePanel* fSavePanel;
 	BFilePanel* fOpenPanel;
 	PendrelWindow* fWindow;

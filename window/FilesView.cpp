@@ -37,14 +37,10 @@ FilesView::FilesView(BRect frame, BButton* encodeButton, PendrelWindow* window,
 	Settings* settings)
 	:
 	BView(frame, "File", B_FOLLOW_NONE, 0),
+	fAddPanel(nullptr),
 	fSettings(settings)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-
-	// A folder chosen there brings its sound files.
-	fAddPanel = make_file_panel(B_OPEN_PANEL, B_FILE_NODE | B_DIRECTORY_NODE, true, nullptr,
-		"Aggiungi file");
-	fAddPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Aggiungi");
 
 	const float R = Bounds().right;
 	const float B = Bounds().bottom;
@@ -86,7 +82,6 @@ void
 FilesView::AllAttached()
 {
 	BView::AllAttached();
-	fAddPanel->SetTarget(BMessenger(this));
 	fAddButton->SetTarget(this);
 	for (BButton* button : {fRemoveButton, fMoveUpButton, fMoveDownButton})
 		button->SetTarget(fFilesList);
@@ -111,6 +106,12 @@ FilesView::MessageReceived(BMessage* message)
 void
 FilesView::ShowAddPanel()
 {
+	if (fAddPanel == nullptr) {
+		// A folder chosen there brings its sound files.
+		fAddPanel = make_file_panel(B_OPEN_PANEL, B_FILE_NODE | B_DIRECTORY_NODE, true,
+			nullptr, "Aggiungi file", BMessenger(this));
+		fAddPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Aggiungi");
+	}
 	bool stayOpen = fSettings->Switch(Settings::DONT_CLOSE_ON_ADD);
 	fAddPanel->SetHideWhenDone(!stayOpen);
 	fAddPanel->SetButtonLabel(B_CANCEL_BUTTON, stayOpen ? "Chiudi" : "Annulla");

@@ -32,6 +32,7 @@ public:
 	BButton* fMoveDownButton;
 	BScrollView* fScrollView;
 	FilesList* fFilesList;
+	// Made when first shown.
 	BFilePanel* fAddPanel;
 
 private:

@@ -56,14 +56,10 @@ finish_choice_menu(BMenu* menu)
 
 OptionsView::OptionsView(BRect frame)
 	:
-	BView(frame, "Opzioni di Gogo", B_FOLLOW_NONE, 0)
+	BView(frame, "Opzioni di Gogo", B_FOLLOW_NONE, 0),
+	fDirPanel(nullptr)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-
-	BMessage reply(kMsgOutputFolderChosen);
-	fDirPanel = make_file_panel(B_OPEN_PANEL, B_DIRECTORY_NODE, false, &reply,
-		"Seleziona cartella di destinazione");
-	fDirPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Seleziona");
 
 	fBitRateMenu = make_choice_menu("BitRate");
 	for (int32 i = 0; i < kBitRateCount; i++) {
@@ -134,7 +130,6 @@ OptionsView::AllAttached()
 {
 	BView::AllAttached();
 	fOutputDirButton->SetTarget(this);
-	fDirPanel->SetTarget(BMessenger(this));
 }
 
 void
@@ -142,6 +137,12 @@ OptionsView::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 		case kMsgBrowseOutputFolder:
+			if (fDirPanel == nullptr) {
+				BMessage reply(kMsgOutputFolderChosen);
+				fDirPanel = make_file_panel(B_OPEN_PANEL, B_DIRECTORY_NODE, false, &reply,
+					"Seleziona cartella di destinazione", BMessenger(this));
+				fDirPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Seleziona");
+			}
 			fDirPanel->Show();
 			break;
 		case kMsgOutputFolderChosen:

@@ -57,5 +57,6 @@ public:
 	BCheckBox* fDisablePsycho;
 	BCheckBox* fDeleteWave;
 	BTextControl* fOutputDir;
+	// Made when first shown.
 	BFilePanel* fDirPanel;
 };

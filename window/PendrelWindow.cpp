@@ -60,10 +60,9 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile, Settings* settings)
 	BWindow(BRect(100, 100, 540, 380), "Pendrel 1.2", B_TITLED_WINDOW,
 		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
 	fEncoding(false),
-	fSettings(settings)
+	fSettings(settings),
+	fProgressWindow(nullptr)
 {
-	fProgressWindow = new KelvProgressWindow();
-	fProgressWindow->Run();
 
 	fMenuBar = new BMenuBar(BRect(0, 0, 10, 10), "MenuBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
 		B_ITEMS_IN_ROW, true);
@@ -133,6 +132,17 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile, Settings* settings)
 }
 
 PendrelWindow::~PendrelWindow() = default;
+
+KelvProgressWindow*
+PendrelWindow::ProgressWindow()
+{
+	std::lock_guard<std::mutex> guard(fProgressLock);
+	if (fProgressWindow == nullptr) {
+		fProgressWindow = new KelvProgressWindow();
+		fProgressWindow->Run();
+	}
+	return fProgressWindow;
+}
 
 bool
 PendrelWindow::QuitRequested()
@@ -224,10 +234,11 @@ PendrelWindow::StartEncoding()
 	}
 
 	// The progress window shows the run, and this window hears its end.
-	setup.observers = {BMessenger(fProgressWindow), BMessenger(this)};
+	KelvProgressWindow* progress = ProgressWindow();
+	setup.observers = {BMessenger(progress), BMessenger(this)};
 	fEncoding = true;
 	fRun = EncodeRun::Start(std::move(setup));
-	fProgressWindow->ShowAt(Frame().LeftTop() + BPoint(50, 50), fRun);
+	progress->ShowAt(Frame().LeftTop() + BPoint(50, 50), fRun);
 }
 
 void
@@ -243,8 +254,8 @@ PendrelWindow::_RunOver(BMessage* over)
 	over->FindInt32("total", &total);
 	// The person is elsewhere when neither of the program's windows is in
 	// front: the desktop tells them the run is over.
-	const bool watched = IsActive() || fProgressWindow->IsFrontWindow();
-	fProgressWindow->HideWindow();
+	const bool watched = IsActive() || ProgressWindow()->IsFrontWindow();
+	ProgressWindow()->HideWindow();
 
 	std::vector<int32> failed;
 	std::string text;

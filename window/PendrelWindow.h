@@ -11,6 +11,8 @@
 #include <Messenger.h>
 #include <Window.h>
 
+#include <mutex>
+
 class BButton;
 class BMenuBar;
 class FilesList;
@@ -38,7 +40,10 @@ public:
 	BView* fBackView;
 	BButton* fCloseButton;
 	BButton* fEncodeButton;
-	KelvProgressWindow* fProgressWindow;
+	// The progress window, made (hidden, its looper running) when first
+	// asked for, by the first run: the program's start does not need it.
+	// Any thread.
+	KelvProgressWindow* ProgressWindow();
 	BMenuBar* fMenuBar;
 	FilesList* fFilesList;
 	TabView* fTabView;
@@ -54,4 +59,6 @@ private:
 	Settings* fSettings;
 	// The run that goes on.
 	BMessenger fRun;
+	std::mutex fProgressLock;
+	KelvProgressWindow* fProgressWindow;
 };

@@ -52,15 +52,10 @@ make_mime_button(float left, float top, const char* name, const char* label, uin
 ProgramView::ProgramView(BRect frame, Settings* settings)
 	:
 	BView(frame, "Opzioni del programma", B_FOLLOW_NONE, 0),
+	fLocationPanel(nullptr),
 	fSettings(settings)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-
-	// Files and links can be chosen, folders cannot.
-	BMessage reply(kMsgGogoLocationChosen);
-	fLocationPanel = make_file_panel(B_OPEN_PANEL, B_FILE_NODE | B_SYMLINK_NODE, false, &reply,
-		"Posizione di Gogo");
-	fLocationPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Seleziona");
 
 	const float R = Bounds().right;
 
@@ -136,7 +131,6 @@ void
 ProgramView::AllAttached()
 {
 	BView::AllAttached();
-	fLocationPanel->SetTarget(BMessenger(this));
 	for (BControl* control : {static_cast<BControl*>(fBrowseButton),
 			 static_cast<BControl*>(fGogoLocation), static_cast<BControl*>(fDontCloseOnAdd),
 			 static_cast<BControl*>(fDontClearOnOpen),
@@ -153,6 +147,13 @@ ProgramView::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 		case kMsgBrowseGogoLocation:
+			if (fLocationPanel == nullptr) {
+				// Files and links can be chosen, folders cannot.
+				BMessage reply(kMsgGogoLocationChosen);
+				fLocationPanel = make_file_panel(B_OPEN_PANEL, B_FILE_NODE | B_SYMLINK_NODE,
+					false, &reply, "Posizione di Gogo", BMessenger(this));
+				fLocationPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Seleziona");
+			}
 			fLocationPanel->Show();
 			break;
 		case kMsgGogoLocationChosen:

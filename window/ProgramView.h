@@ -26,6 +26,7 @@ public:
 
 	BButton* fBrowseButton;
 	BTextControl* fGogoLocation;
+	// Made when first shown.
 	BFilePanel* fLocationPanel;
 	BCheckBox* fDontCloseOnAdd;
 	BCheckBox* fDontClearOnOpen;

@@ -160,7 +160,7 @@ TEST_F(EncodeTest, ARunOfThreeLaunchesOneAfterTheOtherInOrder)
 
 	// The progress window sat 50 pixels right of and below the window.
 	BRect main = Window()->Frame();
-	BRect progress = Window()->fProgressWindow->Frame();
+	BRect progress = Window()->ProgressWindow()->Frame();
 	EXPECT_EQ(progress.LeftTop(), main.LeftTop() + BPoint(50, 50));
 }
 

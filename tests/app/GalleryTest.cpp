@@ -79,8 +79,8 @@ TEST_F(GalleryTest, TheProgressWindowDuringARun)
 	StartWithFiles();
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
 	ASSERT_TRUE(WaitForRun(1));
-	ASSERT_TRUE(fRobot.WaitDrawn(Window()->fProgressWindow));
-	EXPECT_TRUE(fRobot.SaveDecoratedWindowPNG(Window()->fProgressWindow,
+	ASSERT_TRUE(fRobot.WaitDrawn(Window()->ProgressWindow()));
+	EXPECT_TRUE(fRobot.SaveDecoratedWindowPNG(Window()->ProgressWindow(),
 		Picture("progress").c_str()));
 }
 
@@ -97,7 +97,7 @@ TEST_F(GalleryTest, TheProgressWindowWithItsBarHalfWay)
 	SetFakeMode("progress");
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
 	ASSERT_TRUE(WaitForRun(1));
-	KelvProgressWindow* progress = Window()->fProgressWindow;
+	KelvProgressWindow* progress = Window()->ProgressWindow();
 	ASSERT_TRUE(fRobot.WaitFor([&] {
 		bool full = false;
 		if (progress->Lock()) {

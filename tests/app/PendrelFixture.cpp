@@ -281,7 +281,7 @@ PendrelFixture::ExpectStopAlert(const char* title, const std::string& text)
 bool
 PendrelFixture::ProgressShown()
 {
-	KelvProgressWindow* progress = Window()->fProgressWindow;
+	KelvProgressWindow* progress = Window()->ProgressWindow();
 	if (!progress->Lock())
 		return false;
 	bool shown = !progress->IsHidden();
@@ -298,7 +298,7 @@ PendrelFixture::WaitProgressHidden()
 std::string
 PendrelFixture::ProgressText(const char* viewName)
 {
-	KelvProgressWindow* progress = Window()->fProgressWindow;
+	KelvProgressWindow* progress = Window()->ProgressWindow();
 	std::string text;
 	if (!progress->Lock())
 		return text;

@@ -29,7 +29,7 @@ protected:
 		ASSERT_TRUE(fRobot.WaitIdle());
 	}
 
-	KelvProgressWindow* Progress() { return Window()->fProgressWindow; }
+	KelvProgressWindow* Progress() { return Window()->ProgressWindow(); }
 };
 
 TEST_F(ProgressWindowTest, ItIsMadeHiddenWithItsViewsLaidOutByTheFont)
@@ -118,8 +118,8 @@ TEST_F(ProgressWindowTest, TheHeightTakesThreeRowsAndTheButtonsOnceTheHeadingIsT
 		const float normal = plain->Size();
 		plain->SetSize(size);
 		Start();
-		plain->SetSize(normal);
 		KelvProgressWindow* progress = Progress();
+		plain->SetSize(normal);
 		ASSERT_TRUE(progress->Lock());
 		const float h = progress->FindView("NowEncoding")->Frame().Height();
 		const float b = progress->fSkipButton->Frame().Height();

@@ -55,7 +55,7 @@ protected:
 			other->Activate(true);
 			other->Unlock();
 			ASSERT_TRUE(fRobot.WaitFor([&] {
-				return !Window()->fProgressWindow->IsFrontWindow() && !WindowActive();
+				return !Window()->ProgressWindow()->IsFrontWindow() && !WindowActive();
 			}));
 		}
 		Release(second);
