@@ -4,8 +4,9 @@
 // that can be checked before encoding is checked first (arguments, input,
 // output folder, the output not being the input), the MP3 is written to a
 // temporary file that replaces the final name only when complete and on
-// disk, and the input is removed (with -delete) only after that, and only
-// if it is still the file that was read.
+// disk, and the input is taken away (with -delete: into its trash, where
+// it can be put back) only after that, and only if it is still the file
+// that was read.
 
 #include <cerrno>
 #include <csignal>
@@ -28,6 +29,7 @@
 #include "ProgressReport.h"
 #include "SafeOutputFile.h"
 #include "SoundReader.h"
+#include "Trash.h"
 #include "encoder/OutputName.h"
 
 // Frames read, encoded and written per step: large enough that the
@@ -192,12 +194,14 @@ Encode(SoundReader& reader, Mp3Encoder& encoder, int blockFrames, SafeOutputFile
 }
 
 
-// Removes the input, but only if the name still refers to the file that
-// was read and that file did not change while it was encoded; then syncs
-// the folder where it may be read, so that the removal lasts too. (The
-// output is on disk already, whatever becomes of the removal.)
+// Takes the input away, but only if the name still refers to the file that
+// was read and that file did not change while it was encoded: into its
+// trash, where the user can get it back; where no trash takes it, deleted
+// for good, which is the least that -delete asks for, and then the user is
+// told, who may not expect it. (The output is on disk already, whatever
+// becomes of the input.)
 static bool
-DeleteInput(const std::string& path, const struct stat& identity, Failure* failure)
+RemoveInput(const std::string& path, const struct stat& identity, Failure* failure)
 {
 	failure->file = path;
 	std::string folder, leaf;
@@ -222,6 +226,13 @@ DeleteInput(const std::string& path, const struct stat& identity, Failure* failu
 		failure->cause = "codificato, ma non rimosso: è cambiato durante la codifica";
 		return false;
 	}
+	// The move is not synced: one that a crash undoes leaves the input
+	// where it was, beside its MP3, which loses nothing.
+	std::string whyNot;
+	if (MoveToTrash(folder, leaf, &whyNot)) {
+		close(fd);
+		return true;
+	}
 	if (unlinkat(fd, leaf.c_str(), 0) != 0) {
 		failure->cause = "codificato, ma non rimosso: " + CauseOf(errno);
 		close(fd);
@@ -229,6 +240,9 @@ DeleteInput(const std::string& path, const struct stat& identity, Failure* failu
 	}
 	FolderSync(fd, -1).Sync();
 	close(fd);
+	// Not a failure: the MP3 is made and the input gone, as asked.
+	fprintf(stderr, "gogo: %s: eliminato definitivamente: %s\n", Printable(path).c_str(),
+		whyNot.c_str());
 	return true;
 }
 
@@ -304,7 +318,7 @@ main(int argc, char** argv)
 	if (!reader.Whole(&failure))
 		return Report(failure);
 
-	if (arguments.DeleteInput() && !DeleteInput(input, reader.Identity(), &failure))
+	if (arguments.DeleteInput() && !RemoveInput(input, reader.Identity(), &failure))
 		return Report(failure);
 	return EXIT_ENCODED;
 }

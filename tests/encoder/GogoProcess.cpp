@@ -52,6 +52,10 @@ GogoProcess::Start(const std::vector<std::string>& arguments, const GogoOptions&
 	chmod(fLogs.Path().c_str(), 0777);
 	std::string outPath = fLogs / "out";
 	std::string errPath = fLogs / "err";
+	// Open to everyone, as the logs are, for a gogo without root rights.
+	std::string home = fLogs / "home";
+	mkdir(home.c_str(), 0777);
+	chmod(home.c_str(), 0777);
 
 	fPid = fork();
 	if (fPid < 0)
@@ -87,6 +91,8 @@ GogoProcess::Start(const std::vector<std::string>& arguments, const GogoOptions&
 		if ((options.withoutUnnamedFiles && !DenyUnnamedFiles())
 			|| (options.dieAtRename && !DieAtRename()))
 			_exit(125);
+		setenv("HOME", home.c_str(), 1);
+		setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
 		for (const std::string& entry : options.environment) {
 			size_t equals = entry.find('=');
 			setenv(entry.substr(0, equals).c_str(),

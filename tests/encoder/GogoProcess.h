@@ -31,7 +31,10 @@ struct GogoOptions {
 	// What to run; the gogo that was built when empty. Found on the PATH
 	// when it has no slash.
 	std::string program;
-	// NAME=value entries added to the environment it inherits.
+	// NAME=value entries added to the environment it inherits. HOME and
+	// XDG_DATA_HOME are a folder of the runner's own unless given here, so
+	// that the trash that -delete fills is never the user's (nor the
+	// build's test desktop) and goes away with the run.
 	std::vector<std::string> environment;
 	// The folder it runs in, where a bare file name is looked for; the
 	// test's own when empty.
