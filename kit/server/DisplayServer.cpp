@@ -432,6 +432,13 @@ DisplayServer::_ModalWindowLocked() const
 }
 
 bool
+DisplayServer::IsBlocked(int32 id) const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return _IsBlocked(id);
+}
+
+bool
 DisplayServer::_IsBlocked(int32 id) const
 {
 	auto it = fWindows.find(id);

@@ -230,6 +230,8 @@ protected:
 	void NoteActive(int32 id, bool active);
 	// The first shown window of modal feel, or 0.
 	int32 ModalWindow() const;
+	// Whether such a window keeps this one from input.
+	bool IsBlocked(int32 id) const;
 	void SetScreenFrame(BRect frame);
 	// Before the first window is made.
 	void SetScale(int32 scale) { fScale = scale; }

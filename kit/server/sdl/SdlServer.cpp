@@ -1,6 +1,7 @@
 #include <server/sdl/SdlServer.h>
 
 #include <server/DisplayScale.h>
+#include <server/sdl/XdndTarget.h>
 
 #include <AppFileInfo.h>
 #include <Bitmap.h>
@@ -376,6 +377,7 @@ SdlServer::SdlServer()
 	fKeyboardGrab(0),
 	fIconsRead(false),
 	fXDisplay(nullptr),
+	fXdnd(nullptr),
 	fInputMethod(false)
 {
 }
@@ -512,9 +514,13 @@ SdlServer::_Init(std::string* error)
 		XSetIOErrorHandler(_ConnectionBroke);
 	}
 	fWakeEvent = SDL_RegisterEvents(1);
-	SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-	SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
-	SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+	// On X11 the kit takes drops itself (XdndTarget.h), and SDL is to
+	// mark no window as a target.
+	const int drops = fX11 ? SDL_DISABLE : SDL_ENABLE;
+	SDL_EventState(SDL_DROPFILE, drops);
+	SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+	SDL_EventState(SDL_DROPBEGIN, drops);
+	SDL_EventState(SDL_DROPCOMPLETE, drops);
 	SDL_StartTextInput();
 
 	SDL_Rect bounds;
@@ -597,6 +603,8 @@ SdlServer::_Run()
 			_HandleEvent(event);
 			active = true;
 		}
+		if (fXdnd != nullptr && fXdnd->HandleEvents())
+			active = true;
 		if (fBrokenElsewhere)
 			_Lose();
 		if (active)
@@ -618,7 +626,8 @@ SdlServer::_WaitForWork()
 	// (a reply brings them along) wait in Xlib's queue or SDL's, where
 	// the descriptor does not show them.
 	bool pending = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)
-		|| (fXDisplay != nullptr && XEventsQueued(fXDisplay, QueuedAlready) > 0);
+		|| (fXDisplay != nullptr && XEventsQueued(fXDisplay, QueuedAlready) > 0)
+		|| (fXdnd != nullptr && fXdnd->HasEvents());
 	int timeout = -1;
 	if (pending) {
 		timeout = 0;
@@ -629,6 +638,10 @@ SdlServer::_WaitForWork()
 		if (left > left.zero())
 			timeout = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 	}
+	// A drop whose source stalled is given up in time.
+	if (int due = fXdnd != nullptr ? fXdnd->TimeUntilDue() : -1; due >= 0
+		&& (timeout < 0 || due < timeout))
+		timeout = due;
 	// Nothing the commands or the handlers asked of X may stay in Xlib's
 	// buffer while the thread sleeps.
 	if (fXDisplay != nullptr)
@@ -717,6 +730,16 @@ SdlServer::_IdOf(uint32 sdlWindowId) const
 {
 	for (const auto& [id, native] : fNatives) {
 		if (native.window != nullptr && SDL_GetWindowID(native.window) == sdlWindowId)
+			return id;
+	}
+	return 0;
+}
+
+int32
+SdlServer::_IdOfX(unsigned long xWindow) const
+{
+	for (const auto& [id, native] : fNatives) {
+		if (native.window != nullptr && native.xWindow == xWindow)
 			return id;
 	}
 	return 0;
@@ -1035,6 +1058,20 @@ SdlServer::_HandleDrop(const SDL_DropEvent& drop)
 	}
 }
 
+bool
+SdlServer::_Dropped(unsigned long xWindow, int x, int y, const std::vector<std::string>& paths)
+{
+	int32 id = _IdOfX(xWindow);
+	if (id == 0)
+		return false;
+	InputEvent input;
+	input.kind = InputEvent::kDrop;
+	input.where = _Points(x, y);
+	input.paths = paths;
+	input.modifiers = ModifiersOf(SDL_GetModState());
+	return DeliverInput(id, input);
+}
+
 void
 SdlServer::_HandleWindowEvent(const SDL_WindowEvent& change)
 {
@@ -1196,7 +1233,15 @@ SdlServer::_Create(int32 id, Native& native)
 			XSetIOErrorExitHandler(wm.info.x11.display, _KeepProcess, nullptr);
 		fXDisplay = wm.info.x11.display;
 		native.xWindow = wm.info.x11.window;
+		if (fXdnd == nullptr)
+			fXdnd = new XdndTarget(fXDisplay, [this](::Window target) {
+				int32 window = _IdOfX(target);
+				return window != 0 && fNatives[window].visible && !IsBlocked(window);
+			}, [this](const XdndTarget::Drop& drop) {
+				return _Dropped(drop.window, drop.x, drop.y, drop.paths);
+			});
 		if (!native.menu) {
+			fXdnd->AddWindow(native.xWindow);
 			std::string name = ExecutableName();
 			std::string instance = name;
 			for (char& c : instance)
@@ -1305,6 +1350,8 @@ SdlServer::BackendDestroy(int32 id)
 		if (it == fNatives.end())
 			return;
 		bool hadFocus = _FocusOwner() == id;
+		if (fXdnd != nullptr && it->second.xWindow != 0)
+			fXdnd->RemoveWindow(it->second.xWindow);
 		if (it->second.window != nullptr)
 			SDL_DestroyWindow(it->second.window);
 		it->second.window = nullptr;

@@ -19,6 +19,10 @@
 // shows it again when the desktop asks (an expose, a show), and a window
 // resized shows nothing new until it has drawn itself at its new size.
 //
+// Files dropped from other programs: on X11 the kit is the target of the
+// drag-and-drop protocol itself (XdndTarget.h), as SDL's own target loses
+// large drops; elsewhere SDL's drop events bring them.
+//
 // When the X connection breaks (the X server ended, or a tool such as
 // xdotool windowkill closed it), Xlib's I/O error handler runs on the SDL
 // thread, inside whatever SDL call met the break. Xlib would end the
@@ -66,6 +70,8 @@ struct SDL_WindowEvent;
 struct _XDisplay;
 
 namespace server {
+
+class XdndTarget;
 
 class SdlServer : public DisplayServer {
 public:
@@ -148,6 +154,9 @@ private:
 	void _HandleKey(const SDL_KeyboardEvent& key);
 	void _HandleTextInput(const SDL_TextInputEvent& text);
 	void _HandleDrop(const SDL_DropEvent& drop);
+	// Files dropped at (x, y) of the X window, in device pixels; whether
+	// the window took them.
+	bool _Dropped(unsigned long xWindow, int x, int y, const std::vector<std::string>& paths);
 	void _HandleWindowEvent(const SDL_WindowEvent& change);
 	// Makes the native window, as the window's spec now is; false when
 	// SDL cannot.
@@ -163,6 +172,7 @@ private:
 	// the pixels from its own to the next.
 	BPoint _Points(int x, int y) const;
 	int32 _IdOf(uint32 sdlWindowId) const;
+	int32 _IdOfX(unsigned long xWindow) const;
 	int32 _KeyWindow(uint32 sdlWindowId) const;
 	void _KeepModalInFront(int32 focused);
 	int32 _FocusOwner() const;
@@ -201,6 +211,9 @@ private:
 	std::vector<long> fIcons;
 	bool fIconsRead;
 	_XDisplay* fXDisplay; // null unless SDL runs on X11
+	// Takes files dropped on the windows, on X11 (made with the first
+	// window, never deleted, as the server is not).
+	XdndTarget* fXdnd;
 	bool fInputMethod; // SDL may take text from IBus or Fcitx
 	std::chrono::steady_clock::time_point fPumpBy;
 
