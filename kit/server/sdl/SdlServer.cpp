@@ -200,6 +200,26 @@ ApplicationIcons()
 	return icons;
 }
 
+// The application's name, which the desktop shows for its windows that
+// have no title of their own: the short description of its version, else
+// the name of its executable.
+std::string
+ApplicationName()
+{
+	BFile file(ExecutablePath().c_str(), B_READ_ONLY);
+	if (file.InitCheck() == B_OK) {
+		BAppFileInfo info(&file);
+		version_info version;
+		if (info.InitCheck() == B_OK && info.GetVersionInfo(&version, B_APP_VERSION_KIND) == B_OK) {
+			std::string name(version.short_info,
+				strnlen(version.short_info, sizeof(version.short_info)));
+			if (!name.empty())
+				return name;
+		}
+	}
+	return ExecutableName();
+}
+
 // The interface kit's key codes and modifier bits (InterfaceDefs.h); the
 // server does not include the kit's headers.
 enum : uint8 {
@@ -375,7 +395,7 @@ SdlServer::SdlServer()
 	fButtons(0),
 	fShownCounter(0),
 	fKeyboardGrab(0),
-	fIconsRead(false),
+	fIdentityRead(false),
 	fXDisplay(nullptr),
 	fXdnd(nullptr),
 	fInputMethod(false)
@@ -1210,7 +1230,13 @@ SdlServer::_Create(int32 id, Native& native)
 	const int scale = Scale();
 	int width = (int(spec.frame.Width()) + 1) * scale;
 	int height = (int(spec.frame.Height()) + 1) * scale;
-	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), int(spec.frame.left) * scale,
+	if (!fIdentityRead) {
+		fIcons = ApplicationIcons();
+		fApplicationName = ApplicationName();
+		fIdentityRead = true;
+	}
+	// Named as it maps, and never after another window.
+	SDL_Window* window = SDL_CreateWindow(_DesktopTitle(spec).c_str(), int(spec.frame.left) * scale,
 		int(spec.frame.top) * scale, width, height, flags);
 	if (window == nullptr)
 		return false;
@@ -1250,10 +1276,6 @@ SdlServer::_Create(int32 id, Native& native)
 			hint.res_name = instance.data();
 			hint.res_class = name.data();
 			XSetClassHint(fXDisplay, native.xWindow, &hint);
-			if (!fIconsRead) {
-				fIcons = ApplicationIcons();
-				fIconsRead = true;
-			}
 			if (!fIcons.empty()) {
 				XChangeProperty(fXDisplay, native.xWindow,
 					XInternAtom(fXDisplay, "_NET_WM_ICON", False), XA_CARDINAL, 32,
@@ -1429,13 +1451,27 @@ SdlServer::BackendResize(int32 id, int32 width, int32 height)
 	});
 }
 
-void
-SdlServer::BackendSetTitle(int32 id, const std::string& title)
+std::string
+SdlServer::_DesktopTitle(const WindowSpec& spec) const
 {
-	_Post([this, id, title] {
+	// What R5 draws without a tab shows no title to a person: its name is
+	// the program's own (the robot and the tests find windows by it, and
+	// a program names its alerts for itself), and the desktop's task bars
+	// and window lists name it after the application. The kit's menus are
+	// none of the desktop's windows.
+	if (HasTitleBar(spec.look) || spec.feel == kFeelMenu)
+		return spec.title;
+	return fApplicationName;
+}
+
+void
+SdlServer::BackendSetTitle(int32 id, const std::string& /*title*/)
+{
+	_Post([this, id] {
 		auto it = fNatives.find(id);
-		if (it != fNatives.end() && it->second.window != nullptr)
-			SDL_SetWindowTitle(it->second.window, title.c_str());
+		WindowInfo info;
+		if (it != fNatives.end() && it->second.window != nullptr && GetWindowInfo(id, &info))
+			SDL_SetWindowTitle(it->second.window, _DesktopTitle(info.spec).c_str());
 	});
 }
 
@@ -1450,6 +1486,7 @@ SdlServer::BackendSetStyle(int32 id, const WindowSpec& spec)
 			(spec.flags & kNotResizable) == 0 ? SDL_TRUE : SDL_FALSE);
 		SDL_SetWindowBordered(it->second.window,
 			spec.look == kLookBordered || spec.look == kLookNoBorder ? SDL_FALSE : SDL_TRUE);
+		SDL_SetWindowTitle(it->second.window, _DesktopTitle(spec).c_str());
 		_Describe(it->second, spec);
 	});
 }

@@ -167,6 +167,8 @@ private:
 	// On X11, before a dialog (a modal window, an alert) maps: the window
 	// it belongs to, and that it is modal. `focused` had the keyboard.
 	void _SetOwner(int32 id, Native& native, const WindowSpec& spec, int32 focused);
+	// The title the desktop shows for the window.
+	std::string _DesktopTitle(const WindowSpec& spec) const;
 	void _Blit(int32 id, Native& native, bool force);
 	// Device pixels of the desktop to the kit's points; a point takes in
 	// the pixels from its own to the next.
@@ -206,10 +208,11 @@ private:
 	uint32 fButtons;
 	uint64 fShownCounter;
 	int32 fKeyboardGrab; // the menu that holds the keyboard, or 0
-	// The application's icons for the desktop (_NET_WM_ICON), read from
-	// its executable when the first window is made.
+	// The application's icons for the desktop (_NET_WM_ICON) and its name,
+	// read from its executable when the first window is made.
 	std::vector<long> fIcons;
-	bool fIconsRead;
+	std::string fApplicationName;
+	bool fIdentityRead;
 	_XDisplay* fXDisplay; // null unless SDL runs on X11
 	// Takes files dropped on the windows, on X11 (made with the first
 	// window, never deleted, as the server is not).

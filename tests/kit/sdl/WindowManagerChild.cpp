@@ -8,8 +8,11 @@
 //   modal     a titled window of modal feel
 //   floating  a floating window
 //   bordered  a window of the bordered look
+//   noborder  a window of no border at all
 //   chosen    answers, instead of "ok", the label of the main window's
 //             menu item chosen last, or "none"
+//   names     answers, instead of "ok", the title and the name of the
+//             window shown last, as "title|name"
 
 #include <Alert.h>
 #include <Application.h>
@@ -30,9 +33,13 @@ namespace {
 
 constexpr uint32 kChosen = 'CHSN';
 
+// Not to be asked of once it has gone (an alert answered).
+BWindow* gShownLast = nullptr;
+
 void
 Show(BWindow* window)
 {
+	gShownLast = window;
 	window->Show();
 }
 
@@ -104,6 +111,15 @@ ReadCommands()
 			printf("%s\n", chosen.c_str());
 			fflush(stdout);
 			continue;
+		} else if (word == "names") {
+			std::string names = "none";
+			if (gShownLast != nullptr && gShownLast->Lock()) {
+				names = std::string(gShownLast->Title()) + "|" + gShownLast->Name();
+				gShownLast->Unlock();
+			}
+			printf("%s\n", names.c_str());
+			fflush(stdout);
+			continue;
 		} else if (word == "panel") {
 			BWindow* panel = Filled(new BWindow(BRect(160, 120, 559, 419),
 				"Pendrel pannello", B_TITLED_WINDOW, 0));
@@ -113,6 +129,7 @@ ReadCommands()
 			panel->Unlock();
 		} else if (word == "alert") {
 			BAlert* alert = new BAlert("AlertaInterna", "Cartella non trovata.", "OK");
+			gShownLast = alert;
 			alert->Go(nullptr);
 		} else if (word == "modal") {
 			Show(Filled(new BWindow(BRect(200, 200, 399, 299), "Pendrel modale",
@@ -123,6 +140,9 @@ ReadCommands()
 		} else if (word == "bordered") {
 			Show(Filled(new BWindow(BRect(500, 300, 599, 399), "Pendrel bordata",
 				B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_CLOSABLE)));
+		} else if (word == "noborder") {
+			Show(Filled(new BWindow(BRect(650, 300, 749, 399), "Pendrel senza bordo",
+				B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_CLOSABLE)));
 		}
 		printf("ok\n");
 		fflush(stdout);
