@@ -950,8 +950,10 @@ SdlServer::_HandleMouseButton(const SDL_MouseButtonEvent& press)
 		return;
 	bool down = press.type == SDL_MOUSEBUTTONDOWN;
 	if (down) {
-		// A menu that holds the keyboard needs no focus of its own.
-		if (_FocusOwner() != id && !(fKeyboardGrab != 0 && fNatives[id].menu))
+		// A menu that holds the keyboard needs no focus of its own; a
+		// window that a modal window blocks leaves it to that one, which
+		// the click brings forward (DeliverInput()).
+		if (_FocusOwner() != id && !(fKeyboardGrab != 0 && fNatives[id].menu) && !IsBlocked(id))
 			_Focus(id);
 		fButtons |= button;
 	} else {
@@ -1496,8 +1498,14 @@ SdlServer::BackendActivate(int32 id)
 {
 	_Post([this, id] {
 		auto it = fNatives.find(id);
-		if (it != fNatives.end() && it->second.window != nullptr && it->second.visible)
-			SDL_RaiseWindow(it->second.window);
+		if (it == fNatives.end() || it->second.window == nullptr || !it->second.visible)
+			return;
+		// Raised, and the window manager asked to activate it
+		// (_NET_ACTIVE_WINDOW); with none, nothing but the program gives
+		// the keyboard.
+		SDL_RaiseWindow(it->second.window);
+		if (fXDisplay != nullptr && !_HasWindowManager() && _FocusOwner() != id)
+			_Focus(id);
 	});
 }
 

@@ -6,6 +6,7 @@
 //   panel     a resizable window over it, as a file panel, made active
 //   alert     an alert, as one opened from where the user is
 //   modal     a titled window of modal feel
+//   progress  a window of modal feel as the program's progress window
 //   floating  a floating window
 //   bordered  a window of the bordered look
 //   noborder  a window of no border at all
@@ -99,6 +100,7 @@ ReadCommands()
 			BMenu* list = new BMenu("Lista");
 			list->AddItem(Item("Nuova", 'N'));
 			list->AddItem(Item("Salva...", 'S'));
+			list->AddItem(Item("Esci", 'Q'));
 			bar->AddItem(list);
 			Filled(gMainWindow)->AddChild(bar);
 			Show(gMainWindow);
@@ -134,6 +136,10 @@ ReadCommands()
 		} else if (word == "modal") {
 			Show(Filled(new BWindow(BRect(200, 200, 399, 299), "Pendrel modale",
 				B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE)));
+		} else if (word == "progress") {
+			Show(Filled(new BWindow(BRect(250, 150, 589, 289), "Pendrel avanzamento",
+				B_FLOATING_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
+				B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE)));
 		} else if (word == "floating") {
 			Show(Filled(new BWindow(BRect(500, 60, 599, 159), "Pendrel fluttuante",
 				B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL, 0)));

@@ -7,15 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "XDisplay.h"
+#include "ManagedDisplay.h"
 
 #include <OS.h>
-#include <TempDir.h>
 
 #include <algorithm>
 #include <csignal>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -23,50 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Xvfb on a display number of its own choosing (-displayfd), with openbox
-// managing it.
-class ManagedDisplay {
-public:
-	ManagedDisplay()
-		:
-		fServer("1024x768x24")
-	{
-		if (fServer.Name().empty())
-			return;
-		std::string name = fServer.Name();
-		// The manager's own settings, not the user's.
-		setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1);
-		fManager = SpawnOnDisplay({"openbox", "--sm-disable"}, name);
-		unsetenv("XDG_CONFIG_HOME");
-		fName = name;
-		if (!WaitFor([&] {
-				return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id")
-					!= std::string::npos;
-			}))
-			fName.clear();
-	}
-
-	~ManagedDisplay()
-	{
-		EndProcess(fManager);
-	}
-
-	// ":N", or "" when the server or the manager did not start.
-	const std::string& Name() const { return fName; }
-
-	Outcome Run(std::vector<std::string> argv) const
-	{
-		argv.insert(argv.begin(), {"env", "DISPLAY=" + fName});
-		return RunProgram(argv);
-	}
-
-private:
-	PrivateXServer fServer;
-	TempDir fConfig;
-	pid_t fManager = -1;
-	std::string fName;
-};
 
 class WindowManager : public testing::Test {
 protected:
