@@ -42,8 +42,12 @@
 // window it shows, so that it falls back to no window at all when that one
 // goes; and a click focuses nothing. So a window that goes with the focus
 // hands it back to the window it took it from (a closed menu to the window
-// it was opened from), and a click gives its window the focus. Under a
-// window manager that only repeats what the manager does.
+// it was opened from), and a click gives its window the focus (unless a
+// modal window blocks it: that one comes forward, see DisplayServer.h).
+// Under a window manager that only repeats what the manager does. A
+// window activated (BWindow::Activate(), a modal window brought forward)
+// is raised and, under a manager, asked for with _NET_ACTIVE_WINDOW; with
+// none the program gives it the focus itself.
 
 #include <server/DisplayServer.h>
 
