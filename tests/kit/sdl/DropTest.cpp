@@ -95,7 +95,7 @@ public:
 		bool shown = fSource > 0
 			&& WaitFor([&] { return Log().find("ready") != std::string::npos; })
 			&& WaitFor([&] {
-				Outcome found = RunProgram({"xdotool", "search", "--onlyvisible", "--pid",
+				Outcome found = RunProgram({"xdotool", "search", "--all", "--onlyvisible", "--pid",
 					std::to_string(fSource), "--name", "^Sorgente$"});
 				window = found.out.substr(0, found.out.find('\n'));
 				return found.status == 0 && !window.empty();

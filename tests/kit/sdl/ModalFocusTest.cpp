@@ -4,8 +4,8 @@
 // with the keyboard, so that the person sees why. With openbox and with
 // no window manager at all (where only the program moves the keyboard).
 // The program (sdl_window_manager_child) runs on an X server of the
-// test's own; another client's window (the test's) has the keyboard and
-// is in front before each act.
+// test's own; another program's window (pendrel_drag_source's, a GTK
+// window) has the keyboard and is in front before each act.
 
 #include <gtest/gtest.h>
 
@@ -51,12 +51,17 @@ protected:
 		ASSERT_EQ(fChild->Ask("progress"), "ok");
 		fModal = WindowOf(*fDisplay, "Pendrel avanzamento");
 		ASSERT_NE(fModal, 0u);
-		fOther = fClient->MapWindow();
-		ASSERT_NE(fOther, 0u);
+		fOtherProgram = SpawnOnDisplay({DRAG_SOURCE, "600", "450", DRAG_SOURCE}, fDisplay->Name());
+		ASSERT_GT(fOtherProgram, 0);
+		Outcome found = fDisplay->Run({"timeout", "30", "xdotool", "search", "--sync", "--all",
+			"--onlyvisible", "--pid", std::to_string(fOtherProgram), "--name", "^Sorgente$"});
+		ASSERT_EQ(found.status, 0) << "the other program did not show";
+		fOther = ::Window(std::stoul(found.out));
 	}
 
 	void TearDown() override
 	{
+		EndProcess(fOtherProgram);
 		fChild.reset();
 		fClient.reset();
 		fDisplay.reset();
@@ -68,6 +73,27 @@ protected:
 		int revert;
 		XGetInputFocus(fClient->X(), &focus, &revert);
 		return focus;
+	}
+
+	// Whether the keyboard is in the window (GTK gives it to a window of
+	// its own inside).
+	bool HasKeyboard(::Window window)
+	{
+		Display* x = fClient->X();
+		::Window at = FocusOwner();
+		while (at != None && at != PointerRoot && at != DefaultRootWindow(x)) {
+			if (at == window)
+				return true;
+			::Window root, parent;
+			::Window* children = nullptr;
+			unsigned int count = 0;
+			if (XQueryTree(x, at, &root, &parent, &children, &count) == 0)
+				return false;
+			if (children != nullptr)
+				XFree(children);
+			at = parent;
+		}
+		return false;
 	}
 
 	// The windows from the bottom up: the managed ones as the manager
@@ -106,13 +132,14 @@ protected:
 		return up != windows.end() && down != windows.end() && up > down;
 	}
 
-	// Gives the test's own window the keyboard and puts it in front, as a
-	// person who went to another program.
+	// Gives the other program's window the keyboard and puts it in front,
+	// as a person who went on to work there: with a click, under a window
+	// manager, which notes the time of it.
 	void GoElsewhere()
 	{
 		std::string other = std::to_string(fOther);
 		if (GetParam()) {
-			fDisplay->Run({"xdotool", "windowactivate", "--sync", other});
+			fDisplay->Run({"xdotool", "mousemove", "--window", other, "20", "20", "click", "1"});
 		} else {
 			XRaiseWindow(fClient->X(), fOther);
 			XSetInputFocus(fClient->X(), fOther, RevertToParent, CurrentTime);
@@ -120,17 +147,32 @@ protected:
 		}
 	}
 
-	// As a window manager asks when its close box is pressed.
+	// The X server's time now: what a change of a property says.
+	Time Now()
+	{
+		Display* x = fClient->X();
+		::Window clock = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+		XSelectInput(x, clock, PropertyChangeMask);
+		XChangeProperty(x, clock, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+		XEvent changed;
+		XWindowEvent(x, clock, PropertyChangeMask, &changed);
+		XDestroyWindow(x, clock);
+		return changed.xproperty.time;
+	}
+
+	// As a window manager asks when its close box, or a task bar's close
+	// entry, is pressed: with the time of that press.
 	void RequestClose(::Window window)
 	{
 		Display* x = fClient->X();
+		Time now = Now();
 		XEvent close{};
 		close.xclient.type = ClientMessage;
 		close.xclient.window = window;
 		close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
 		close.xclient.format = 32;
 		close.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-		close.xclient.data.l[1] = CurrentTime;
+		close.xclient.data.l[1] = long(now);
 		XSendEvent(x, window, False, NoEventMask, &close);
 		XSync(x, False);
 	}
@@ -140,6 +182,7 @@ protected:
 	std::unique_ptr<AnsweringChild> fChild;
 	::Window fMain = 0;
 	::Window fModal = 0;
+	pid_t fOtherProgram = -1;
 	::Window fOther = 0;
 };
 
@@ -167,10 +210,11 @@ TEST_P(ModalFocus, ABlockedWindowBringsTheModalWindowForward)
 	for (const Act& act : acts) {
 		SCOPED_TRACE(act.what);
 		GoElsewhere();
-		ASSERT_TRUE(WaitFor([&] { return FocusOwner() == fOther && InFrontOf(fOther, fModal); }))
-			<< "the test's window did not come forward";
+		ASSERT_TRUE(WaitFor([&] { return HasKeyboard(fOther) && InFrontOf(fOther, fModal); }))
+			<< "the other program's window did not come forward: focus " << FocusOwner()
+			<< ", its window " << fOther;
 		act.act();
-		EXPECT_TRUE(WaitFor([&] { return FocusOwner() == fModal && InFrontOf(fModal, fOther); }))
+		EXPECT_TRUE(WaitFor([&] { return HasKeyboard(fModal) && InFrontOf(fModal, fOther); }))
 			<< "focus " << FocusOwner() << ", modal window " << fModal;
 		// And nothing happened in the window that was blocked.
 		EXPECT_EQ(fChild->Ask("chosen"), "none");
