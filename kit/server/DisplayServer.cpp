@@ -118,6 +118,7 @@ DisplayServer::SetDisplayLostHook(void (*hook)())
 DisplayServer::DisplayServer()
 	:
 	fNextId(1),
+	fShownCounter(0),
 	fModifiers(0),
 	fScreenFrame(0, 0, 1279, 1023),
 	fScale(1),
@@ -163,6 +164,8 @@ DisplayServer::ShowWindow(int32 id, bool show)
 		if (it == fWindows.end() || it->second.visible == show)
 			return;
 		it->second.visible = show;
+		if (show)
+			it->second.shownOrder = ++fShownCounter;
 	}
 	BackendShow(id, show);
 }
@@ -424,11 +427,23 @@ DisplayServer::ModalWindow() const
 int32
 DisplayServer::_ModalWindowLocked() const
 {
+	// An alert opened from a modal window is in front of it.
+	int32 modal = 0;
+	uint64 latest = 0;
 	for (const auto& [id, entry] : fWindows) {
-		if (entry.visible && IsModalFeel(entry.spec.feel))
-			return id;
+		if (entry.visible && IsModalFeel(entry.spec.feel) && entry.shownOrder > latest) {
+			modal = id;
+			latest = entry.shownOrder;
+		}
 	}
-	return 0;
+	return modal;
+}
+
+bool
+DisplayServer::IsBlocked(int32 id) const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return _IsBlocked(id);
 }
 
 bool
@@ -444,6 +459,20 @@ DisplayServer::_IsBlocked(int32 id) const
 
 bool
 DisplayServer::DeliverInput(int32 id, InputEvent event)
+{
+	int32 forward = 0;
+	bool delivered = _Deliver(id, event, &forward);
+	// A person who clicks, types or closes a window that a modal window
+	// blocks is shown why nothing happens: the modal window comes forward
+	// with the keyboard, as R5 kept it in front. The desktop is told after
+	// the lock is let go.
+	if (forward != 0)
+		BackendActivate(forward);
+	return delivered;
+}
+
+bool
+DisplayServer::_Deliver(int32 id, InputEvent& event, int32* forward)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	auto it = fWindows.find(id);
@@ -461,17 +490,21 @@ DisplayServer::DeliverInput(int32 id, InputEvent event)
 
 	switch (event.kind) {
 		case InputEvent::kMouseDown:
+		case InputEvent::kKeyDown:
+		case InputEvent::kCloseRequested:
+			if (_IsBlocked(id)) {
+				*forward = _ModalWindowLocked();
+				return false;
+			}
+			if (event.kind == InputEvent::kCloseRequested && (entry.spec.flags & kNotClosable) != 0)
+				return false;
+			break;
 		case InputEvent::kMouseUp:
 		case InputEvent::kMouseMoved:
 		case InputEvent::kMouseWheel:
-		case InputEvent::kKeyDown:
 		case InputEvent::kKeyUp:
 		case InputEvent::kDrop:
 			if (_IsBlocked(id))
-				return false;
-			break;
-		case InputEvent::kCloseRequested:
-			if (_IsBlocked(id) || (entry.spec.flags & kNotClosable) != 0)
 				return false;
 			break;
 		case InputEvent::kMoved:

@@ -15,8 +15,9 @@
 // Both backends and the robot feed input through DeliverInput(): the sdl
 // backend from the desktop's events, the robot directly. That is where the
 // kit's own input rules hold, whatever the backend: a shown window of modal
-// feel keeps the application's other windows from taking any input, and a
-// B_NOT_CLOSABLE window ignores its close box.
+// feel keeps the application's other windows from taking any input (and a
+// click, a key or the close box on one of them brings the modal window
+// forward, active), and a B_NOT_CLOSABLE window ignores its close box.
 //
 // Backends: "sdl" (SDL2 windows on X11 or Wayland, presented through SDL's
 // window surface; one thread owns every SDL call) and "offscreen" (windows
@@ -228,8 +229,10 @@ protected:
 	void NoteMoved(int32 id, BPoint leftTop);
 	void NoteResized(int32 id, float width, float height);
 	void NoteActive(int32 id, bool active);
-	// The first shown window of modal feel, or 0.
+	// The shown window of modal feel that showed last, or 0.
 	int32 ModalWindow() const;
+	// Whether such a window keeps this one from input.
+	bool IsBlocked(int32 id) const;
 	void SetScreenFrame(BRect frame);
 	// Before the first window is made.
 	void SetScale(int32 scale) { fScale = scale; }
@@ -243,6 +246,7 @@ private:
 		WindowSpec spec;
 		InputSink sink;
 		bool visible = false;
+		uint64 shownOrder = 0; // when it showed last, counted
 		bool active = false;
 		Frame frame;
 		uint64 presented = 0;
@@ -251,6 +255,9 @@ private:
 		int32 clicks = 0;
 	};
 
+	// DeliverInput() under the lock; the modal window to bring forward
+	// goes to *forward.
+	bool _Deliver(int32 id, InputEvent& event, int32* forward);
 	bool _IsBlocked(int32 id) const;
 	int32 _ModalWindowLocked() const;
 
@@ -258,6 +265,7 @@ private:
 	std::condition_variable fPresentedChanged;
 	std::map<int32, Entry> fWindows;
 	int32 fNextId;
+	uint64 fShownCounter;
 	uint32 fModifiers;
 	BRect fScreenFrame;
 	int32 fScale;

@@ -363,6 +363,10 @@ TEST_F(EndToEnd, AFileDroppedFromAnotherProgramJoinsTheList)
 	for (int step = 0; step < 5; step++)
 		RunProgram({"xdotool", "mousemove", "--window", fWindow,
 			std::to_string(kFilesList.x + 3 * step), std::to_string(kFilesList.y + step)});
+	// A drag let go before the source heard the program take it ends
+	// without a drop.
+	ASSERT_TRUE(WaitFor([&] { return fDesktop->Log(source).find("accepted") != std::string::npos; }))
+		<< fDesktop->Log(source);
 	RunProgram({"xdotool", "mouseup", "1"});
 	ASSERT_TRUE(WaitFor([&] {
 		std::string log = fDesktop->Log(source);

@@ -1,6 +1,7 @@
 #include <server/sdl/SdlServer.h>
 
 #include <server/DisplayScale.h>
+#include <server/sdl/XdndTarget.h>
 
 #include <AppFileInfo.h>
 #include <Bitmap.h>
@@ -199,6 +200,26 @@ ApplicationIcons()
 	return icons;
 }
 
+// The application's name, which the desktop shows for its windows that
+// have no title of their own: the short description of its version, else
+// the name of its executable.
+std::string
+ApplicationName()
+{
+	BFile file(ExecutablePath().c_str(), B_READ_ONLY);
+	if (file.InitCheck() == B_OK) {
+		BAppFileInfo info(&file);
+		version_info version;
+		if (info.InitCheck() == B_OK && info.GetVersionInfo(&version, B_APP_VERSION_KIND) == B_OK) {
+			std::string name(version.short_info,
+				strnlen(version.short_info, sizeof(version.short_info)));
+			if (!name.empty())
+				return name;
+		}
+	}
+	return ExecutableName();
+}
+
 // The interface kit's key codes and modifier bits (InterfaceDefs.h); the
 // server does not include the kit's headers.
 enum : uint8 {
@@ -374,8 +395,9 @@ SdlServer::SdlServer()
 	fButtons(0),
 	fShownCounter(0),
 	fKeyboardGrab(0),
-	fIconsRead(false),
+	fIdentityRead(false),
 	fXDisplay(nullptr),
+	fXdnd(nullptr),
 	fInputMethod(false)
 {
 }
@@ -512,9 +534,13 @@ SdlServer::_Init(std::string* error)
 		XSetIOErrorHandler(_ConnectionBroke);
 	}
 	fWakeEvent = SDL_RegisterEvents(1);
-	SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-	SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
-	SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+	// On X11 the kit takes drops itself (XdndTarget.h), and SDL is to
+	// mark no window as a target.
+	const int drops = fX11 ? SDL_DISABLE : SDL_ENABLE;
+	SDL_EventState(SDL_DROPFILE, drops);
+	SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+	SDL_EventState(SDL_DROPBEGIN, drops);
+	SDL_EventState(SDL_DROPCOMPLETE, drops);
 	SDL_StartTextInput();
 
 	SDL_Rect bounds;
@@ -597,6 +623,8 @@ SdlServer::_Run()
 			_HandleEvent(event);
 			active = true;
 		}
+		if (fXdnd != nullptr && fXdnd->HandleEvents())
+			active = true;
 		if (fBrokenElsewhere)
 			_Lose();
 		if (active)
@@ -618,7 +646,8 @@ SdlServer::_WaitForWork()
 	// (a reply brings them along) wait in Xlib's queue or SDL's, where
 	// the descriptor does not show them.
 	bool pending = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)
-		|| (fXDisplay != nullptr && XEventsQueued(fXDisplay, QueuedAlready) > 0);
+		|| (fXDisplay != nullptr && XEventsQueued(fXDisplay, QueuedAlready) > 0)
+		|| (fXdnd != nullptr && fXdnd->HasEvents());
 	int timeout = -1;
 	if (pending) {
 		timeout = 0;
@@ -629,6 +658,10 @@ SdlServer::_WaitForWork()
 		if (left > left.zero())
 			timeout = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 	}
+	// A drop whose source stalled is given up in time.
+	if (int due = fXdnd != nullptr ? fXdnd->TimeUntilDue() : -1; due >= 0
+		&& (timeout < 0 || due < timeout))
+		timeout = due;
 	// Nothing the commands or the handlers asked of X may stay in Xlib's
 	// buffer while the thread sleeps.
 	if (fXDisplay != nullptr)
@@ -717,6 +750,16 @@ SdlServer::_IdOf(uint32 sdlWindowId) const
 {
 	for (const auto& [id, native] : fNatives) {
 		if (native.window != nullptr && SDL_GetWindowID(native.window) == sdlWindowId)
+			return id;
+	}
+	return 0;
+}
+
+int32
+SdlServer::_IdOfX(unsigned long xWindow) const
+{
+	for (const auto& [id, native] : fNatives) {
+		if (native.window != nullptr && native.xWindow == xWindow)
 			return id;
 	}
 	return 0;
@@ -907,8 +950,10 @@ SdlServer::_HandleMouseButton(const SDL_MouseButtonEvent& press)
 		return;
 	bool down = press.type == SDL_MOUSEBUTTONDOWN;
 	if (down) {
-		// A menu that holds the keyboard needs no focus of its own.
-		if (_FocusOwner() != id && !(fKeyboardGrab != 0 && fNatives[id].menu))
+		// A menu that holds the keyboard needs no focus of its own; a
+		// window that a modal window blocks leaves it to that one, which
+		// the click brings forward (DeliverInput()).
+		if (_FocusOwner() != id && !(fKeyboardGrab != 0 && fNatives[id].menu) && !IsBlocked(id))
 			_Focus(id);
 		fButtons |= button;
 	} else {
@@ -1033,6 +1078,20 @@ SdlServer::_HandleDrop(const SDL_DropEvent& drop)
 		default:
 			break;
 	}
+}
+
+bool
+SdlServer::_Dropped(unsigned long xWindow, int x, int y, const std::vector<std::string>& paths)
+{
+	int32 id = _IdOfX(xWindow);
+	if (id == 0)
+		return false;
+	InputEvent input;
+	input.kind = InputEvent::kDrop;
+	input.where = _Points(x, y);
+	input.paths = paths;
+	input.modifiers = ModifiersOf(SDL_GetModState());
+	return DeliverInput(id, input);
 }
 
 void
@@ -1173,7 +1232,13 @@ SdlServer::_Create(int32 id, Native& native)
 	const int scale = Scale();
 	int width = (int(spec.frame.Width()) + 1) * scale;
 	int height = (int(spec.frame.Height()) + 1) * scale;
-	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), int(spec.frame.left) * scale,
+	if (!fIdentityRead) {
+		fIcons = ApplicationIcons();
+		fApplicationName = ApplicationName();
+		fIdentityRead = true;
+	}
+	// Named as it maps, and never after another window.
+	SDL_Window* window = SDL_CreateWindow(_DesktopTitle(spec).c_str(), int(spec.frame.left) * scale,
 		int(spec.frame.top) * scale, width, height, flags);
 	if (window == nullptr)
 		return false;
@@ -1196,7 +1261,15 @@ SdlServer::_Create(int32 id, Native& native)
 			XSetIOErrorExitHandler(wm.info.x11.display, _KeepProcess, nullptr);
 		fXDisplay = wm.info.x11.display;
 		native.xWindow = wm.info.x11.window;
+		if (fXdnd == nullptr)
+			fXdnd = new XdndTarget(fXDisplay, [this](::Window target) {
+				int32 window = _IdOfX(target);
+				return window != 0 && fNatives[window].visible && !IsBlocked(window);
+			}, [this](const XdndTarget::Drop& drop) {
+				return _Dropped(drop.window, drop.x, drop.y, drop.paths);
+			});
 		if (!native.menu) {
+			fXdnd->AddWindow(native.xWindow);
 			std::string name = ExecutableName();
 			std::string instance = name;
 			for (char& c : instance)
@@ -1205,10 +1278,6 @@ SdlServer::_Create(int32 id, Native& native)
 			hint.res_name = instance.data();
 			hint.res_class = name.data();
 			XSetClassHint(fXDisplay, native.xWindow, &hint);
-			if (!fIconsRead) {
-				fIcons = ApplicationIcons();
-				fIconsRead = true;
-			}
 			if (!fIcons.empty()) {
 				XChangeProperty(fXDisplay, native.xWindow,
 					XInternAtom(fXDisplay, "_NET_WM_ICON", False), XA_CARDINAL, 32,
@@ -1305,6 +1374,8 @@ SdlServer::BackendDestroy(int32 id)
 		if (it == fNatives.end())
 			return;
 		bool hadFocus = _FocusOwner() == id;
+		if (fXdnd != nullptr && it->second.xWindow != 0)
+			fXdnd->RemoveWindow(it->second.xWindow);
 		if (it->second.window != nullptr)
 			SDL_DestroyWindow(it->second.window);
 		it->second.window = nullptr;
@@ -1382,13 +1453,27 @@ SdlServer::BackendResize(int32 id, int32 width, int32 height)
 	});
 }
 
-void
-SdlServer::BackendSetTitle(int32 id, const std::string& title)
+std::string
+SdlServer::_DesktopTitle(const WindowSpec& spec) const
 {
-	_Post([this, id, title] {
+	// What R5 draws without a tab shows no title to a person: its name is
+	// the program's own (the robot and the tests find windows by it, and
+	// a program names its alerts for itself), and the desktop's task bars
+	// and window lists name it after the application. The kit's menus are
+	// none of the desktop's windows.
+	if (HasTitleBar(spec.look) || spec.feel == kFeelMenu)
+		return spec.title;
+	return fApplicationName;
+}
+
+void
+SdlServer::BackendSetTitle(int32 id, const std::string& /*title*/)
+{
+	_Post([this, id] {
 		auto it = fNatives.find(id);
-		if (it != fNatives.end() && it->second.window != nullptr)
-			SDL_SetWindowTitle(it->second.window, title.c_str());
+		WindowInfo info;
+		if (it != fNatives.end() && it->second.window != nullptr && GetWindowInfo(id, &info))
+			SDL_SetWindowTitle(it->second.window, _DesktopTitle(info.spec).c_str());
 	});
 }
 
@@ -1403,6 +1488,7 @@ SdlServer::BackendSetStyle(int32 id, const WindowSpec& spec)
 			(spec.flags & kNotResizable) == 0 ? SDL_TRUE : SDL_FALSE);
 		SDL_SetWindowBordered(it->second.window,
 			spec.look == kLookBordered || spec.look == kLookNoBorder ? SDL_FALSE : SDL_TRUE);
+		SDL_SetWindowTitle(it->second.window, _DesktopTitle(spec).c_str());
 		_Describe(it->second, spec);
 	});
 }
@@ -1412,8 +1498,14 @@ SdlServer::BackendActivate(int32 id)
 {
 	_Post([this, id] {
 		auto it = fNatives.find(id);
-		if (it != fNatives.end() && it->second.window != nullptr && it->second.visible)
-			SDL_RaiseWindow(it->second.window);
+		if (it == fNatives.end() || it->second.window == nullptr || !it->second.visible)
+			return;
+		// Raised, and the window manager asked to activate it
+		// (_NET_ACTIVE_WINDOW); with none, nothing but the program gives
+		// the keyboard.
+		SDL_RaiseWindow(it->second.window);
+		if (fXDisplay != nullptr && !_HasWindowManager() && _FocusOwner() != id)
+			_Focus(id);
 	});
 }
 

@@ -19,6 +19,10 @@
 // shows it again when the desktop asks (an expose, a show), and a window
 // resized shows nothing new until it has drawn itself at its new size.
 //
+// Files dropped from other programs: on X11 the kit is the target of the
+// drag-and-drop protocol itself (XdndTarget.h), as SDL's own target loses
+// large drops; elsewhere SDL's drop events bring them.
+//
 // When the X connection breaks (the X server ended, or a tool such as
 // xdotool windowkill closed it), Xlib's I/O error handler runs on the SDL
 // thread, inside whatever SDL call met the break. Xlib would end the
@@ -38,8 +42,12 @@
 // window it shows, so that it falls back to no window at all when that one
 // goes; and a click focuses nothing. So a window that goes with the focus
 // hands it back to the window it took it from (a closed menu to the window
-// it was opened from), and a click gives its window the focus. Under a
-// window manager that only repeats what the manager does.
+// it was opened from), and a click gives its window the focus (unless a
+// modal window blocks it: that one comes forward, see DisplayServer.h).
+// Under a window manager that only repeats what the manager does. A
+// window activated (BWindow::Activate(), a modal window brought forward)
+// is raised and, under a manager, asked for with _NET_ACTIVE_WINDOW; with
+// none the program gives it the focus itself.
 
 #include <server/DisplayServer.h>
 
@@ -66,6 +74,8 @@ struct SDL_WindowEvent;
 struct _XDisplay;
 
 namespace server {
+
+class XdndTarget;
 
 class SdlServer : public DisplayServer {
 public:
@@ -148,6 +158,9 @@ private:
 	void _HandleKey(const SDL_KeyboardEvent& key);
 	void _HandleTextInput(const SDL_TextInputEvent& text);
 	void _HandleDrop(const SDL_DropEvent& drop);
+	// Files dropped at (x, y) of the X window, in device pixels; whether
+	// the window took them.
+	bool _Dropped(unsigned long xWindow, int x, int y, const std::vector<std::string>& paths);
 	void _HandleWindowEvent(const SDL_WindowEvent& change);
 	// Makes the native window, as the window's spec now is; false when
 	// SDL cannot.
@@ -158,11 +171,14 @@ private:
 	// On X11, before a dialog (a modal window, an alert) maps: the window
 	// it belongs to, and that it is modal. `focused` had the keyboard.
 	void _SetOwner(int32 id, Native& native, const WindowSpec& spec, int32 focused);
+	// The title the desktop shows for the window.
+	std::string _DesktopTitle(const WindowSpec& spec) const;
 	void _Blit(int32 id, Native& native, bool force);
 	// Device pixels of the desktop to the kit's points; a point takes in
 	// the pixels from its own to the next.
 	BPoint _Points(int x, int y) const;
 	int32 _IdOf(uint32 sdlWindowId) const;
+	int32 _IdOfX(unsigned long xWindow) const;
 	int32 _KeyWindow(uint32 sdlWindowId) const;
 	void _KeepModalInFront(int32 focused);
 	int32 _FocusOwner() const;
@@ -196,11 +212,15 @@ private:
 	uint32 fButtons;
 	uint64 fShownCounter;
 	int32 fKeyboardGrab; // the menu that holds the keyboard, or 0
-	// The application's icons for the desktop (_NET_WM_ICON), read from
-	// its executable when the first window is made.
+	// The application's icons for the desktop (_NET_WM_ICON) and its name,
+	// read from its executable when the first window is made.
 	std::vector<long> fIcons;
-	bool fIconsRead;
+	std::string fApplicationName;
+	bool fIdentityRead;
 	_XDisplay* fXDisplay; // null unless SDL runs on X11
+	// Takes files dropped on the windows, on X11 (made with the first
+	// window, never deleted, as the server is not).
+	XdndTarget* fXdnd;
 	bool fInputMethod; // SDL may take text from IBus or Fcitx
 	std::chrono::steady_clock::time_point fPumpBy;
 

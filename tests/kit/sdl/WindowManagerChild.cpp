@@ -6,10 +6,14 @@
 //   panel     a resizable window over it, as a file panel, made active
 //   alert     an alert, as one opened from where the user is
 //   modal     a titled window of modal feel
+//   progress  a window of modal feel as the program's progress window
 //   floating  a floating window
 //   bordered  a window of the bordered look
+//   noborder  a window of no border at all
 //   chosen    answers, instead of "ok", the label of the main window's
 //             menu item chosen last, or "none"
+//   names     answers, instead of "ok", the title and the name of the
+//             window shown last, as "title|name"
 
 #include <Alert.h>
 #include <Application.h>
@@ -30,9 +34,13 @@ namespace {
 
 constexpr uint32 kChosen = 'CHSN';
 
+// Not to be asked of once it has gone (an alert answered).
+BWindow* gShownLast = nullptr;
+
 void
 Show(BWindow* window)
 {
+	gShownLast = window;
 	window->Show();
 }
 
@@ -92,6 +100,7 @@ ReadCommands()
 			BMenu* list = new BMenu("Lista");
 			list->AddItem(Item("Nuova", 'N'));
 			list->AddItem(Item("Salva...", 'S'));
+			list->AddItem(Item("Esci", 'Q'));
 			bar->AddItem(list);
 			Filled(gMainWindow)->AddChild(bar);
 			Show(gMainWindow);
@@ -104,6 +113,15 @@ ReadCommands()
 			printf("%s\n", chosen.c_str());
 			fflush(stdout);
 			continue;
+		} else if (word == "names") {
+			std::string names = "none";
+			if (gShownLast != nullptr && gShownLast->Lock()) {
+				names = std::string(gShownLast->Title()) + "|" + gShownLast->Name();
+				gShownLast->Unlock();
+			}
+			printf("%s\n", names.c_str());
+			fflush(stdout);
+			continue;
 		} else if (word == "panel") {
 			BWindow* panel = Filled(new BWindow(BRect(160, 120, 559, 419),
 				"Pendrel pannello", B_TITLED_WINDOW, 0));
@@ -113,16 +131,24 @@ ReadCommands()
 			panel->Unlock();
 		} else if (word == "alert") {
 			BAlert* alert = new BAlert("AlertaInterna", "Cartella non trovata.", "OK");
+			gShownLast = alert;
 			alert->Go(nullptr);
 		} else if (word == "modal") {
 			Show(Filled(new BWindow(BRect(200, 200, 399, 299), "Pendrel modale",
 				B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE)));
+		} else if (word == "progress") {
+			Show(Filled(new BWindow(BRect(250, 150, 589, 289), "Pendrel avanzamento",
+				B_FLOATING_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
+				B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE)));
 		} else if (word == "floating") {
 			Show(Filled(new BWindow(BRect(500, 60, 599, 159), "Pendrel fluttuante",
 				B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL, 0)));
 		} else if (word == "bordered") {
 			Show(Filled(new BWindow(BRect(500, 300, 599, 399), "Pendrel bordata",
 				B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_CLOSABLE)));
+		} else if (word == "noborder") {
+			Show(Filled(new BWindow(BRect(650, 300, 749, 399), "Pendrel senza bordo",
+				B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_CLOSABLE)));
 		}
 		printf("ok\n");
 		fflush(stdout);

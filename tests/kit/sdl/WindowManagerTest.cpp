@@ -7,64 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include "XDisplay.h"
+#include "ManagedDisplay.h"
 
 #include <OS.h>
-#include <TempDir.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Xvfb on a display number of its own choosing (-displayfd), with openbox
-// managing it.
-class ManagedDisplay {
-public:
-	ManagedDisplay()
-		:
-		fServer("1024x768x24")
-	{
-		if (fServer.Name().empty())
-			return;
-		std::string name = fServer.Name();
-		// The manager's own settings, not the user's.
-		setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1);
-		fManager = SpawnOnDisplay({"openbox", "--sm-disable"}, name);
-		unsetenv("XDG_CONFIG_HOME");
-		fName = name;
-		if (!WaitFor([&] {
-				return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id")
-					!= std::string::npos;
-			}))
-			fName.clear();
-	}
-
-	~ManagedDisplay()
-	{
-		EndProcess(fManager);
-	}
-
-	// ":N", or "" when the server or the manager did not start.
-	const std::string& Name() const { return fName; }
-
-	Outcome Run(std::vector<std::string> argv) const
-	{
-		argv.insert(argv.begin(), {"env", "DISPLAY=" + fName});
-		return RunProgram(argv);
-	}
-
-private:
-	PrivateXServer fServer;
-	TempDir fConfig;
-	pid_t fManager = -1;
-	std::string fName;
-};
 
 class WindowManager : public testing::Test {
 protected:
@@ -89,17 +46,38 @@ protected:
 	// Has the program show a window, and waits until it answered.
 	void Show(const std::string& word) { ASSERT_EQ(fChild->Ask(word), "ok") << word; }
 
-	// The X id of the managed window of that name (in hexadecimal, as
+	// The X id of the managed window of that title (in hexadecimal, as
 	// xprop writes ids), or "".
-	std::string Find(const std::string& name)
+	std::string Find(const std::string& title)
 	{
 		Outcome found = fDisplay->Run({"timeout", "30", "xdotool", "search", "--sync",
-			"--onlyvisible", "--name", "^" + name + "$"});
+			"--onlyvisible", "--name", "^" + title + "$"});
 		if (found.status != 0)
 			return "";
 		char hex[32];
 		snprintf(hex, sizeof(hex), "0x%lx", std::stoul(found.out));
 		return hex;
+	}
+
+	// The window of that title that shows now and was not found before:
+	// the windows without a tab all have the application's name.
+	std::string FindNew(const std::string& title)
+	{
+		std::string id;
+		WaitFor([&] {
+			std::istringstream found(fDisplay->Run({"xdotool", "search", "--onlyvisible",
+				"--name", "^" + title + "$"}).out);
+			for (std::string line; std::getline(found, line);) {
+				char hex[32];
+				snprintf(hex, sizeof(hex), "0x%lx", std::stoul(line));
+				if (fFound.insert(hex).second) {
+					id = hex;
+					return true;
+				}
+			}
+			return false;
+		});
+		return id;
 	}
 
 	std::string Property(const std::string& window, const char* name)
@@ -146,7 +124,11 @@ protected:
 
 	std::unique_ptr<ManagedDisplay> fDisplay;
 	std::unique_ptr<AnsweringChild> fChild;
+	std::set<std::string> fFound;
 };
+
+// The child's name, as its version says it (WindowManagerChild.rdef).
+constexpr char kApplicationName[] = "Finestre di prova";
 
 }
 
@@ -157,7 +139,7 @@ TEST_F(WindowManager, EachWindowTellsTheManagerItsKindDecorationsAndFunctions)
 	// title 8, menu 16, minimize 32, maximize 64).
 	struct Case {
 		const char* word;
-		const char* name;
+		const char* title;
 		const char* type;
 		const char* motif;
 		std::vector<const char*> allowed;
@@ -171,18 +153,20 @@ TEST_F(WindowManager, EachWindowTellsTheManagerItsKindDecorationsAndFunctions)
 			"0x3, 0x3e, 0x7e, 0x0, 0x0", {"_NET_WM_ACTION_RESIZE"}, {}},
 		// Openbox keeps its close function whatever the hints say; the kit
 		// ignores the close box of a window that is not closable.
-		{"bordered", "Pendrel bordata", "_NET_WM_WINDOW_TYPE_NORMAL", "0x3, 0x1e, 0x2, 0x0, 0x0",
+		{"bordered", kApplicationName, "_NET_WM_WINDOW_TYPE_NORMAL", "0x3, 0x1e, 0x2, 0x0, 0x0",
 			{"_NET_WM_ACTION_RESIZE"}, {}},
 		{"modal", "Pendrel modale", "_NET_WM_WINDOW_TYPE_DIALOG", "0x3, 0x2c, 0x3a, 0x0, 0x0",
 			{"_NET_WM_ACTION_CLOSE"}, {"_NET_WM_ACTION_RESIZE"}},
-		{"alert", "AlertaInterna", "_NET_WM_WINDOW_TYPE_DIALOG", ", 0x2, 0x0, 0x0",
+		{"alert", kApplicationName, "_NET_WM_WINDOW_TYPE_DIALOG", ", 0x2, 0x0, 0x0",
 			{}, {"_NET_WM_ACTION_RESIZE"}},
 	};
+	std::map<std::string, std::string> ids;
 	for (const Case& window : cases) {
-		SCOPED_TRACE(window.name);
+		SCOPED_TRACE(window.word);
 		Show(window.word);
-		std::string id = Find(window.name);
+		std::string id = FindNew(window.title);
 		ASSERT_FALSE(id.empty());
+		ids[window.word] = id;
 		EXPECT_NE(Property(id, "_NET_WM_WINDOW_TYPE").find(std::string("= ") + window.type),
 			std::string::npos) << Property(id, "_NET_WM_WINDOW_TYPE");
 		EXPECT_NE(Property(id, "_MOTIF_WM_HINTS").find(window.motif), std::string::npos)
@@ -214,13 +198,13 @@ TEST_F(WindowManager, EachWindowTellsTheManagerItsKindDecorationsAndFunctions)
 	}
 
 	// A window of fixed size is as small as it is large.
-	std::string hints = Property(Find("Pendrel principale"), "WM_NORMAL_HINTS");
+	std::string hints = Property(ids["main"], "WM_NORMAL_HINTS");
 	EXPECT_NE(hints.find("minimum size: 400 by 300"), std::string::npos) << hints;
 	EXPECT_NE(hints.find("maximum size: 400 by 300"), std::string::npos) << hints;
 	// No title bar on an alert: the manager's frame is as deep at the top
 	// as at the sides.
 	std::string extents;
-	std::string alert = Find("AlertaInterna");
+	std::string alert = ids["alert"];
 	ASSERT_TRUE(WaitFor([&] {
 		extents = Property(alert, "_NET_FRAME_EXTENTS");
 		return extents.find(" = ") != std::string::npos;
@@ -241,7 +225,7 @@ TEST_F(WindowManager, AnAlertStaysAboveTheWindowItWasOpenedFrom)
 	ASSERT_FALSE(panel.empty());
 	ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == panel; })) << ActiveWindow();
 	Show("alert");
-	std::string alert = Find("AlertaInterna");
+	std::string alert = FindNew(kApplicationName);
 	ASSERT_FALSE(alert.empty());
 	EXPECT_NE(Property(alert, "WM_TRANSIENT_FOR").find(panel), std::string::npos)
 		<< Property(alert, "WM_TRANSIENT_FOR");
