@@ -17,13 +17,13 @@ namespace {
 // One row a setting: how it is stored and what it may hold. A switch is
 // one byte, 1 for on (any other non-zero byte, as another tool may write,
 // counts as on); a number is an int32 in the machine's order; a text is
-// stored with its NUL.
+// stored with its NUL; a size is a BPoint, two floats (width, height).
 struct Row {
 	const char* attribute;
 	type_code type;
-	int32 fallback;		// a switch's or a number's default
-	int32 lowest;		// a number's limits; the most processors when highest is 0
-	int32 highest;
+	int32 fallback;		// a switch's or a number's default; a size's least width
+	int32 lowest;		// a number's limits, a size's least height; the most
+	int32 highest;		// processors when highest is 0
 };
 
 const Row kRows[Settings::kCount] = {
@@ -32,6 +32,8 @@ const Row kRows[Settings::kCount] = {
 	{"dont_clear_on_open", B_BOOL_TYPE, false, 0, 1},
 	{"self_register_mime_type", B_BOOL_TYPE, true, 0, 1},
 	{"parallel_encoders", B_INT32_TYPE, 1, 1, 0},
+	// The main window's, first as the window is made.
+	{"window_size", B_POINT_TYPE, 440, 280, 32768},
 };
 
 int32
@@ -112,8 +114,14 @@ private:
 
 Settings::Settings()
 {
-	for (int32 i = 0; i < kCount; i++)
+	for (int32 i = 0; i < kCount; i++) {
 		fValues[i].number = kRows[i].fallback;
+		if (kRows[i].type == B_POINT_TYPE) {
+			fValues[i].number = 0;
+			fValues[i].width = float(kRows[i].fallback);
+			fValues[i].height = float(kRows[i].lowest);
+		}
+	}
 	for (int32 i = 0; i < kCount; i++)
 		fAsRead[i] = fValues[i];
 }
@@ -153,6 +161,19 @@ Settings::Read(const entry_ref& executable)
 			uint8 byte = 0;
 			if (stored.Read(row.attribute, row.type, &byte, 1) == 1)
 				value.number = byte != 0;
+		} else if (row.type == B_POINT_TYPE) {
+			// A size below the least, or none that a float can hold, takes
+			// the least: the window as it is first made.
+			value.number = 0;
+			value.width = float(row.fallback);
+			value.height = float(row.lowest);
+			float size[2];
+			if (stored.Read(row.attribute, row.type, size, sizeof(size)) == ssize_t(sizeof(size))
+				&& size[0] >= row.fallback && size[1] >= row.lowest && size[0] <= row.highest
+				&& size[1] <= row.highest) {
+				value.width = size[0];
+				value.height = size[1];
+			}
 		} else {
 			// A stored number out of its limits (stored on a machine of more
 			// processors, say) takes the default.
@@ -208,6 +229,10 @@ Settings::_WriteChanged(BFile* file) const
 			uint8 byte = value.number != 0 ? 1 : 0;
 			size = 1;
 			written = file->WriteAttr(row.attribute, row.type, 0, &byte, 1);
+		} else if (row.type == B_POINT_TYPE) {
+			float both[2] = {value.width, value.height};
+			size = sizeof(both);
+			written = file->WriteAttr(row.attribute, row.type, 0, both, size);
 		} else {
 			size = sizeof(value.number);
 			written = file->WriteAttr(row.attribute, row.type, 0, &value.number, size);
@@ -261,4 +286,20 @@ Settings::SetNumber(setting which, int32 number)
 	number = std::clamp(number, row.lowest, highest(row));
 	std::lock_guard<std::mutex> guard(fLock);
 	fValues[which].number = number;
+}
+
+BPoint
+Settings::Size(setting which) const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return BPoint(fValues[which].width, fValues[which].height);
+}
+
+void
+Settings::SetSize(setting which, BPoint size)
+{
+	const Row& row = kRows[which];
+	std::lock_guard<std::mutex> guard(fLock);
+	fValues[which].width = std::clamp(size.x, float(row.fallback), float(row.highest));
+	fValues[which].height = std::clamp(size.y, float(row.lowest), float(row.highest));
 }

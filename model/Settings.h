@@ -11,6 +11,7 @@
 // main window's thread, a run reads them when it starts.
 
 #include <Entry.h>
+#include <Point.h>
 #include <SupportDefs.h>
 
 #include <mutex>
@@ -26,6 +27,7 @@ public:
 		DONT_CLEAR_ON_OPEN,
 		SELF_REGISTER_MIME_TYPE,
 		PARALLEL_ENCODERS,
+		WINDOW_SIZE,
 		kCount
 	};
 
@@ -52,6 +54,9 @@ public:
 	void SetText(setting which, const std::string& text);
 	void SetSwitch(setting which, bool on);
 	void SetNumber(setting which, int32 number);
+	// A size (width, height), kept no smaller than its least.
+	BPoint Size(setting which) const;
+	void SetSize(setting which, BPoint size);
 
 	// The processors this process may run on, at least 1: the most encoders
 	// a run may keep going at once.
@@ -61,6 +66,8 @@ private:
 	struct Value {
 		std::string text;
 		int32 number = 0;
+		float width = 0;
+		float height = 0;
 		bool operator==(const Value&) const = default;
 	};
 

@@ -13,6 +13,7 @@
 #include <Entry.h>
 #include <List.h>
 #include <FilePanel.h>
+#include <Font.h>
 #include <ListItem.h>
 #include <Message.h>
 #include <Path.h>
@@ -41,6 +42,16 @@ show_folders_not_entered(const std::vector<std::pair<std::string, std::string>>&
 	BAlert* alert = new BAlert("FoldersNotEntered", text.c_str(), "OK", nullptr, nullptr,
 		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 	alert->Go();
+}
+
+// An item of the list: a path too long for its row keeps the start of its
+// folder and the file's own name, the part that tells tracks apart.
+BStringItem*
+make_path_item(const char* path)
+{
+	BStringItem* item = new BStringItem(path);
+	item->SetTruncation(B_TRUNCATE_MIDDLE);
+	return item;
 }
 
 BFilePanel*
@@ -233,7 +244,7 @@ FilesList::AddPaths(const std::vector<std::string>& paths)
 	BList items(int32(paths.size()));
 	for (const std::string& path : paths) {
 		if (NamesAFile(path.c_str()))
-			items.AddItem(new BStringItem(path.c_str()));
+			items.AddItem(make_path_item(path.c_str()));
 	}
 	if (!AddList(&items)) {
 		for (int32 i = 0; i < items.CountItems(); i++)
@@ -248,7 +259,7 @@ FilesList::AddFile(const char* path)
 {
 	if (!NamesAFile(path) || !fWindow->Lock())
 		return false;
-	bool added = AddItem(new BStringItem(path));
+	bool added = AddItem(make_path_item(path));
 	fWindow->Unlock();
 	return added;
 }

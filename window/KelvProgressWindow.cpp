@@ -4,6 +4,7 @@
 #include "window/Commands.h"
 
 #include <Button.h>
+#include <Font.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <MessageRunner.h>
@@ -65,6 +66,8 @@ KelvProgressWindow::KelvProgressWindow()
 	float top = heading->Frame().bottom + 6;
 	fFileName = new BStringView(BRect(5, top, 335, top + 15), "FileName", "#", follow,
 		B_WILL_DRAW);
+	// A long path keeps the start of its folder and the file's own name.
+	fFileName->SetTruncation(B_TRUNCATE_MIDDLE);
 	fBackView->AddChild(fFileName);
 
 	top = fFileName->Frame().bottom + 6;

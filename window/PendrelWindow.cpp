@@ -58,7 +58,7 @@ show_shared_output(const std::string& first, const std::string& second,
 PendrelWindow::PendrelWindow(const entry_ref* startFile, Settings* settings)
 	:
 	BWindow(BRect(100, 100, 540, 380), "Pendrel 1.2", B_TITLED_WINDOW,
-		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
+		B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
 	fEncoding(false),
 	fSettings(settings),
 	fProgressWindow(nullptr)
@@ -123,6 +123,14 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile, Settings* settings)
 
 	fFilesList = fTabView->fFilesView->fFilesList;
 
+	// The window grows as the person drags it, never below the size it is
+	// made at: the views follow their resizing modes. It opens at the size
+	// it had when the program last quit.
+	SetSizeLimits(Bounds().Width(), 32768, Bounds().Height(), 32768);
+	BPoint kept = settings->Size(Settings::WINDOW_SIZE);
+	if (kept != BPoint(Bounds().Width(), Bounds().Height()))
+		ResizeTo(kept.x, kept.y);
+
 	if (startFile != nullptr) {
 		BEntry entry(startFile, true);
 		BPath path;
@@ -147,6 +155,7 @@ PendrelWindow::ProgressWindow()
 bool
 PendrelWindow::QuitRequested()
 {
+	fSettings->SetSize(Settings::WINDOW_SIZE, BPoint(Bounds().Width(), Bounds().Height()));
 	app_info info;
 	if (be_app->GetAppInfo(&info) == B_OK)
 		fSettings->Write(info.ref);

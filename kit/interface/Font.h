@@ -72,6 +72,9 @@ enum {
 	B_TRUNCATE_MIDDLE = 2,
 	B_TRUNCATE_SMART = 3
 };
+// Beyond R5: no shortening at all, for the views that can shorten a text
+// (BStringView, BStringItem), which do not by default.
+constexpr uint32 B_NO_TRUNCATION = ~uint32(0);
 
 class BFont {
 public:

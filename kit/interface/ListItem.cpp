@@ -1,6 +1,8 @@
 #include <ListItem.h>
 
+#include <Font.h>
 #include <InterfaceDefs.h>
+#include <String.h>
 #include <View.h>
 #include <private/interface/ControlLook.h>
 
@@ -110,7 +112,8 @@ BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
 	BListItem(outlineLevel, expanded),
 	fText(CopyText(text)),
 	fFont(nullptr),
-	fBaselineOffset(0)
+	fBaselineOffset(0),
+	fTruncation(B_NO_TRUNCATION)
 {
 }
 
@@ -174,7 +177,16 @@ BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
 		owner->GetFontHeight(&height);
 		baseline = 1 + std::ceil(height.ascent + height.leading / 2);
 	}
-	// Text wider than the list is clipped by the list's own edge.
-	owner->DrawString(fText,
-		BPoint(frame.left + 4 + 10 * float(OutlineLevel()), frame.top + baseline));
+	const float left = frame.left + 4 + 10 * float(OutlineLevel());
+	const float room = frame.right - left - 2;
+	if (fTruncation != B_NO_TRUNCATION && room > 0 && owner->StringWidth(fText) > room) {
+		BFont font;
+		owner->GetFont(&font);
+		BString shown(fText);
+		font.TruncateString(&shown, fTruncation, room);
+		owner->DrawString(shown.String(), BPoint(left, frame.top + baseline));
+		return;
+	}
+	// Otherwise a text wider than the list is clipped by the list's edge.
+	owner->DrawString(fText, BPoint(left, frame.top + baseline));
 }

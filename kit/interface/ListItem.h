@@ -78,6 +78,13 @@ public:
 	const char* Text() const { return fText; }
 	void Update(BView* owner, const BFont* font) override;
 
+	// Beyond R5: a text wider than its row is drawn shortened as the
+	// font's TruncateString() does (B_TRUNCATE_MIDDLE keeps a path's
+	// folder start and its file name); B_NO_TRUNCATION, the default, lets
+	// the list's edge cut it. Text() stays whole.
+	void SetTruncation(uint32 mode) { fTruncation = mode; }
+	uint32 Truncation() const { return fTruncation; }
+
 protected:
 	float MeasureWidth() const override;
 
@@ -85,4 +92,5 @@ private:
 	char* fText;
 	const BFont* fFont;    // an interned copy, never freed; null before Update()
 	float fBaselineOffset; // from the frame's top to the text's baseline
+	uint32 fTruncation;
 };

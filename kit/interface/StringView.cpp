@@ -1,5 +1,8 @@
 #include "StringView.h"
 
+#include <Font.h>
+#include <String.h>
+
 #include <cmath>
 
 BStringView::BStringView(BRect frame, const char* name, const char* text,
@@ -7,7 +10,8 @@ BStringView::BStringView(BRect frame, const char* name, const char* text,
 	:
 	BView(frame, name, resizingMode, flags),
 	fText(text != nullptr ? text : ""),
-	fAlignment(B_ALIGN_LEFT)
+	fAlignment(B_ALIGN_LEFT),
+	fTruncation(B_NO_TRUNCATION)
 {
 }
 
@@ -33,7 +37,14 @@ BStringView::Draw(BRect)
 	font_height metrics;
 	GetFontHeight(&metrics);
 	BRect bounds = Bounds();
-	float width = StringWidth(fText.c_str());
+	BString shown(fText.c_str());
+	float width = StringWidth(shown.String());
+	if (fTruncation != B_NO_TRUNCATION && width > bounds.Width() + 1) {
+		BFont font;
+		GetFont(&font);
+		font.TruncateString(&shown, fTruncation, bounds.Width() + 1);
+		width = StringWidth(shown.String());
+	}
 	float x = bounds.left;
 	if (fAlignment == B_ALIGN_RIGHT)
 		x = bounds.right + 1 - width;
@@ -41,7 +52,7 @@ BStringView::Draw(BRect)
 		x = std::floor(bounds.left + (bounds.Width() + 1 - width) / 2);
 	SetHighColor(ui_color(B_PANEL_TEXT_COLOR));
 	SetLowColor(ViewColor());
-	DrawString(fText.c_str(), BPoint(x, bounds.top + std::ceil(metrics.ascent)));
+	DrawString(shown.String(), BPoint(x, bounds.top + std::ceil(metrics.ascent)));
 }
 
 void
@@ -84,4 +95,19 @@ alignment
 BStringView::Alignment() const
 {
 	return fAlignment;
+}
+
+void
+BStringView::SetTruncation(uint32 mode)
+{
+	if (mode == fTruncation)
+		return;
+	fTruncation = mode;
+	Invalidate();
+}
+
+uint32
+BStringView::Truncation() const
+{
+	return fTruncation;
 }

@@ -31,7 +31,15 @@ public:
 	void SetAlignment(alignment flag);
 	alignment Alignment() const;
 
+	// Beyond R5: a text wider than the view is drawn shortened as the
+	// font's TruncateString() does (B_TRUNCATE_MIDDLE keeps its start and
+	// its end, as a path's folder and file name); B_NO_TRUNCATION, the
+	// default, cuts it off at the view's edge. Text() stays whole.
+	void SetTruncation(uint32 mode);
+	uint32 Truncation() const;
+
 private:
 	std::string fText;
 	alignment fAlignment;
+	uint32 fTruncation;
 };

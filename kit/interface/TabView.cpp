@@ -225,6 +225,27 @@ BTab::DrawTab(BView* owner, BRect frame, tab_position position, bool full)
 
 // #pragma mark - BTabView
 
+// The view that holds the pages: it keeps them filling it as it grows and
+// shrinks with the tab view.
+class BPrivate::TabPageContainer : public BView {
+public:
+	TabPageContainer(BRect frame, BTabView* owner)
+		:
+		BView(frame, "view container", B_FOLLOW_ALL, B_FRAME_EVENTS),
+		fOwner(owner)
+	{
+	}
+
+	void FrameResized(float width, float height) override
+	{
+		BView::FrameResized(width, height);
+		fOwner->_FitPages();
+	}
+
+private:
+	BTabView* fOwner;
+};
+
 BTabView::BTabView(BRect frame, const char* name, button_width width, uint32 resizingMode,
 	uint32 flags)
 	:
@@ -239,11 +260,13 @@ BTabView::BTabView(BRect frame, const char* name, button_width width, uint32 res
 	SetViewColor(Face());
 	SetLowColor(Face());
 	BRect bounds = Bounds();
-	fContainer = new BView(BRect(kContainerInset, fTabHeight + kContainerInset,
-		bounds.right - kContainerInset, bounds.bottom - kContainerInset),
-		"view container", B_FOLLOW_ALL, B_FRAME_EVENTS);
+	fContainer = new BPrivate::TabPageContainer(BRect(kContainerInset,
+		fTabHeight + kContainerInset, bounds.right - kContainerInset,
+		bounds.bottom - kContainerInset), this);
 	fContainer->SetViewColor(Face());
 	AddChild(fContainer);
+	fPagesWidth = fContainer->Bounds().Width();
+	fPagesHeight = fContainer->Bounds().Height();
 }
 
 BTabView::~BTabView()
@@ -457,6 +480,23 @@ BTabView::FrameResized(float width, float height)
 {
 	BView::FrameResized(width, height);
 	Invalidate();
+}
+
+void
+BTabView::_FitPages()
+{
+	// Each tab's view fills the container as it did, as on BeOS, where a
+	// page follows the tab view that holds it.
+	const float dw = fContainer->Bounds().Width() - fPagesWidth;
+	const float dh = fContainer->Bounds().Height() - fPagesHeight;
+	fPagesWidth += dw;
+	fPagesHeight += dh;
+	if (dw == 0 && dh == 0)
+		return;
+	for (BTab* tab : fTabs) {
+		if (BView* view = tab->View())
+			view->ResizeBy(dw, dh);
+	}
 }
 
 void

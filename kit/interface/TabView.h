@@ -30,6 +30,10 @@
 
 #include <vector>
 
+namespace BPrivate {
+class TabPageContainer;
+}
+
 class BTabView;
 
 enum tab_position {
@@ -129,13 +133,19 @@ public:
 
 private:
 	friend class BTab;
+	friend class BPrivate::TabPageContainer;
 
 	void _LayoutContainer();
+	void _FitPages();
 	std::vector<float> _TabWidths() const;
 	void _InvalidateTabs();
 
 	std::vector<BTab*> fTabs;
 	BView* fContainer;
+	// The container's size the pages were last fitted to: a page grows and
+	// shrinks with the container, whatever its own resizing mode.
+	float fPagesWidth;
+	float fPagesHeight;
 	button_width fTabWidthSetting;
 	float fTabHeight;
 	int32 fSelection;
