@@ -12,6 +12,14 @@
 // on a folder opens it. Names that begin with "." are hidden, as desktops
 // hide them; a typed path reaches them.
 //
+// Each entry shows its icon, as Tracker's list did: a folder the folder;
+// a file the icon of its type (its own, as BNodeInfo keeps it, else what
+// BMimeType::GuessMimeType says of it; a link's is that of what it names),
+// which is the type's icon installed by BMimeType, else the desktop's icon
+// for the type in the person's icon theme, else the generic sheet of
+// paper (FilePanelIcons.h). An entry that cannot be chosen shows its icon
+// faded. A type's icon is looked up once and kept for the panel's life.
+//
 // The "Posizioni" menu goes to the person's places, in groups: the home
 // folder; the XDG user folders (user-dirs.dirs) by their names; the GTK
 // bookmarks (gtk-3.0/bookmarks, local ones) by their labels; the mounted

@@ -83,8 +83,9 @@ icon_from_bitmap(const BBitmap* bitmap, icon_size size, std::vector<uint8>& pixe
 }
 
 status_t
-icon_from_png(const std::string& path, int32 size, std::vector<uint8>& pixels)
+read_png_surface(const std::string& path, cairo_surface_t** result)
 {
+	*result = nullptr;
 	// Read through a descriptor of a regular file: cairo's own opening
 	// would wait on a FIFO put in the icon's place, and read a device.
 	int fd = BPrivate::open_regular_for_reading(path.c_str());
@@ -106,15 +107,25 @@ icon_from_png(const std::string& path, int32 size, std::vector<uint8>& pixels)
 		},
 		&fd);
 	close(fd);
-	status_t status = B_OK;
 	cairo_status_t cairoStatus = cairo_surface_status(surface);
-	if (cairoStatus == CAIRO_STATUS_FILE_NOT_FOUND)
-		status = B_ENTRY_NOT_FOUND;
-	else if (cairoStatus == CAIRO_STATUS_NO_MEMORY)
-		status = B_NO_MEMORY;
-	else if (cairoStatus != CAIRO_STATUS_SUCCESS)
-		status = B_BAD_DATA;
-	else if (cairo_image_surface_get_width(surface) != size
+	if (cairoStatus != CAIRO_STATUS_SUCCESS) {
+		cairo_surface_destroy(surface);
+		if (cairoStatus == CAIRO_STATUS_FILE_NOT_FOUND)
+			return B_ENTRY_NOT_FOUND;
+		return cairoStatus == CAIRO_STATUS_NO_MEMORY ? status_t(B_NO_MEMORY) : status_t(B_BAD_DATA);
+	}
+	*result = surface;
+	return B_OK;
+}
+
+status_t
+icon_from_png(const std::string& path, int32 size, std::vector<uint8>& pixels)
+{
+	cairo_surface_t* surface;
+	status_t status = read_png_surface(path, &surface);
+	if (status != B_OK)
+		return status;
+	if (cairo_image_surface_get_width(surface) != size
 		|| cairo_image_surface_get_height(surface) != size)
 		status = B_MISMATCHED_VALUES;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class BBitmap;
+typedef struct _cairo_surface cairo_surface_t;
 
 bool is_icon_size(int32 size);
 
@@ -20,6 +21,11 @@ status_t icon_to_bitmap(const uint8* pixels, size_t length, icon_size size, BBit
 // The icon's pixels from a size by size bitmap; a B_RGB32 or B_RGBA32 one
 // is mapped to the nearest colours of the system colour map.
 status_t icon_from_bitmap(const BBitmap* bitmap, icon_size size, std::vector<uint8>& pixels);
+
+// Reads the PNG at path as a cairo image surface, which the caller
+// destroys; B_BAD_DATA for a file that is no PNG. A FIFO or a device in the
+// file's place is neither waited on nor read.
+status_t read_png_surface(const std::string& path, cairo_surface_t** surface);
 
 // Maps a picture of any ARGB (not premultiplied) pixels to the colour map:
 // alpha below 128 becomes the transparent index.

@@ -2,6 +2,7 @@
 
 #include <Alert.h>
 #include <Application.h>
+#include <Bitmap.h>
 #include <Button.h>
 #include <Entry.h>
 #include <ListView.h>
@@ -16,7 +17,9 @@
 #include <View.h>
 #include <PopUpMenu.h>
 #include <private/interface/ControlLook.h>
+#include <private/tracker/FilePanelIcons.h>
 #include <private/tracker/FilePanelPlaces.h>
+#include <server/DisplayServer.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,6 +49,8 @@ enum {
 
 constexpr float kMargin = 8;
 constexpr float kIconWidth = 16;
+// A row holds a mini icon with a pixel above and below it.
+constexpr float kRowHeight = kIconWidth + 2;
 
 const char* const kUnreadableFolder = "Impossibile leggere il contenuto di questa cartella.";
 const char* const kNoSuchFolder = "La cartella indicata non esiste.";
@@ -79,16 +84,21 @@ struct FilePanelWindow::Entry {
 	bool linkToFile = false;
 };
 
-// One entry of the current folder: its name after a small mark, a folder or
-// a sheet of paper, greyed when it cannot be chosen.
+// One entry of the current folder: its name after its icon, greyed when
+// it cannot be chosen. A folder has the folder icon; any other entry the
+// icon of its type, asked for when the entry is first drawn, or the
+// generic sheet of paper.
 class FilePanelItem : public BListItem {
 public:
-	FilePanelItem(const std::string& name, bool folder, bool link)
+	FilePanelItem(const std::string& name, bool folder, bool link, FilePanelIcons* icons)
 		:
 		fName(name),
 		fFolder(folder),
 		fLink(link),
-		fBaseline(12)
+		fBaseline(12),
+		fIcons(icons),
+		fIcon(nullptr),
+		fIconKnown(false)
 	{
 	}
 
@@ -101,7 +111,7 @@ public:
 		BListItem::Update(owner, font);
 		font_height height;
 		font->GetHeight(&height);
-		SetHeight(std::max(Height(), 15.0f));
+		SetHeight(std::max(Height(), kRowHeight));
 		fBaseline = std::floor((Height() + 1 + height.ascent - height.descent) / 2);
 	}
 
@@ -110,11 +120,20 @@ public:
 		rgb_color background
 			= BPrivate::ControlLook::DrawListItemBackground(owner, frame, IsSelected(), complete);
 		float x = frame.left + 4;
-		float y = std::floor(frame.top + (frame.Height() - 11) / 2);
-		if (fFolder)
-			_DrawFolder(owner, x, y);
-		else
-			_DrawSheet(owner, x, y);
+		float y = std::floor(frame.top + (frame.Height() + 1 - kIconWidth) / 2);
+		const BBitmap* icon = fFolder ? nullptr : _Icon();
+		if (fFolder) {
+			_DrawFolder(owner, x + 1, y + 3);
+		} else if (icon != nullptr) {
+			drawing_mode mode = owner->DrawingMode();
+			owner->SetDrawingMode(B_OP_ALPHA);
+			owner->DrawBitmap(icon, BRect(x, y, x + kIconWidth - 1, y + kIconWidth - 1));
+			owner->SetDrawingMode(mode);
+		} else {
+			_DrawSheet(owner, x + 1, y + 2);
+		}
+		if (fLink)
+			_DrawLinkMark(owner, x, y + 4);
 
 		rgb_color text = ui_color(B_DOCUMENT_TEXT_COLOR);
 		if (!IsEnabled())
@@ -125,6 +144,15 @@ public:
 	}
 
 private:
+	const BBitmap* _Icon()
+	{
+		if (!fIconKnown) {
+			fIcon = fIcons->IconOfEntry(fName, fLink);
+			fIconKnown = true;
+		}
+		return FilePanelIcons::Bitmap(fIcon, !IsEnabled());
+	}
+
 	void _DrawFolder(BView* owner, float x, float y)
 	{
 		rgb_color outline = IsEnabled() ? make_color(128, 96, 0) : make_color(176, 160, 128);
@@ -137,8 +165,6 @@ private:
 		owner->StrokeLine(BPoint(x + 1, y), BPoint(x + 5, y));
 		owner->StrokeLine(BPoint(x + 1, y), BPoint(x + 1, y + 2));
 		owner->StrokeLine(BPoint(x + 5, y), BPoint(x + 6, y + 2));
-		if (fLink)
-			_DrawLinkMark(owner, x, y);
 	}
 
 	void _DrawSheet(BView* owner, float x, float y)
@@ -154,8 +180,6 @@ private:
 		owner->StrokeLine(BPoint(x + 2, y + 11), BPoint(x + 2, y));
 		owner->StrokeLine(BPoint(x + 8, y), BPoint(x + 8, y + 3));
 		owner->StrokeLine(BPoint(x + 8, y + 3), BPoint(x + 11, y + 3));
-		if (fLink)
-			_DrawLinkMark(owner, x, y);
 	}
 
 	// A small arrow in the corner, as link icons carry.
@@ -171,6 +195,9 @@ private:
 	bool fFolder;
 	bool fLink;
 	float fBaseline;
+	FilePanelIcons* fIcons;
+	FilePanelIcons::Icon* fIcon;
+	bool fIconKnown;
 };
 
 // The panel's list: tells the window of every change of the selection, and
@@ -240,7 +267,8 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode, BMesse
 	fDevice(0),
 	fInode(0),
 	fClosing(false),
-	fLastTyped(0)
+	fLastTyped(0),
+	fIcons(new FilePanelIcons(server::DisplayServer::Get()->Scale()))
 {
 	if (target != nullptr)
 		fTarget = *target;
@@ -571,9 +599,10 @@ FilePanelWindow::_Fill(std::vector<Entry>& entries, int error)
 	for (BListItem* item : old)
 		delete item;
 
+	fIcons->SetFolder(fDevice, fInode, fFolder);
 	BList items(int32(entries.size()) + 1);
 	for (const Entry& entry : entries) {
-		auto item = new FilePanelItem(entry.name, entry.folder, entry.link);
+		auto item = new FilePanelItem(entry.name, entry.folder, entry.link, fIcons.get());
 		item->SetEnabled(entry.folder || _IsChoosable(entry));
 		items.AddItem(item);
 	}

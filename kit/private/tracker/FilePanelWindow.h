@@ -13,6 +13,7 @@
 #include <Messenger.h>
 #include <Window.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class BView;
 
 namespace BPrivate {
 
+class FilePanelIcons;
 class FilePanelList;
 
 class FilePanelWindow : public BWindow {
@@ -119,6 +121,9 @@ private:
 	bool fClosing; // the window is being deleted
 	std::string fTyped; // the letters typed in the list so far
 	bigtime_t fLastTyped;
+	// The entries' icons, kept for the panel's life; after the items,
+	// which point into it, are gone.
+	std::unique_ptr<FilePanelIcons> fIcons;
 };
 
 }

@@ -3,14 +3,23 @@
 // offscreen backend; writes the pictures to the build tree's gallery folder
 // for the eye and compares them with their references (GalleryPictures.h);
 // and checks that the selection shows in the list's highlight colour.
+//
+// The panels show their entries' icons from a desktop made for the
+// pictures, the same on every machine: an icon theme with an audio icon,
+// and a list type that the kit installs with its icon.
 
+#include <Bitmap.h>
 #include <FilePanel.h>
 #include <ListView.h>
+#include <Message.h>
+#include <MimeType.h>
 #include <Menu.h>
 #include <ScrollView.h>
 #include <TextControl.h>
 #include <View.h>
 #include <Window.h>
+#include <private/interface/SystemPalette.h>
+#include <private/storage/IconUtils.h>
 #include <robot/Robot.h>
 
 #include <TempDir.h>
@@ -21,10 +30,129 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
+
+// Mini icons drawn a character a pixel; '.' is transparent.
+std::vector<uint8>
+PixelArt(const char* const rows[16], const std::map<char, rgb_color>& colours)
+{
+	std::vector<uint8> pixels(16 * 16, B_TRANSPARENT_MAGIC_CMAP8);
+	for (int32 y = 0; y < 16; y++) {
+		for (int32 x = 0; x < 16; x++) {
+			auto colour = colours.find(rows[y][x]);
+			if (colour != colours.end())
+				pixels[size_t(y * 16 + x)] = index_for_color(colour->second);
+		}
+	}
+	return pixels;
+}
+
+// A sheet with a list of tracks on it.
+const char* const kListIcon[16] = {
+	"..#########.....",
+	"..#wwwwwww##....",
+	"..#wwwwwww#w#...",
+	"..#wwwwwww#ww#..",
+	"..#wwwwwww####..",
+	"..#wbbwkkkkkw#..",
+	"..#wbbwwwwwww#..",
+	"..#wwwwwwwwww#..",
+	"..#wbbwkkkkkw#..",
+	"..#wbbwwwwwww#..",
+	"..#wwwwwwwwww#..",
+	"..#wbbwkkkkkw#..",
+	"..#wbbwwwwwww#..",
+	"..#wwwwwwwwww#..",
+	"..############..",
+	"................",
+};
+
+// Two quavers.
+const char* const kAudioIcon[16] = {
+	"................",
+	"..........####..",
+	"......########..",
+	"......####..##..",
+	"......##....##..",
+	"......##....##..",
+	"......##....##..",
+	"......##....##..",
+	"......##....##..",
+	"......##..####..",
+	"......##.######.",
+	"..####...######.",
+	".######...####..",
+	".######.........",
+	"..####..........",
+	"................",
+};
+
+void
+WriteText(const std::string& path, const std::string& text)
+{
+	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+	std::ofstream(path) << text;
+}
+
+// The desktop of the pictures: XDG_DATA_HOME at data, with the icon theme
+// "Galleria" in it that the GTK settings in config choose, holding an audio
+// icon, and the list type text/x-galleria-lista ("*.prl") installed with
+// its icon. The variables it changed are as they were when it goes.
+class GalleryDesktop {
+public:
+	GalleryDesktop(const std::string& data, const std::string& config)
+	{
+		Set("XDG_DATA_HOME", data);
+		Set("XDG_CONFIG_HOME", config);
+		WriteText(config + "/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=Galleria\n");
+		WriteText(data + "/icons/Galleria/index.theme",
+			"[Icon Theme]\nName=Galleria\nDirectories=16x16/mimetypes\n\n"
+			"[16x16/mimetypes]\nContext=MimeTypes\nSize=16\nType=Fixed\n");
+		std::vector<uint8> audio = PixelArt(kAudioIcon, {{'#', make_color(40, 72, 176)}});
+		std::filesystem::create_directories(data + "/icons/Galleria/16x16/mimetypes");
+		icon_to_png(audio.data(), 16, data + "/icons/Galleria/16x16/mimetypes/audio-x-generic.png");
+
+		std::vector<uint8> list = PixelArt(kListIcon, {{'#', make_color(64, 64, 64)},
+			{'w', make_color(255, 255, 255)}, {'b', make_color(224, 96, 0)},
+			{'k', make_color(152, 152, 152)}});
+		BBitmap mini(BRect(0, 0, 15, 15), B_CMAP8);
+		memcpy(mini.Bits(), list.data(), list.size());
+		BMimeType type("text/x-galleria-lista");
+		BMessage extensions(uint32(0));
+		extensions.AddString("extensions", "prl");
+		type.SetIcon(&mini, B_MINI_ICON);
+		type.SetFileExtensions(&extensions);
+		type.Install();
+	}
+
+	~GalleryDesktop()
+	{
+		for (auto it = fSaved.rbegin(); it != fSaved.rend(); ++it) {
+			if (it->second)
+				setenv(it->first.c_str(), it->second->c_str(), 1);
+			else
+				unsetenv(it->first.c_str());
+		}
+	}
+
+private:
+	void Set(const char* name, const std::string& value)
+	{
+		const char* old = getenv(name);
+		fSaved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+		setenv(name, value.c_str(), 1);
+	}
+
+	std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
+};
 
 // Where the panel's folder field shows its path, which names the test's
 // temporary folder, anew at every run: left out of the comparison.
@@ -86,8 +214,10 @@ TEST(Gallery, AListOfPathsInAScrollViewWithASelection)
 TEST(Gallery, EachKindOfFilePanel)
 {
 	TempDir temp;
+	TempDir desktopFolder;
+	GalleryDesktop desktop(desktopFolder / "data", desktopFolder / "config");
 	std::string folder = std::filesystem::canonical(temp.Path()).string();
-	for (const char* name : {"Concerto.wav", "Intervista.wav", "lista dei brani.txt",
+	for (const char* name : {"Concerto.wav", "Intervista.wav", "lista dei brani.prl",
 			"Sinfonia n. 5.wav", "Note di copertina.txt", "Terzo.wav"})
 		std::ofstream(folder + "/" + name) << "x";
 	for (const char* name : {"Archivio", "Dal vivo", "mp3"})
@@ -174,6 +304,7 @@ TEST(Gallery, TheFilePanelsPlacesMenu)
 		unsetenv(variable);
 	setenv("HOME", home.c_str(), 1);
 	setenv("PENDREL_VOLUME_ROOTS", (home + "/volumi").c_str(), 1);
+	GalleryDesktop desktop(home + "/.local/share", home + "/.config");
 
 	Robot robot;
 	ASSERT_TRUE(robot.StartTestApp());
