@@ -235,6 +235,10 @@ public:
 	std::vector<std::string> PanelEntries(const char* panelTitle);
 	// The mouse wheel turned over the middle of the view, dy notches down.
 	bool Wheel(BView* view, float dy);
+	// The desktop gives the window a new size (its bounds' width and
+	// height), as a window manager's resize does; waits until the window
+	// has taken it.
+	bool ResizeWindow(BWindow* window, float width, float height);
 
 	// The server's id of a window, for tests that talk to the server.
 	static int32 ServerId(BWindow* window);

@@ -167,6 +167,24 @@ Robot::SaveInPanel(const char* panelTitle, const std::string& folder, const std:
 }
 
 bool
+Robot::ResizeWindow(BWindow* window, float width, float height)
+{
+	server::InputEvent event;
+	event.kind = server::InputEvent::kResized;
+	event.width = width;
+	event.height = height;
+	if (!server::DisplayServer::Get()->DeliverInput(ServerId(window), event))
+		return false;
+	return WaitFor([&] {
+		if (window->LockWithTimeout(kDefaultTimeout) != B_OK)
+			return false;
+		BRect bounds = window->Bounds();
+		window->Unlock();
+		return bounds.Width() == width && bounds.Height() == height;
+	}) && WaitIdle();
+}
+
+bool
 Robot::Wheel(BView* view, float dy)
 {
 	BWindow* window;

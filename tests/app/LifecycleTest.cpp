@@ -4,6 +4,7 @@
 #include "PendrelFixture.h"
 
 #include "window/FilesList.h"
+#include "window/FilesView.h"
 #include "window/TabView.h"
 
 #include <Button.h>
@@ -67,6 +68,47 @@ TEST_F(LifecycleTest, AWiderCloseButtonMovesCodificaLeftByAsMuch)
 	Window()->Unlock();
 	EXPECT_GT(close.Width(), 74);
 	EXPECT_EQ(encode.left, back.right - close.Width() - 83);
+}
+
+// The window grows as the person drags its edge, never below the size it
+// is made at: the list widens, the buttons keep to the corner, and the next
+// start opens at the size it had.
+TEST_F(LifecycleTest, TheWindowResizesAsItsViewsSayAndKeepsItsSize)
+{
+	Start();
+	auto frames = [this] {
+		EXPECT_TRUE(Window()->Lock());
+		std::vector<BRect> all = {Window()->fFilesList->Frame(),
+			Window()->fEncodeButton->Frame(), Window()->fCloseButton->Frame(),
+			Window()->fTabView->fFilesView->fAddButton->Frame(),
+			Window()->fTabView->fFilesView->fMoveUpButton->Frame()};
+		Window()->Unlock();
+		return all;
+	};
+	ASSERT_TRUE(Window()->Lock());
+	float minWidth, maxWidth, minHeight, maxHeight;
+	Window()->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+	EXPECT_FALSE(Window()->Flags() & B_NOT_RESIZABLE);
+	Window()->Unlock();
+	EXPECT_EQ(minWidth, 440);
+	EXPECT_EQ(minHeight, 280);
+	std::vector<BRect> before = frames();
+
+	ASSERT_TRUE(fRobot.ResizeWindow(Window(), 640, 380));
+	std::vector<BRect> after = frames();
+	// The list by all its sides, the buttons with the right and bottom
+	// edges, "Sposta su" with the left and bottom ones.
+	EXPECT_EQ(after[0], BRect(before[0].left, before[0].top, before[0].right + 200,
+		before[0].bottom + 100));
+	for (int i : {1, 2, 3})
+		EXPECT_EQ(after[i], before[i].OffsetByCopy(200, 100)) << i;
+	EXPECT_EQ(after[4], before[4].OffsetByCopy(0, 100));
+
+	Leave(Road::MenuEsci);
+	Start();
+	ASSERT_TRUE(Window()->Lock());
+	EXPECT_EQ(Window()->Bounds(), BRect(0, 0, 640, 380));
+	Window()->Unlock();
 }
 
 TEST_F(LifecycleTest, AListHandedOverAtLaunchOpensAsTheListAndOtherFilesJoinIt)
