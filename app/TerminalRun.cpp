@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -302,6 +303,17 @@ run_in_terminal(int count, const char* const* arguments)
 	if (request.deleteWave)
 		setup.options.push_back("-delete");
 	setup.outputFolder = request.folder;
+	if (!request.folder.empty()) {
+		// As in the window: a folder that takes no file stops the run before
+		// every file fails alike.
+		struct stat st;
+		if (stat(request.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)
+			|| access(request.folder.c_str(), W_OK | X_OK) != 0) {
+			fprintf(stderr, "Pendrel: %s: la cartella di destinazione non c'è o non vi si può "
+				"scrivere.\n", request.folder.c_str());
+			return 1;
+		}
+	}
 	setup.parallel = request.parallel > 0 ? request.parallel
 										  : settings.Number(Settings::PARALLEL_ENCODERS);
 	setup.paths = std::move(contents.paths);

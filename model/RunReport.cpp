@@ -4,6 +4,7 @@
 #include <Roster.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cstdio>
 #include <cstring>
 
@@ -38,10 +39,35 @@ RunReport::Text(int32 total, int32 shown) const
 			int(failed), int(total));
 	}
 	std::string text = std::string(heading) + "\n";
-	for (int32 i = 0; i < failed && i < shown; i++)
-		text += "\n" + fFailures[i].path + ": " + fFailures[i].reason;
-	if (failed > shown)
-		text += "\ne altri " + std::to_string(failed - shown);
+	// Files that failed for one reason are told together: the reason once,
+	// how many, and the first few of them; a reason of one file stands
+	// beside it. At most shown reasons are told, in the order they came.
+	std::vector<std::string> reasons;
+	std::unordered_map<std::string, std::vector<const FailedFile*>> byReason;
+	for (const FailedFile& file : fFailures) {
+		auto [group, fresh] = byReason.try_emplace(file.reason);
+		if (fresh)
+			reasons.push_back(file.reason);
+		group->second.push_back(&file);
+	}
+	int32 toldFiles = 0;
+	for (int32 i = 0; i < int32(reasons.size()) && i < shown; i++) {
+		const std::vector<const FailedFile*>& files = byReason[reasons[i]];
+		if (files.size() == 1) {
+			text += "\n" + files[0]->path + ": " + reasons[i];
+			toldFiles++;
+			continue;
+		}
+		text += "\n" + reasons[i] + ", " + std::to_string(files.size()) + " file:";
+		const size_t named = std::min<size_t>(files.size(), kNamedInAGroup);
+		for (size_t j = 0; j < named; j++)
+			text += "\n" + files[j]->path;
+		if (files.size() > named)
+			text += "\ne altri " + std::to_string(files.size() - named);
+		toldFiles += int32(files.size());
+	}
+	if (failed > toldFiles)
+		text += "\ne altri " + std::to_string(failed - toldFiles);
 	return text;
 }
 

@@ -29,7 +29,8 @@ public:
 	void SortByIndex();
 
 	// The alert's text: how many of the run's total files failed, then
-	// each failed file with its reason, at most shown of them.
+	// each reason with its files (the first kNamedInAGroup of several that
+	// failed alike), at most shown reasons.
 	std::string Text(int32 total, int32 shown = kShownFailures) const;
 
 	// Whether the roster's quit notice tells of a failed encoder: one that
@@ -43,6 +44,7 @@ public:
 
 	static constexpr int32 kShownFailures = 10;
 	static constexpr int32 kEveryFailure = INT32_MAX;
+	static constexpr size_t kNamedInAGroup = 3;
 
 private:
 	std::vector<FailedFile> fFailures;

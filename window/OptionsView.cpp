@@ -11,6 +11,7 @@
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <Entry.h>
+#include <FindDirectory.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <Path.h>
@@ -163,8 +164,15 @@ OptionsView::MessageReceived(BMessage* message)
 std::string
 OptionsView::OutputFolder() const
 {
-	const char* folder = fOutputDir->Text();
-	return folder != nullptr ? folder : "";
+	const char* typed = fOutputDir->Text();
+	std::string folder = typed != nullptr ? typed : "";
+	// "~" and "~/..." are the home folder, as in a shell.
+	if (folder == "~" || folder.rfind("~/", 0) == 0) {
+		BPath home;
+		if (find_directory(B_USER_DIRECTORY, &home) == B_OK)
+			folder.replace(0, 1, home.Path());
+	}
+	return folder;
 }
 
 void

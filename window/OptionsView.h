@@ -46,7 +46,8 @@ public:
 	// only when chosen. Every argument stays whole: the folder is one
 	// argument exactly as typed, whatever it holds.
 	void Options(std::vector<std::string>* arguments) const;
-	// The output folder as typed; empty for "beside each input".
+	// The output folder as typed, "~" standing for the home folder; empty
+	// for "beside each input".
 	std::string OutputFolder() const;
 
 	BMenu* fBitRateMenu;

@@ -15,6 +15,7 @@
 
 #include <Alert.h>
 #include <AppDefs.h>
+#include <Directory.h>
 #include <Application.h>
 #include <Button.h>
 #include <FilePanel.h>
@@ -27,8 +28,13 @@
 #include <Roster.h>
 #include <TextControl.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +57,44 @@ show_shared_output(const std::string& first, const std::string& second,
 	BAlert* alert = new BAlert("SameOutputFile", text.c_str(), "OK", nullptr, nullptr,
 		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 	alert->Go();
+}
+
+// The output folder is looked at before any file is: one that is missing
+// may be made at once, one that takes no file stops the run before it
+// starts, rather than every file failing for the same reason.
+bool
+output_folder_ready(const std::string& folder)
+{
+	struct stat st;
+	if (stat(folder.c_str(), &st) != 0 && errno == ENOENT) {
+		std::string text = "La cartella di destinazione " + folder + " non esiste. Crearla?";
+		BAlert* alert = new BAlert("OutputFolderMissing", text.c_str(), "Annulla", "Crea",
+			nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+		alert->SetShortcut(0, B_ESCAPE);
+		if (alert->Go() != 1)
+			return false;
+		status_t made = create_directory(folder.c_str(), 0755);
+		if (made != B_OK) {
+			std::string reason = "Impossibile creare la cartella di destinazione " + folder
+				+ (made == B_PERMISSION_DENIED ? ": non si ha il permesso di crearla."
+					: made == B_READ_ONLY_DEVICE ? ": il disco è a sola lettura." : ".");
+			show_stop_alert("OutputFolderNotMade", reason.c_str());
+			return false;
+		}
+		return true;
+	}
+	std::string problem;
+	if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+		problem = folder + " non è una cartella.";
+	else if (access(folder.c_str(), W_OK | X_OK) != 0)
+		problem = "Nella cartella di destinazione " + folder + " non si può scrivere.";
+	if (problem.empty())
+		return true;
+	problem += " Scegliete un'altra cartella di destinazione in \"Opzioni di Gogo\".";
+	BAlert* alert = new BAlert("OutputFolderUnusable", problem.c_str(), "OK", nullptr, nullptr,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go();
+	return false;
 }
 
 }  // namespace
@@ -229,6 +273,8 @@ PendrelWindow::StartEncoding()
 	OptionsView* options = fTabView->fOptionsView;
 	options->Options(&setup.options);
 	setup.outputFolder = options->OutputFolder();
+	if (!setup.outputFolder.empty() && !output_folder_ready(setup.outputFolder))
+		return;
 	setup.parallel = fSettings->Number(Settings::PARALLEL_ENCODERS);
 	setup.paths.reserve(fFilesList->CountItems());
 	for (int32 i = 0; i < fFilesList->CountItems(); i++)

@@ -56,6 +56,17 @@ TEST_F(EncodeTest, TheArgumentsFollowTheOptionsPage)
 	StartWith({"plain.wav"});
 	ClickTab(1);
 	const std::string path = fPaths[0];
+	// The folders typed are looked at before a run: they are there, the
+	// relative ones in the program's working folder.
+	const std::string out = fTemp / "out";
+	const std::string spaced = fTemp / "my music";
+	const std::string quoted = fTemp / "x\" -delete \"y";
+	for (const std::string& folder : {out, spaced, quoted})
+		std::filesystem::create_directories(folder);
+	const std::filesystem::path before = std::filesystem::current_path();
+	std::filesystem::current_path(fTemp.Path());
+	for (const char* relative : {"  ", "-dash"})
+		std::filesystem::create_directories(fTemp / relative);
 
 	struct Case {
 		std::string rate, mode, folder;
@@ -67,17 +78,16 @@ TEST_F(EncodeTest, TheArgumentsFollowTheOptionsPage)
 		{"Default", "Monofonico", "", false, false, {"-m", "m", path}},
 		{"Default", "Stereo", "", false, false, {"-m", "s", path}},
 		{"Default", "Joint stereo", "", false, false, {"-m", "j", path}},
-		{"Default", "Default", "/tmp/out", false, false, {"-o", "/tmp/out", path}},
-		{"Default", "Default", "/tmp/my music", false, false, {"-o", "/tmp/my music", path}},
+		{"Default", "Default", out, false, false, {"-o", out, path}},
+		{"Default", "Default", spaced, false, false, {"-o", spaced, path}},
 		{"Default", "Default", "  ", false, false, {"-o", "  ", path}},
 		{"Default", "Default", "-dash", false, false, {"-o", "-dash", path}},
 		// A folder that would have become an option of its own.
-		{"Default", "Default", "/tmp/x\" -delete \"y", false, false,
-			{"-o", "/tmp/x\" -delete \"y", path}},
+		{"Default", "Default", quoted, false, false, {"-o", quoted, path}},
 		{"Default", "Default", "", true, false, {"-nopsy", path}},
 		{"Default", "Default", "", false, true, {"-delete", path}},
-		{"128 kbps", "Joint stereo", "/tmp/out", true, true,
-			{"-b", "128", "-m", "j", "-o", "/tmp/out", "-nopsy", "-delete", path}},
+		{"128 kbps", "Joint stereo", out, true, true,
+			{"-b", "128", "-m", "j", "-o", out, "-nopsy", "-delete", path}},
 	};
 	for (int rate : {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320})
 		cases.push_back({std::to_string(rate) + " kbps", "Default", "", false, false,
@@ -106,6 +116,61 @@ TEST_F(EncodeTest, TheArgumentsFollowTheOptionsPage)
 		SetCheckBox("DeleteWave", c.wipe);
 		EXPECT_EQ(RunOnce(), c.expected);
 	}
+	std::filesystem::current_path(before);
+}
+
+// The output folder is looked at before the run: "~" is the home folder, a
+// missing one is made when the person says so, one that takes no file stops
+// the run before any file fails.
+TEST_F(EncodeTest, TheOutputFolderIsCheckedBeforeTheRunStarts)
+{
+	StartWith({"a.wav"});
+	setenv("HOME", fTemp.Path().c_str(), 1);
+	std::filesystem::create_directories(fTemp / "Musica");
+	ClickTab(1);
+	TypeInto("OutputDirText", "~/Musica");
+	ClickTab(0);
+	EXPECT_EQ(RunOnce(), (Arguments{"-o", fTemp / "Musica", fPaths[0]}));
+
+	// Missing: "Annulla" starts nothing, "Crea" makes it and runs.
+	const std::string missing = fTemp / "nuova/cartella";
+	ClickTab(1);
+	TypeInto("OutputDirText", missing);
+	ClickTab(0);
+	for (int32 button : {0, 1}) {
+		ASSERT_TRUE(fRobot.Click("EncodeButton"));
+		BAlert* alert = fRobot.WaitForAlert();
+		ASSERT_NE(alert, nullptr);
+		Robot::AlertInfo info = fRobot.ReadAlert(alert);
+		EXPECT_EQ(info.title, "OutputFolderMissing");
+		EXPECT_EQ(info.text, "La cartella di destinazione " + missing + " non esiste. Crearla?");
+		EXPECT_EQ(info.buttons, (std::vector<std::string>{"Annulla", "Crea"}));
+		ASSERT_TRUE(fRobot.PressAlertButton(alert, button));
+		ASSERT_TRUE(fRobot.WaitAlertGone(alert));
+		ASSERT_TRUE(fRobot.WaitIdle());
+		if (button == 0) {
+			EXPECT_FALSE(std::filesystem::exists(missing));
+			EXPECT_FALSE(RunExists(2));
+		}
+	}
+	EXPECT_TRUE(std::filesystem::is_directory(missing));
+	ASSERT_TRUE(WaitForRun(2));
+	EXPECT_EQ(RunArguments(2), (Arguments{"-o", missing, fPaths[0]}));
+	Release(2);
+	ASSERT_TRUE(WaitProgressHidden());
+
+	// A file where the folder should be: told, and nothing runs.
+	const std::string file = MakeFile("non una cartella");
+	ClickTab(1);
+	TypeInto("OutputDirText", file);
+	ClickTab(0);
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	Robot::AlertInfo info = TakeAlert();
+	EXPECT_EQ(info.title, "OutputFolderUnusable");
+	EXPECT_EQ(info.type, B_WARNING_ALERT);
+	EXPECT_EQ(info.text, file + " non è una cartella. Scegliete un'altra cartella di "
+		"destinazione in \"Opzioni di Gogo\".");
+	EXPECT_FALSE(RunExists(3));
 }
 
 TEST_F(EncodeTest, TheFolderChosenInThePanelReplacesWhatWasTypedAndIsPassedWhole)

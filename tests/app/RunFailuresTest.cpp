@@ -196,7 +196,7 @@ TEST_F(RunFailuresTest, ARunWithoutFailuresAStoppedRunAndSkipsTellNothing)
 	EXPECT_TRUE(Selected().empty());
 }
 
-TEST_F(RunFailuresTest, PastTenFailuresTheAlertSaysHowManyMore)
+TEST_F(RunFailuresTest, FilesThatFailForOneReasonAreToldTogether)
 {
 	std::vector<std::string> names;
 	for (int i = 1; i <= 12; i++)
@@ -207,11 +207,9 @@ TEST_F(RunFailuresTest, PastTenFailuresTheAlertSaysHowManyMore)
 	Drop(paths);
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
 	Robot::AlertInfo alert = TakeAlert();
-	std::string expected = "12 file su 12 non sono stati codificati:\n";
-	for (int i = 0; i < 10; i++)
-		expected += "\n" + paths[i] + ": file inesistente";
-	expected += "\ne altri 2";
-	EXPECT_EQ(alert.text, expected);
+	// The reason once, how many, the first three, and how many more.
+	EXPECT_EQ(alert.text, "12 file su 12 non sono stati codificati:\n\nfile inesistente, 12 file:\n"
+		+ paths[0] + "\n" + paths[1] + "\n" + paths[2] + "\ne altri 9");
 	EXPECT_EQ(Selected().size(), size_t(12));
 }
 
@@ -317,9 +315,8 @@ TEST_F(RunFailuresTest, AFileListedTwiceIsEncodedOnceAndBothEntriesEndAsItDoes)
 	ASSERT_TRUE(fRobot.Click("EncodeButton"));
 	Robot::AlertInfo alert = TakeAlert();
 	EXPECT_EQ(alert.title, "FilesFailed");
-	EXPECT_EQ(alert.text, "3 file su 3 non sono stati codificati:\n\n" + paths[0]
-		+ ": file inesistente\n" + paths[1] + ": file inesistente\n" + paths[0]
-		+ ": file inesistente");
+	EXPECT_EQ(alert.text, "3 file su 3 non sono stati codificati:\n\nfile inesistente, 3 file:\n"
+		+ paths[0] + "\n" + paths[1] + "\n" + paths[0]);
 	EXPECT_FALSE(RunExists(5));
 }
 
