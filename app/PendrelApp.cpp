@@ -8,6 +8,7 @@
 #include "model/RunLog.h"
 #include "window/Commands.h"
 #include "window/FilePanels.h"
+#include "window/FilesList.h"
 #include "window/PendrelWindow.h"
 
 #include <AppDefs.h>
@@ -64,8 +65,11 @@ PendrelApp::ReadyToRun()
 	// one, would give nothing or nonsense: such files join the list.
 	bool startList = fHasStartRef && is_list_file(&fStartRef);
 	fWindow = new PendrelWindow(startList ? &fStartRef : nullptr, &fSettings);
-	if (fHasStartRef && !startList)
-		fWindow->PostMessage(&fStartRefs);
+	BMessage handed = fHasStartRef && !startList ? fStartRefs : BMessage(B_REFS_RECEIVED);
+	for (const std::string& path : fMissingAtStart)
+		handed.AddString(FilesList::kMissingField, path.c_str());
+	if ((fHasStartRef && !startList) || !fMissingAtStart.empty())
+		fWindow->PostMessage(&handed);
 	fWindow->Show();
 }
 

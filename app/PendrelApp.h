@@ -12,6 +12,9 @@
 #include <Entry.h>
 #include <Message.h>
 
+#include <string>
+#include <vector>
+
 class PendrelWindow;
 
 class PendrelApp : public BApplication {
@@ -45,6 +48,10 @@ public:
 	// for a quit that someone asked for, 1 when the display went away.
 	int Finish();
 
+	// Paths handed at start that name nothing: the list says so once the
+	// window is there.
+	void NoteMissingAtStart(const std::vector<std::string>& paths) { fMissingAtStart = paths; }
+
 	entry_ref fStartRef;
 	PendrelWindow* fWindow;
 	bool fHasStartRef;
@@ -54,6 +61,7 @@ private:
 	// Every file handed over while launching: the first, when it is a
 	// list, is opened as the list; otherwise they all join the list.
 	BMessage fStartRefs;
+	std::vector<std::string> fMissingAtStart;
 	bool fDisplayLost;
 };
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,11 +46,21 @@ reason_text(status_t error)
 	}
 }
 
+// The types of sound that gogo reads (through libsndfile), by the names
+// the MIME database gives them and their aliases, as the desktop entry
+// names them.
 bool
-is_audio(const BMimeType& type)
+gogo_reads(const BMimeType& type)
 {
-	BMimeType super;
-	return type.GetSupertype(&super) == B_OK && strcmp(super.Type(), "audio") == 0;
+	static const char* const kReadable[] = {"audio/x-wav", "audio/wav", "audio/vnd.wave",
+		"audio/x-aiff", "audio/aiff", "audio/x-aifc", "audio/x-aiffc", "audio/flac",
+		"audio/x-flac", "audio/ogg", "audio/x-ogg", "audio/x-vorbis+ogg", "audio/vorbis",
+		"audio/x-vorbis", "audio/x-opus+ogg", "audio/opus", "audio/x-flac+ogg"};
+	for (const char* readable : kReadable) {
+		if (strcasecmp(type.Type(), readable) == 0)
+			return true;
+	}
+	return false;
 }
 
 // One walk of a folder tree, without recursion: each folder met is a frame
@@ -72,19 +83,13 @@ private:
 		size_t next = 0;
 	};
 
-	enum verdict { SOUND, OTHER, UNKNOWN };
-
 	void _Enter(std::unique_ptr<BDirectory> folder, const std::string& path);
-	verdict _ByName(const std::string& name);
-	bool _IsSound(const std::string& name, const std::string& path);
 	void _NotEntered(const std::string& path, const char* reason);
 
 	std::vector<Frame> fStack;
 	SoundFolder fFound;
 	bool fMetLink = false;
-	// By extension, what the MIME database says of a name: asked once a
-	// walk for each extension, not for each of thousands of files.
-	std::unordered_map<std::string, verdict> fByExtension;
+	SoundJudge fJudge;
 };
 
 void
@@ -136,48 +141,6 @@ FolderWalk::_NotEntered(const std::string& path, const char* reason)
 	fFound.notEntered.push_back({path.empty() ? "/" : path, reason});
 }
 
-// What a name says of its file's type: a sound, something else, or
-// nothing ("registrazione", or an extension the database does not know).
-FolderWalk::verdict
-FolderWalk::_ByName(const std::string& name)
-{
-	BMimeType type;
-	size_t dot = name.rfind('.');
-	if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
-		if (BMimeType::GuessMimeType(name.c_str(), &type) != B_OK
-			|| strcmp(type.Type(), "application/octet-stream") == 0)
-			return UNKNOWN;
-		return is_audio(type) ? SOUND : OTHER;
-	}
-	std::string extension = name.substr(dot + 1);
-	for (char& c : extension)
-		c = char(std::tolower(uint8_t(c)));
-	auto known = fByExtension.find(extension);
-	if (known != fByExtension.end())
-		return known->second;
-	std::string probe = "x." + extension;
-	verdict found = UNKNOWN;
-	if (BMimeType::GuessMimeType(probe.c_str(), &type) == B_OK
-		&& strcmp(type.Type(), "application/octet-stream") != 0)
-		found = is_audio(type) ? SOUND : OTHER;
-	fByExtension.emplace(extension, found);
-	return found;
-}
-
-bool
-FolderWalk::_IsSound(const std::string& name, const std::string& path)
-{
-	// By its name first, which costs no reading; only a name that says
-	// nothing has the file itself looked at.
-	verdict byName = _ByName(name);
-	if (byName != UNKNOWN)
-		return byName == SOUND;
-	BMimeType type;
-	entry_ref ref;
-	return get_ref_for_path(path.c_str(), &ref) == B_OK
-		&& BMimeType::GuessMimeType(&ref, &type) == B_OK && is_audio(type);
-}
-
 SoundFolder
 FolderWalk::Run(const std::string& folder)
 {
@@ -209,7 +172,7 @@ FolderWalk::Run(const std::string& folder)
 				_Enter(std::move(below), full);
 			continue;
 		}
-		if (!_IsSound(entry.name, full))
+		if (!fJudge.IsSound(full))
 			continue;
 		// A link joins by the file it names, as a dropped link does.
 		if (entry.kind == Entry::LINK) {
@@ -233,6 +196,51 @@ FolderWalk::Run(const std::string& folder)
 }
 
 }  // namespace
+
+// What a name says of its file's type: a sound, something else, or
+// nothing ("registrazione", or an extension the database does not know).
+SoundJudge::verdict
+SoundJudge::_ByName(const std::string& name)
+{
+	BMimeType type;
+	size_t dot = name.rfind('.');
+	if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
+		if (BMimeType::GuessMimeType(name.c_str(), &type) != B_OK
+			|| strcmp(type.Type(), "application/octet-stream") == 0)
+			return UNKNOWN;
+		return gogo_reads(type) ? SOUND : OTHER;
+	}
+	std::string extension = name.substr(dot + 1);
+	for (char& c : extension)
+		c = char(std::tolower(uint8_t(c)));
+	auto known = fByExtension.find(extension);
+	if (known != fByExtension.end())
+		return known->second;
+	std::string probe = "x." + extension;
+	verdict found = UNKNOWN;
+	if (BMimeType::GuessMimeType(probe.c_str(), &type) == B_OK
+		&& strcmp(type.Type(), "application/octet-stream") != 0)
+		found = gogo_reads(type) ? SOUND : OTHER;
+	fByExtension.emplace(extension, found);
+	return found;
+}
+
+bool
+SoundJudge::IsSound(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+	// By its name first, which costs no reading; only a name that says
+	// nothing has the file itself looked at.
+	verdict byName = _ByName(name);
+	if (byName != UNKNOWN)
+		return byName == SOUND;
+	BMimeType type;
+	entry_ref ref;
+	return get_ref_for_path(path.c_str(), &ref) == B_OK
+		&& BMimeType::GuessMimeType(&ref, &type) == B_OK && gogo_reads(type);
+}
+
 
 bool
 reads_before(const std::string& a, const std::string& b)

@@ -11,8 +11,24 @@
 // longer than the system takes, no descriptor left) are told back.
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+// Whether a file is a sound that gogo reads: by its name first, which costs
+// no reading, and by its first bytes only where the name says nothing
+// ("registrazione"). What the MIME database says of each extension is
+// asked once a judge, not for each of thousands of files.
+class SoundJudge {
+public:
+	bool IsSound(const std::string& path);
+
+private:
+	enum verdict { SOUND, OTHER, UNKNOWN };
+	verdict _ByName(const std::string& name);
+
+	std::unordered_map<std::string, verdict> fByExtension;
+};
 
 struct SoundFolder {
 	std::vector<std::string> files;

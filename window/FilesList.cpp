@@ -54,6 +54,24 @@ make_path_item(const char* path)
 	return item;
 }
 
+// The files handed over or dropped that did not join the list, at most ten
+// of them by name, each with its reason.
+void
+show_files_left_out(const std::vector<std::pair<std::string, std::string>>& files)
+{
+	const size_t kShown = 10;
+	std::string text = files.size() == 1
+		? std::string("Un file non è stato aggiunto alla lista:\n")
+		: std::to_string(files.size()) + " file non sono stati aggiunti alla lista:\n";
+	for (size_t i = 0; i < files.size() && i < kShown; i++)
+		text += "\n" + files[i].first + ": " + files[i].second;
+	if (files.size() > kShown)
+		text += "\ne altri " + std::to_string(files.size() - kShown);
+	BAlert* alert = new BAlert("FilesLeftOut", text.c_str(), "OK", nullptr, nullptr,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go();
+}
+
 BFilePanel*
 make_list_panel(file_panel_mode mode, uint32 code, const char* title, BMessenger target)
 {
@@ -157,14 +175,23 @@ void
 FilesList::AddRefs(const BMessage* message, bool openLists)
 {
 	std::vector<std::pair<std::string, std::string>> notEntered;
+	// What has nothing gogo can encode is left out, and said.
+	std::vector<std::pair<std::string, std::string>> leftOut;
+	const char* missing;
+	for (int32 i = 0; message->FindString(kMissingField, i, &missing) == B_OK; i++)
+		leftOut.push_back({missing, "non esiste"});
+	SoundJudge judge;
 	entry_ref ref;
 	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
 		// A dangling link, or a file gone since it was handed, has nothing
 		// to encode: it is left out rather than listed by a stale path.
 		BEntry entry(&ref, true);
 		BPath path;
-		if (!entry.Exists() || entry.GetPath(&path) != B_OK)
+		if (!entry.Exists() || entry.GetPath(&path) != B_OK) {
+			BPath named(&ref);
+			leftOut.push_back({named.Path() != nullptr ? named.Path() : ref.name, "non esiste"});
 			continue;
+		}
 		// A list file among handed files is loaded instead, and ends the
 		// intake.
 		if (openLists && IsListFile(&ref)) {
@@ -177,11 +204,15 @@ FilesList::AddRefs(const BMessage* message, bool openLists)
 			AddPaths(folder.files);
 			notEntered.insert(notEntered.end(), folder.notEntered.begin(),
 				folder.notEntered.end());
-		} else {
+		} else if (judge.IsSound(path.Path())) {
 			AddFile(path.Path());
+		} else {
+			leftOut.push_back({path.Path(), "Gogo non sa leggerlo"});
 		}
 	}
 	_Changed();
+	if (!leftOut.empty())
+		show_files_left_out(leftOut);
 	if (!notEntered.empty())
 		show_folders_not_entered(notEntered);
 }

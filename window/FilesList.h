@@ -36,10 +36,12 @@ public:
 	// names no file is left out (see NamesAFile).
 	bool AddFile(const char* path);
 	// Files handed over or dropped ("refs" of the message), in order: a
-	// folder brings its sound files, a missing file is left out, and with
-	// openLists the first list file among them is opened instead and ends
-	// the intake (any thread).
+	// folder brings its sound files, and with openLists the first list file
+	// among them is opened instead and ends the intake. A file that is
+	// missing (also each path of kMissingField) or no sound gogo reads is
+	// left out, and one alert says which (any thread).
 	void AddRefs(const BMessage* message, bool openLists);
+	static constexpr const char* kMissingField = "pendrel:missing";
 	// Appends the paths, in order, with the window locked (any thread).
 	void AddPaths(const std::vector<std::string>& paths);
 	// Appends the sound files of the folder and its subfolders, in the

@@ -161,10 +161,14 @@ TEST_F(IntakeTest, AHandedListFileIsLoadedInsteadAndTheRestOfItsMessageIsLeftAlo
 	HandOver({first, list, second});
 	EXPECT_EQ(Items(), (Paths{"/music/x.wav", "/music/y.wav"}));
 
-	// Dropped on the list itself, the same list file is only an item.
+	// Dropped on the list itself, the same list file is not loaded, and
+	// as it is no sound it is left out, and said.
 	ASSERT_TRUE(fRobot.DropFiles("FilesList", {list}));
-	ASSERT_TRUE(fRobot.WaitIdle());
-	EXPECT_EQ(Items(), (Paths{"/music/x.wav", "/music/y.wav", list}));
+	Robot::AlertInfo info = TakeAlert();
+	EXPECT_EQ(info.title, "FilesLeftOut");
+	EXPECT_EQ(info.text, "Un file non è stato aggiunto alla lista:\n\n" + list
+		+ ": Gogo non sa leggerlo");
+	EXPECT_EQ(Items(), (Paths{"/music/x.wav", "/music/y.wav"}));
 }
 
 TEST_F(IntakeTest, OnlyTheListTypeExactlyMakesAListFile)
@@ -194,8 +198,19 @@ TEST_F(IntakeTest, OnlyTheListTypeExactlyMakesAListFile)
 			BFile node(file.c_str(), B_READ_WRITE);
 			ASSERT_EQ(BNodeInfo(&node).SetType(c.type), B_OK);
 		}
-		HandOver({file});
-		EXPECT_EQ(Items(), c.loaded ? Paths{"/music/z.wav"} : Paths{file});
+		if (c.loaded) {
+			HandOver({file});
+			EXPECT_EQ(Items(), Paths{"/music/z.wav"});
+			continue;
+		}
+		// Not a list, and no sound gogo reads: left out, and said.
+		BMessage refs(B_REFS_RECEIVED);
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path(file.c_str(), &ref), B_OK);
+		refs.AddRef("refs", &ref);
+		ASSERT_EQ(BMessenger(be_app).SendMessage(&refs), B_OK);
+		EXPECT_EQ(TakeAlert().title, "FilesLeftOut");
+		EXPECT_EQ(Items(), Paths{});
 	}
 }
 
@@ -220,7 +235,11 @@ TEST_F(IntakeTest, ALinkJoinsByItsTargetsPathAndAFileThatIsGoneIsLeftOut)
 	}
 	std::filesystem::remove(gone);
 	ASSERT_EQ(BMessenger(be_app).SendMessage(&refs), B_OK);
-	ASSERT_TRUE(fRobot.WaitIdle());
+	// What names nothing is left out, and said.
+	Robot::AlertInfo info = TakeAlert();
+	EXPECT_EQ(info.title, "FilesLeftOut");
+	EXPECT_EQ(info.text, "2 file non sono stati aggiunti alla lista:\n\n" + dangling
+		+ ": non esiste\n" + gone + ": non esiste");
 	// A folder from another sender brings its sound files.
 	EXPECT_EQ(Items(), (Paths{target, inner}));
 }
@@ -244,7 +263,8 @@ TEST_F(IntakeTest, ADroppedDanglingLinkIsLeftOut)
 	std::filesystem::create_symlink(fTemp / "nowhere.wav", fTemp / "dangling.wav");
 	Start();
 	ASSERT_TRUE(fRobot.DropFiles("FilesList", {fTemp / "dangling.wav", real}));
-	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(TakeAlert().text, "Un file non è stato aggiunto alla lista:\n\n"
+		+ (fTemp / "dangling.wav") + ": non esiste");
 	EXPECT_EQ(Items(), Paths{real});
 }
 

@@ -284,7 +284,9 @@ TEST_F(ListFileTest, NamesThatNoLineCanHoldAreLeftOutOfASaveAndSaid)
 	Start();
 	std::string plain = MakeFile("plain.wav");
 	std::string feed = MakeFile("two\nlines.wav");
-	std::string carriage = MakeFile("carriage\r");
+	// Named without an extension: its sound tells what it is.
+	std::string carriage = fTemp / "carriage\r";
+	ASSERT_TRUE(WriteTone(carriage, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 80));
 	// A carriage return inside a name breaks no line: it is saved.
 	std::string inside = MakeFile("carriage\rinside.wav");
 	Drop({feed, plain, carriage, inside});
