@@ -16,9 +16,10 @@ check:
 	cmake --build build/dev -j $$(nproc)
 	xvfb-run -a ctest --test-dir build/dev -j $$(nproc) --output-on-failure
 
-# Every benchmark, in Release, beside its floor.
+# The program's figures, in Release, each beside its floor, one line a
+# figure; `make bench ALL=1` runs every other benchmark after them.
 bench:
-	bash tools/bench.sh
+	bash tools/bench.sh $(if $(ALL),--all)
 
 # The program for use, in build/release (as tools/run.sh builds it).
 build:

@@ -10,10 +10,14 @@
 #   corner, 4,270 points in, shows the panel grey both programs paint there
 #   (bench_map_wait -d reads it back every millisecond). The map alone
 #   comes before anything is drawn in the window;
-# - CPU until shown: the process's user and system time once it shows;
+# - CPU until shown: the CPU time of the process's threads once it shows;
 # - wake-ups when idle: the voluntary context switches of all its threads
 #   per second, over IDLE seconds after it settled;
 # - resident memory when idle (VmRSS).
+# Each figure is a line: the program's median over the rounds, with the
+# lowest and the highest round, beside the floor's, and the ratio of the
+# medians. RUNS rounds (9), IDLE seconds idle (2) after SETTLE (1);
+# VERBOSE=1 prints every round too.
 # Aims against the floor: start at most 1.2 times (1.3 at a scale of 2), no
 # wake-ups, memory at most 1.15 times. At 2 the windows reach 1082x762
 # pixels from the screen's top left corner, which must hold them. Every
@@ -24,8 +28,8 @@ build=${PENDREL_BENCH_BUILD:-build/bench}
 pendrel=$build/app/Pendrel
 bare=$build/bench/app/bench_bare_window
 mapwait=$build/bench/app/bench_map_wait
-rounds=${RUNS:-5}
-idle=${IDLE:-5}
+rounds=${RUNS:-9}
+idle=${IDLE:-2}
 settle=${SETTLE:-1}
 # The program installs its list type in the user's MIME database at its
 # first start; give it a database of its own, not the user's.
@@ -47,9 +51,17 @@ switches() {
 	echo "$total"
 }
 
-# User and system time in microseconds.
+# The CPU time of the process's threads in microseconds: from the
+# scheduler's own count (schedstat, in nanoseconds) where the kernel keeps
+# one, else user and system time, which come in clock ticks (10 ms here,
+# a quarter of the whole figure).
 cpu() {
-	awk -v hz="$ticks" '{sub(/^.*\) /, ""); print int(($12 + $13) * 1000000 / hz)}' "/proc/$1/stat"
+	local stats=(/proc/"$1"/task/*/schedstat)
+	if [[ -r ${stats[0]} ]]; then
+		cat "${stats[@]}" 2>/dev/null | awk '{ns += $1} END {print int(ns / 1000)}'
+	else
+		awk -v hz="$ticks" '{sub(/^.*\) /, ""); print int(($12 + $13) * 1000000 / hz)}' "/proc/$1/stat"
+	fi
 }
 
 failed=0
@@ -96,7 +108,7 @@ median() { # name column
 		END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
-echo "== start of the program (sdl under Xvfb): $rounds rounds, idle over $idle s"
+echo "== start of the program (sdl under Xvfb), beside the bare window: $rounds rounds, idle over $idle s"
 # A first round of each at each scale, not counted: the program's first
 # start installs its list type, and neither has its files in the page
 # cache yet. The scales take turns too, so that a change in the machine's
@@ -115,34 +127,54 @@ for scale in 1 2; do
 	[[ -s $work/bare-$scale && -s $work/pendrel-$scale ]] || exit 1
 done
 
-# The medians of the rounds at a scale: a line of each program.
-table() { # scale
-	printf '  %-9s %16s %14s %16s %14s\n' "" "start to shown" "CPU to shown" "wake-ups idle" "resident idle"
-	for name in bare pendrel; do
-		printf '  %-9s %13d us %11d us %14s/s %10d KiB\n' "$name" "$(median "$name-$1" 1)" \
-			"$(median "$name-$1" 2)" "$(median "$name-$1" 3)" "$(median "$name-$1" 4)"
-	done
-}
-rounds_of() { # scale
-	for name in bare pendrel; do
-		echo "  $name rounds (start us, cpu us, wake-ups/s, KiB): $(tr '\n' ';' <"$work/$name-$1")"
-	done
+# One line of a figure at a scale: the medians of the rounds of the
+# program and of the floor, the lowest and the highest round of each
+# beside it, and the ratio of the medians.
+figure() { # name scale column unit divisor
+	awk -v name="$1" -v unit="$4" -v divisor="$5" -v c="$3" -v programs="$work/pendrel-$2" \
+		-v floors="$work/bare-$2" '
+		function number(v) {
+			return sprintf(v >= 100 || v <= -100 ? "%.0f" : v >= 10 || v <= -10 ? "%.1f" : "%.2f", v)
+		}
+		function sorted(file, values,    n, i, j, v) {
+			n = 0
+			while ((getline line < file) > 0) {
+				split(line, fields, " ")
+				values[++n] = fields[c] / divisor
+			}
+			close(file)
+			for (i = 2; i <= n; i++) {
+				v = values[i]
+				for (j = i - 1; j >= 1 && values[j] > v; j--)
+					values[j + 1] = values[j]
+				values[j + 1] = v
+			}
+			return n
+		}
+		function median(values, n) {
+			return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
+		}
+		BEGIN {
+			np = sorted(programs, p); nf = sorted(floors, f)
+			mp = median(p, np); mf = median(f, nf)
+			printf "%s: program %s %s (%s-%s) / floor %s %s (%s-%s) = %s (%d rounds)\n", name,
+				number(mp), unit, number(p[1]), number(p[np]), number(mf), unit, number(f[1]),
+				number(f[nf]), (mf > 0 ? number(mp / mf) : "-"), (np < nf ? np : nf)
+		}'
 }
 
-table 1
-awk -v s1="$(median bare-1 1)" -v s2="$(median pendrel-1 1)" \
-	-v w1="$(median bare-1 3)" -v w2="$(median pendrel-1 3)" \
-	-v r1="$(median bare-1 4)" -v r2="$(median pendrel-1 4)" 'BEGIN {
-	printf "  medians: start %.2f x the floor (aim <= 1.2), wake-ups %s/s against %s/s (aim 0),", s2 / s1, w2, w1
-	printf " memory %.2f x (aim <= 1.15)\n", r2 / r1
-}'
-rounds_of 1
-
-echo "== the same at a scale of 2 (PENDREL_SCALE=2)"
-table 2
-awk -v s1="$(median bare-2 1)" -v s2="$(median pendrel-2 1)" \
-	-v r1="$(median bare-2 4)" -v r2="$(median pendrel-2 4)" 'BEGIN {
-	printf "  medians: start %.2f x the floor at 2 (aim <= 1.3), memory %.2f x the floor at 2\n", s2 / s1, r2 / r1
-}'
-rounds_of 2
+for scale in 1 2; do
+	figure "start to first frame, scale $scale" "$scale" 1 ms 1000
+	figure "CPU to first frame, scale $scale" "$scale" 2 ms 1000
+	figure "idle resident memory, scale $scale" "$scale" 4 MiB 1024
+	figure "idle wake-ups, scale $scale" "$scale" 3 /s 1
+done
+if [[ -n ${VERBOSE:-} ]]; then
+	for scale in 1 2; do
+		for name in bare pendrel; do
+			echo "  $name at $scale, rounds (start us, cpu us, wake-ups/s, KiB):" \
+				"$(tr '\n' ';' <"$work/$name-$scale")"
+		done
+	done
+fi
 exit "$failed"
