@@ -32,7 +32,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== ThreadSanitizer: the kit's threading tests and the program's"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPENDREL_SANITIZE=thread -DPENDREL_WERROR=ON -DPENDREL_BENCH=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target kit_threads_tests kit_roster_tests kit_app_signal_tests app_tests
+cmake --build build/tsan -j "$jobs" --target kit_threads_tests kit_app_process_tests app_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   "${display[@]}" ctest --test-dir build/tsan -L "threads|app" -j "$jobs" --output-on-failure --timeout 300 \
   | tee build/tsan/ctest.log
