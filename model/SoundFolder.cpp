@@ -72,15 +72,41 @@ public:
 	SoundFolder Run(const std::string& folder);
 
 private:
+	// An entry's name and its reading key, made once, lie in the frame's
+	// text, one block for the whole folder rather than two strings a name.
 	struct Entry {
-		std::string name;
+		uint32 name;
+		uint32 key;
+		uint16 nameLength;
+		uint16 keyLength;
 		enum { FILE, FOLDER, LINK } kind;
 	};
 	struct Frame {
 		std::unique_ptr<BDirectory> folder;
 		std::string path;
 		std::vector<Entry> entries;
+		std::string text;
 		size_t next = 0;
+
+		void Add(const char* name, decltype(Entry::kind) kind)
+		{
+			const size_t length = strlen(name);
+			const std::string key = reading_key(name);
+			if (length > UINT16_MAX || key.size() > UINT16_MAX)
+				return;
+			entries.push_back({uint32(text.size()), uint32(text.size() + length),
+				uint16(length), uint16(key.size()), kind});
+			text.append(name, length);
+			text += key;
+		}
+		std::string_view Name(const Entry& entry) const
+		{
+			return std::string_view(text).substr(entry.name, entry.nameLength);
+		}
+		std::string_view Key(const Entry& entry) const
+		{
+			return std::string_view(text).substr(entry.key, entry.keyLength);
+		}
 	};
 
 	void _Enter(std::unique_ptr<BDirectory> folder, const std::string& path);
@@ -95,7 +121,7 @@ private:
 void
 FolderWalk::_Enter(std::unique_ptr<BDirectory> folder, const std::string& path)
 {
-	Frame frame{std::move(folder), path, {}};
+	Frame frame{std::move(folder), path, {}, {}};
 	BDirectory* listing = frame.folder.get();
 	alignas(dirent) char buffer[32768];
 	int32 count;
@@ -119,19 +145,23 @@ FolderWalk::_Enter(std::unique_ptr<BDirectory> folder, const std::string& path)
 					: S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
 			}
 			if (kind == DT_DIR) {
-				frame.entries.push_back({entry->d_name, Entry::FOLDER});
+				frame.Add(entry->d_name, Entry::FOLDER);
 			} else if (kind == DT_REG) {
-				frame.entries.push_back({entry->d_name, Entry::FILE});
+				frame.Add(entry->d_name, Entry::FILE);
 			} else if (kind == DT_LNK) {
 				// A link to a folder may lead in circles: only links to files.
 				BEntry target;
 				if (listing->FindEntry(entry->d_name, &target, true) == B_OK && target.IsFile())
-					frame.entries.push_back({entry->d_name, Entry::LINK});
+					frame.Add(entry->d_name, Entry::LINK);
 			}
 		}
 	}
+	const Frame& sorted = frame;
 	std::sort(frame.entries.begin(), frame.entries.end(),
-		[](const Entry& a, const Entry& b) { return reads_before(a.name, b.name); });
+		[&sorted](const Entry& a, const Entry& b) {
+			int order = sorted.Key(a).compare(sorted.Key(b));
+			return order != 0 ? order < 0 : sorted.Name(a) < sorted.Name(b);
+		});
 	fStack.push_back(std::move(frame));
 }
 
@@ -158,14 +188,18 @@ FolderWalk::Run(const std::string& folder)
 			continue;
 		}
 		const Entry& entry = frame.entries[frame.next++];
-		std::string full = frame.path + "/" + entry.name;
+		const std::string_view name = frame.Name(entry);
+		std::string full;
+		full.reserve(frame.path.size() + 1 + name.size());
+		full.append(frame.path).append(1, '/').append(name);
 		if (entry.kind == Entry::FOLDER) {
 			// Below a path the system takes, no file can be named.
 			if (full.size() > kMaxSoundPath) {
 				_NotEntered(full, reason_text(B_NAME_TOO_LONG));
 				continue;
 			}
-			auto below = std::make_unique<BDirectory>(frame.folder.get(), entry.name.c_str());
+			auto below = std::make_unique<BDirectory>(frame.folder.get(),
+				std::string(name).c_str());
 			if (below->InitCheck() != B_OK)
 				_NotEntered(full, reason_text(below->InitCheck()));
 			else
@@ -200,36 +234,47 @@ FolderWalk::Run(const std::string& folder)
 // What a name says of its file's type: a sound, something else, or
 // nothing ("registrazione", or an extension the database does not know).
 SoundJudge::verdict
-SoundJudge::_ByName(const std::string& name)
+SoundJudge::_ByName(std::string_view name)
 {
-	BMimeType type;
 	size_t dot = name.rfind('.');
-	if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
-		if (BMimeType::GuessMimeType(name.c_str(), &type) != B_OK
+	if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+		BMimeType type;
+		if (BMimeType::GuessMimeType(std::string(name).c_str(), &type) != B_OK
 			|| strcmp(type.Type(), "application/octet-stream") == 0)
 			return UNKNOWN;
 		return gogo_reads(type) ? SOUND : OTHER;
 	}
-	std::string extension = name.substr(dot + 1);
-	for (char& c : extension)
+	// The files of a folder mostly share one extension: the last one asked
+	// answers without a look-up.
+	std::string_view extension = name.substr(dot + 1);
+	if (extension.size() == fLastExtension.size()
+		&& strncasecmp(extension.data(), fLastExtension.data(), extension.size()) == 0)
+		return fLastVerdict;
+	std::string lower(extension);
+	for (char& c : lower)
 		c = char(std::tolower(uint8_t(c)));
-	auto known = fByExtension.find(extension);
-	if (known != fByExtension.end())
-		return known->second;
-	std::string probe = "x." + extension;
-	verdict found = UNKNOWN;
-	if (BMimeType::GuessMimeType(probe.c_str(), &type) == B_OK
-		&& strcmp(type.Type(), "application/octet-stream") != 0)
-		found = gogo_reads(type) ? SOUND : OTHER;
-	fByExtension.emplace(extension, found);
-	return found;
+	auto known = fByExtension.find(lower);
+	if (known == fByExtension.end()) {
+		BMimeType type;
+		std::string probe = "x." + lower;
+		verdict found = UNKNOWN;
+		if (BMimeType::GuessMimeType(probe.c_str(), &type) == B_OK
+			&& strcmp(type.Type(), "application/octet-stream") != 0)
+			found = gogo_reads(type) ? SOUND : OTHER;
+		known = fByExtension.emplace(lower, found).first;
+	}
+	fLastExtension = known->first;
+	fLastVerdict = known->second;
+	return known->second;
 }
 
 bool
 SoundJudge::IsSound(const std::string& path)
 {
 	size_t slash = path.rfind('/');
-	const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+	std::string_view name(path);
+	if (slash != std::string::npos)
+		name.remove_prefix(slash + 1);
 	// By its name first, which costs no reading; only a name that says
 	// nothing has the file itself looked at.
 	verdict byName = _ByName(name);
@@ -242,42 +287,42 @@ SoundJudge::IsSound(const std::string& path)
 }
 
 
+std::string
+reading_key(const std::string& name)
+{
+	// Letters without regard to case; a run of digits by its value: a
+	// digit (so that it sorts among the other characters as its first
+	// digit would), the count of its digits without leading zeros, then
+	// those digits. The keys then compare byte by byte as a person reads.
+	std::string key;
+	key.reserve(name.size() + 8);
+	for (size_t i = 0; i < name.size();) {
+		if (!is_digit(name[i])) {
+			key += char(std::tolower(uint8_t(name[i])));
+			i++;
+			continue;
+		}
+		size_t start = i;
+		while (i < name.size() && is_digit(name[i]))
+			i++;
+		size_t first = start;
+		while (first + 1 < i && name[first] == '0')
+			first++;
+		const size_t digits = i - first;
+		key += '0';
+		key += char(uint8_t(digits >> 8));
+		key += char(uint8_t(digits & 0xff));
+		key.append(name, first, digits);
+	}
+	return key;
+}
+
 bool
 reads_before(const std::string& a, const std::string& b)
 {
-	size_t i = 0, j = 0;
-	while (i < a.size() && j < b.size()) {
-		if (is_digit(a[i]) && is_digit(b[j])) {
-			// The values of the two runs: without their leading zeros, the
-			// longer run is the greater; of equal length, the first digit
-			// that differs decides.
-			size_t startA = i, startB = j;
-			while (i < a.size() && is_digit(a[i]))
-				i++;
-			while (j < b.size() && is_digit(b[j]))
-				j++;
-			size_t skipA = startA, skipB = startB;
-			while (skipA + 1 < i && a[skipA] == '0')
-				skipA++;
-			while (skipB + 1 < j && b[skipB] == '0')
-				skipB++;
-			if (i - skipA != j - skipB)
-				return i - skipA < j - skipB;
-			int order = a.compare(skipA, i - skipA, b, skipB, j - skipB);
-			if (order != 0)
-				return order < 0;
-			continue;
-		}
-		int ca = std::tolower(uint8_t(a[i])), cb = std::tolower(uint8_t(b[j]));
-		if (ca != cb)
-			return ca < cb;
-		i++;
-		j++;
-	}
-	if (a.size() - i != b.size() - j)
-		return a.size() - i < b.size() - j;
+	int order = reading_key(a).compare(reading_key(b));
 	// Alike but for case or leading zeros: a fixed order all the same.
-	return a < b;
+	return order != 0 ? order < 0 : a < b;
 }
 
 SoundFolder

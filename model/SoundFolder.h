@@ -11,6 +11,7 @@
 // longer than the system takes, no descriptor left) are told back.
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,9 +26,11 @@ public:
 
 private:
 	enum verdict { SOUND, OTHER, UNKNOWN };
-	verdict _ByName(const std::string& name);
+	verdict _ByName(std::string_view name);
 
 	std::unordered_map<std::string, verdict> fByExtension;
+	std::string fLastExtension;
+	verdict fLastVerdict = UNKNOWN;
 };
 
 struct SoundFolder {
@@ -44,3 +47,5 @@ SoundFolder sound_files_in(const std::string& folder);
 // Whether a comes before b when a person reads them: runs of digits are
 // taken by their value, letters without regard to case.
 bool reads_before(const std::string& a, const std::string& b);
+// The key by which names sort so, byte by byte: made once a name.
+std::string reading_key(const std::string& name);
