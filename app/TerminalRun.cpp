@@ -338,6 +338,7 @@ run_in_terminal(int count, const char* const* arguments)
 	TerminalView* view = new TerminalView(isatty(2) == 1);
 	view->Run();
 	setup.observers = {BMessenger(view)};
+	setup.tellEachFile = true;
 	const size_t total = setup.paths.size();
 	BMessenger run = EncodeRun::Start(std::move(setup));
 

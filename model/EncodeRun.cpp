@@ -316,7 +316,7 @@ EncodeRun::_EncoderQuit(BMessage* notice)
 
 	// A failure's reason is the encoder's last line, which may come a
 	// moment after its end: the run goes on meanwhile.
-	if (!ended->skipping && RunReport::Failed(notice) && !ended->output->Ended()) {
+	if (!ended->skipping && RunReport::Failed(notice) && !ended->output->EndedOrTell()) {
 		BMessage wait(kMsgReasonWaitOver);
 		wait.AddInt32("serial", ended->serial);
 		ended->reasonWait = std::make_unique<BMessageRunner>(BMessenger(this), &wait,
@@ -367,14 +367,16 @@ EncodeRun::_Ended(int32 index, const std::string& path, const std::string& mp3,
 	RunLog::Default().Record(RunLog::outcome(outcome), path, mp3, reason);
 	if (outcome == RunLog::FAILED)
 		fFailures.push_back({index, path, reason});
-	BMessage ended(kMsgRunFileEnded);
-	ended.AddInt32("index", index);
-	ended.AddString("path", path.c_str());
-	ended.AddString("mp3", mp3.c_str());
-	ended.AddInt32("outcome", outcome);
-	if (!reason.empty())
-		ended.AddString("reason", reason.c_str());
-	_Tell(&ended);
+	if (fSetup.tellEachFile) {
+		BMessage ended(kMsgRunFileEnded);
+		ended.AddInt32("index", index);
+		ended.AddString("path", path.c_str());
+		ended.AddString("mp3", mp3.c_str());
+		ended.AddInt32("outcome", outcome);
+		if (!reason.empty())
+			ended.AddString("reason", reason.c_str());
+		_Tell(&ended);
+	}
 
 	// The entries of the same file listed again end with it.
 	auto made = fMade.find(mp3);

@@ -38,6 +38,8 @@ public:
 		std::string outputFolder;
 		std::vector<std::string> paths;
 		std::vector<BMessenger> observers;
+		// Whether the observers hear kMsgRunFileEnded for each file.
+		bool tellEachFile = false;
 	};
 
 	// Makes the run on a looper of its own and starts its first encoders.

@@ -50,6 +50,7 @@ struct EncoderOutput::Shared {
 
 	mutable std::mutex lock;
 	int open = 2;
+	bool tellEnd = false;	// the run waits for kMsgOutputEnded
 	std::string current;	// the error line being read
 	std::string last;		// the last complete error line that held anything
 
@@ -221,6 +222,8 @@ EncoderOutput::Shared::PipeEnded()
 		if (!line.empty())
 			last = line;
 		current.clear();
+		if (!tellEnd)
+			return;
 	}
 	BMessage ended(kMsgOutputEnded);
 	ended.AddInt32("serial", serial);
@@ -310,10 +313,13 @@ EncoderOutput::Launched()
 }
 
 bool
-EncoderOutput::Ended() const
+EncoderOutput::EndedOrTell()
 {
 	std::lock_guard<std::mutex> guard(fShared->lock);
-	return fShared->open == 0;
+	if (fShared->open == 0)
+		return true;
+	fShared->tellEnd = true;
+	return false;
 }
 
 std::string

@@ -59,8 +59,10 @@ public:
 	// (so that the pipes end with the encoder).
 	void Launched();
 
-	// Whether both pipes have ended.
-	bool Ended() const;
+	// Whether both pipes have ended; when not, the run hears
+	// kMsgOutputEnded once they have (and only then: an encoder that ended
+	// well tells nothing more).
+	bool EndedOrTell();
 	// The last line the encoder wrote to its error output, without its
 	// line feed and without control characters: the last complete one, or
 	// the one being written when the output has not ended.

@@ -107,6 +107,10 @@ RunLog::Record(outcome result, const std::string& wave, const std::string& mp3,
 		if (fWaiting.size() >= kMaxWaiting)
 			return;
 		fWaiting.push_back(std::move(line));
+		// The thread gathers what follows the first line of a batch by
+		// itself: only that line wakes it.
+		if (fWaiting.size() > 1 && fStarted)
+			return;
 		if (!fStarted) {
 			// The thread is made when the first line comes: a start that
 			// encodes nothing makes none.

@@ -114,7 +114,9 @@ public:
 			return false;
 		}
 		fOver = false;
-		if (fTotal != files || fOverEncoded != files || fFailed != 0) {
+		// Without word of each file (as the window's run), the end tells
+		// how many were reached and failed.
+		if (fTotal != files || (fOverEncoded != 0 && fOverEncoded != files) || fFailed != 0) {
 			fprintf(stderr, "bench_model: the run reached %d files, encoded %d, failed %d\n",
 				int(fTotal), int(fOverEncoded), int(fFailed));
 			return false;
