@@ -59,6 +59,8 @@ struct EncodeRun::Running {
 	std::string path;
 	std::string mp3;
 	int32 serial = 0;			// its progress messages carry it
+	off_t bytes = 0;
+	float fraction = 0;			// of its file, as gogo last said
 	bool skipping = false;		// "Salta file" killed it: no failure
 	std::unique_ptr<EncoderOutput> output;
 	// Its quit notice, kept while the last line of its reason is awaited,
@@ -121,8 +123,7 @@ EncodeRun::EncodeRun(Setup setup)
 	fOver(false),
 	fRunStart(system_time()),
 	fBytesTotal(0),
-	fBytesCounted(0),
-	fBytesBefore(0)
+	fBytesEnded(0)
 {
 	fSetup.parallel = std::max<int32>(1, fSetup.parallel);
 }
@@ -151,6 +152,15 @@ EncodeRun::MessageReceived(BMessage* message)
 		case B_SOME_APP_QUIT:
 			_EncoderQuit(message);
 			break;
+		case kMsgFileProgress:
+		{
+			int32 serial;
+			float fraction;
+			if (message->FindInt32("serial", &serial) == B_OK
+				&& message->FindFloat("fraction", &fraction) == B_OK)
+				_Progress(serial, fraction);
+			break;
+		}
 		case kMsgOutputEnded:
 		case kMsgReasonWaitOver:
 		{
@@ -177,8 +187,7 @@ EncodeRun::MessageReceived(BMessage* message)
 				|| !std::equal(fSetup.paths.begin(), fSetup.paths.end(), paths.begin())) {
 				fBytes.clear();
 				fBytesTotal = 0;
-				fBytesCounted = 0;
-				fBytesBefore = 0;
+				fBytesEnded = 0;
 			}
 			fSetup.paths = std::move(paths);
 			if (fRunning.empty() && fFinishing.empty())
@@ -255,8 +264,8 @@ EncodeRun::_EncodeNext()
 		// The path is the last argument, byte for byte, however it is named.
 		std::vector<std::string> arguments = fSetup.options;
 		arguments.push_back(path);
-		running->output = std::make_unique<EncoderOutput>(BMessenger(this), fSetup.observers,
-			running->serial, _ShareOf(index));
+		running->bytes = _BytesOf(index);
+		running->output = std::make_unique<EncoderOutput>(BMessenger(this), running->serial);
 		EncoderOutput* output = running->output.get();
 		status_t status = MorvatLaunch(&fSetup.encoder, arguments,
 			output->InitCheck() == B_OK ? output->ErrorWriteEnd() : -1,
@@ -290,6 +299,8 @@ EncodeRun::_ShowFirst()
 	shown.AddString("path", first.path.c_str());
 	shown.AddInt32("number", first.index + 1);
 	shown.AddInt32("count", int32(fSetup.paths.size()));
+	// With several encoders the bar is the whole run's, and goes on.
+	shown.AddBool("whole_run", fSetup.parallel > 1);
 	_Tell(&shown);
 }
 
@@ -313,6 +324,7 @@ EncodeRun::_EncoderQuit(BMessage* notice)
 	const bool wasShown = found == fRunning.begin();
 	fRunning.erase(found);
 	ended->quit = std::make_unique<BMessage>(*notice);
+	fBytesEnded += ended->bytes;
 
 	// A failure's reason is the encoder's last line, which may come a
 	// moment after its end: the run goes on meanwhile.
@@ -464,8 +476,8 @@ EncodeRun::_End(bool stopped, bool launchFailed)
 	PostMessage(B_QUIT_REQUESTED);
 }
 
-RunShare
-EncodeRun::_ShareOf(int32 index)
+off_t
+EncodeRun::_BytesOf(int32 index)
 {
 	// Each file is looked at once a run: those of the list at the first
 	// file, those that joined the run when they are reached.
@@ -475,7 +487,43 @@ EncodeRun::_ShareOf(int32 index)
 		fBytes.push_back(bytes);
 		fBytesTotal += bytes;
 	}
-	while (fBytesCounted < index)
-		fBytesBefore += fBytes[fBytesCounted++];
-	return RunShare{fRunStart, fBytesBefore, fBytes[index], fBytesTotal};
+	return fBytes[index];
+}
+
+void
+EncodeRun::_Progress(int32 serial, float fraction)
+{
+	auto found = std::find_if(fRunning.begin(), fRunning.end(),
+		[serial](const std::unique_ptr<Running>& running) { return running->serial == serial; });
+	if (found == fRunning.end())
+		return;
+	(*found)->fraction = fraction;
+
+	// The run's pace so far tells how long the rest takes; too early, it
+	// tells nothing worth showing.
+	double done = double(fBytesEnded);
+	for (const std::unique_ptr<Running>& running : fRunning)
+		done += double(running->fraction) * double(running->bytes);
+	const bigtime_t elapsed = system_time() - fRunStart;
+	int64 left = -1;
+	if (done > 0 && elapsed > 1000000 && fBytesTotal > 0) {
+		double rest = double(fBytesTotal) - done;
+		left = rest > 0 ? int64(double(elapsed) * rest / done) : 0;
+	}
+	// One encoder: the bar is its file's. Several: the bar is the share of
+	// the run's sound done, across every file being encoded, and it goes
+	// with the first of them, the one the view names.
+	const Running& shown = *fRunning.front();
+	float bar = fraction;
+	if (fSetup.parallel > 1) {
+		if (fBytesTotal > 0)
+			bar = float(std::min(1.0, done / double(fBytesTotal)));
+	} else if (&shown != found->get()) {
+		return;
+	}
+	BMessage progress(kMsgFileProgress);
+	progress.AddInt32("serial", shown.serial);
+	progress.AddFloat("fraction", bar);
+	progress.AddInt64("left", left);
+	_Tell(&progress);
 }

@@ -25,7 +25,6 @@
 
 class EncoderOutput;
 class OutputNames;
-struct RunShare;
 
 class EncodeRun : public BLooper {
 public:
@@ -93,7 +92,9 @@ private:
 	void _End(bool stopped, bool launchFailed);
 	void _ProgramEnds(bool displayLost);
 	void _Tell(BMessage* message);
-	RunShare _ShareOf(int32 index);
+	void _Progress(int32 serial, float fraction);
+	// The bytes of the file at index, looked at once a run.
+	off_t _BytesOf(int32 index);
 
 	Setup fSetup;
 	std::unique_ptr<OutputNames> fOutputNames;
@@ -114,11 +115,11 @@ private:
 	};
 	std::vector<Failure> fFailures;
 
-	// For the estimate of the time a run still needs: when it began, the
-	// bytes of each of its files (looked at once), and those done.
+	// For the share of the run done and the time it still needs: when it
+	// began, the bytes of each of its files (looked at once), and those of
+	// the files that have ended.
 	bigtime_t fRunStart;
 	std::vector<off_t> fBytes;
 	off_t fBytesTotal;
-	int32 fBytesCounted;
-	off_t fBytesBefore;
+	off_t fBytesEnded;
 };

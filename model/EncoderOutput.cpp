@@ -44,9 +44,7 @@ struct EncoderOutput::Shared {
 	void PipeEnded();
 
 	BMessenger run;
-	std::vector<BMessenger> progressTargets;
 	int32 serial = 0;
-	RunShare share = {};
 
 	mutable std::mutex lock;
 	int open = 2;
@@ -188,22 +186,10 @@ EncoderOutput::Shared::ProgressBytes(const char* bytes, ssize_t count)
 			double fraction = doneFrames >= allFrames ? 1.0 : double(doneFrames) / allFrames;
 			if (fraction != lastFraction) {
 				lastFraction = fraction;
-				// The run's pace so far tells how long the rest takes; too
-				// early, it tells nothing worth showing.
-				bigtime_t now = system_time();
-				int64 left = -1;
-				double doneBytes = double(share.before) + fraction * double(share.file);
-				bigtime_t elapsed = now - share.runStart;
-				if (doneBytes > 0 && elapsed > 1000000 && share.total > 0) {
-					double rest = double(share.total) - doneBytes;
-					left = rest > 0 ? int64(double(elapsed) * rest / doneBytes) : 0;
-				}
 				BMessage message(kMsgFileProgress);
 				message.AddInt32("serial", serial);
 				message.AddFloat("fraction", float(fraction));
-				message.AddInt64("left", left);
-				for (const BMessenger& target : progressTargets)
-					target.SendMessage(&message);
+				run.SendMessage(&message);
 			}
 		}
 		progressLine.clear();
@@ -230,8 +216,7 @@ EncoderOutput::Shared::PipeEnded()
 	run.SendMessage(&ended);
 }
 
-EncoderOutput::EncoderOutput(BMessenger run, const std::vector<BMessenger>& progressTargets,
-	int32 serial, const RunShare& share)
+EncoderOutput::EncoderOutput(BMessenger run, int32 serial)
 	:
 	fShared(std::make_shared<Shared>()),
 	fStatus(B_ERROR),
@@ -239,9 +224,7 @@ EncoderOutput::EncoderOutput(BMessenger run, const std::vector<BMessenger>& prog
 	fProgressWriteEnd(-1)
 {
 	fShared->run = run;
-	fShared->progressTargets = progressTargets;
 	fShared->serial = serial;
-	fShared->share = share;
 	OutputReader* reader = OutputReader::Get();
 	if (reader == nullptr) {
 		fStatus = B_NO_MORE_THREADS;

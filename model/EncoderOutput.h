@@ -8,11 +8,9 @@
 // encoder that writes much never waits on the program, and no thread is
 // made for a file.
 //
-// The progress goes on to the observers as kMsgFileProgress messages (see
-// model/RunMessages.h), one for each line gogo writes (gogo paces them),
-// with the time the whole run still needs, estimated from the bytes of the
-// run's files done so far and the time that took. When both pipes have
-// ended, the run hears kMsgOutputEnded with the serial.
+// The progress goes on to the run as kMsgFileProgress messages (see
+// model/RunMessages.h) with "serial" and "fraction", one for each line gogo
+// writes (gogo paces them); the run works out what its view shows.
 //
 // The reader holds the state it shares with this object, so the object
 // may go while an encoder's child still holds a pipe open: the pipes then
@@ -24,23 +22,13 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 // To the run: "serial" (int32), whose encoder's output has ended.
 enum : uint32 { kMsgOutputEnded = 'rOUT' };
 
-// Where a file stands in its run, for the estimate of the time left.
-struct RunShare {
-	bigtime_t runStart;	// when the run began
-	off_t before;		// bytes of the run's files done before this one
-	off_t file;			// this file's bytes
-	off_t total;		// bytes of every file of the run
-};
-
 class EncoderOutput {
 public:
-	EncoderOutput(BMessenger run, const std::vector<BMessenger>& progressTargets, int32 serial,
-		const RunShare& share);
+	EncoderOutput(BMessenger run, int32 serial);
 	~EncoderOutput();
 
 	EncoderOutput(const EncoderOutput&) = delete;

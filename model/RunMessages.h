@@ -16,11 +16,13 @@ enum : uint32 {
 	// From the run to its observers.
 	// The file the view shows, the first of the list still being encoded:
 	// "serial" (int32, its progress messages carry it), "path" (string),
-	// "number" (int32, from 1) and "count" (int32, the list's count).
+	// "number" (int32, from 1), "count" (int32, the list's count) and
+	// "whole_run" (bool: the bar shows the whole run, as with several
+	// encoders, and does not start again with the file).
 	kMsgRunFileShown = 'rSHW',
-	// How far a file is: "serial" (int32), "fraction" (float, 0 to 1) and
-	// "left" (int64, microseconds the run still needs; -1 while that
-	// cannot be told).
+	// How far the file shown is, or with several encoders the whole run:
+	// "serial" (int32), "fraction" (float, 0 to 1) and "left" (int64,
+	// microseconds the run still needs; -1 while that cannot be told).
 	kMsgFileProgress = 'fPRG',
 	// A file's end: "index" (int32), "path", "mp3" (strings), "outcome"
 	// (int32, a RunLog::outcome) and, for a failure, "reason" (string).

@@ -142,8 +142,11 @@ KelvProgressWindow::_FileShown(BMessage* message)
 	if (message->FindInt32("serial", &serial) == B_OK
 		&& message->FindString("path", &path) == B_OK
 		&& message->FindInt32("number", &number) == B_OK
-		&& message->FindInt32("count", &count) == B_OK)
-		ShowFile(path, number, count, serial);
+		&& message->FindInt32("count", &count) == B_OK) {
+		bool wholeRun = false;
+		message->FindBool("whole_run", &wholeRun);
+		ShowFile(path, number, count, serial, wholeRun);
+	}
 }
 
 void
@@ -178,15 +181,18 @@ KelvProgressWindow::ShowAt(BPoint leftTop, BMessenger run)
 }
 
 void
-KelvProgressWindow::ShowFile(const char* path, int32 number, int32 count, int32 serial)
+KelvProgressWindow::ShowFile(const char* path, int32 number, int32 count, int32 serial,
+	bool wholeRun)
 {
 	char text[32];
 	snprintf(text, sizeof(text), "File %d di %d", int(number), int(count));
 	if (Lock()) {
 		fSerial = serial;
 		fFileName->SetText(path);
-		// The time left goes on from the file before until this one says.
-		fFileProgress->SetTo(0);
+		// The time left goes on from the file before until this one says;
+		// a bar of the whole run goes on as it was.
+		if (!wholeRun)
+			fFileProgress->SetTo(0);
 		fFileNumber->SetText(text);
 		fSkipButton->SetEnabled(true);
 		fStopButton->SetEnabled(true);

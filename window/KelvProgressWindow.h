@@ -39,7 +39,10 @@ public:
 	// with both buttons enabled and its bar at the start. serial is what
 	// its progress messages (kMsgFileProgress) carry: those of another file
 	// are ignored.
-	void ShowFile(const char* path, int32 number, int32 count, int32 serial);
+	// wholeRun: the bar shows the whole run (several encoders) and is left
+	// as it stands.
+	void ShowFile(const char* path, int32 number, int32 count, int32 serial,
+		bool wholeRun = false);
 	void SetButtonsEnabled(bool enabled);
 	void HideWindow();
 	// Whether it is the active window, asked under its own lock.

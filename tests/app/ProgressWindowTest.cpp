@@ -3,6 +3,8 @@
 
 #include "PendrelFixture.h"
 
+#include "model/Settings.h"
+
 #include "window/KelvProgressWindow.h"
 
 #include <Button.h>
@@ -246,6 +248,43 @@ TEST_F(ProgressWindowTest, TheBarFollowsTheCurrentFileAndTellsTheTimeLeft)
 	ASSERT_TRUE(bar(&value, &trailing));
 	EXPECT_LT(value, 100);
 	Release(2);
+	EXPECT_TRUE(WaitProgressHidden());
+}
+
+// With several encoders the window tells the whole run: the bar is the
+// share of the run's sound done across every file being encoded, and the
+// number names the first file still running.
+TEST_F(ProgressWindowTest, WithSeveralEncodersTheBarIsTheWholeRuns)
+{
+	Start();
+	std::vector<std::string> paths;
+	for (const char* name : {"uno.wav", "due.wav", "tre.wav", "quattro.wav"})
+		paths.push_back(MakeFile(name, std::string(4000, 'x')));
+	ASSERT_TRUE(fRobot.DropFiles("FilesList", paths));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	App()->AppSettings().SetNumber(Settings::PARALLEL_ENCODERS, 2);
+	SetFakeMode("progress");
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	auto value = [&] {
+		float current = -1;
+		if (Progress()->Lock()) {
+			current = Progress()->fFileProgress->CurrentValue();
+			Progress()->Unlock();
+		}
+		return current;
+	};
+	// Two of four files at once, each whole: half of the run.
+	EXPECT_TRUE(fRobot.WaitFor([&] { return value() == 50; })) << value();
+	EXPECT_EQ(ProgressText("FileNumber"), "File 1 di 4");
+	// The first ends: the number goes on to the second, the bar stays.
+	ASSERT_TRUE(WaitForRun(2));
+	Release(1);
+	ASSERT_TRUE(fRobot.WaitFor([&] { return ProgressText("FileNumber") == "File 2 di 4"; }));
+	EXPECT_GE(value(), 50);
+	for (int n = 2; n <= 4; n++) {
+		ASSERT_TRUE(WaitForRun(n));
+		Release(n);
+	}
 	EXPECT_TRUE(WaitProgressHidden());
 }
 
