@@ -1,6 +1,7 @@
 #include "window/PendrelWindow.h"
 
 #include "model/EncodeRun.h"
+#include "model/InstancePlaces.h"
 #include "model/OutputNames.h"
 #include "model/RunNotice.h"
 #include "model/RunReport.h"
@@ -26,6 +27,7 @@
 #include <Message.h>
 #include <Path.h>
 #include <Roster.h>
+#include <Screen.h>
 #include <TextControl.h>
 
 #include <cerrno>
@@ -175,6 +177,13 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile, Settings* settings)
 	if (kept != BPoint(Bounds().Width(), Bounds().Height()))
 		ResizeTo(kept.x, kept.y);
 
+	// Every open from the file manager starts an instance: it opens clear
+	// of the others' windows, not over the one the person set up.
+	BRect place = clear_place(Frame(), other_instances_frames(), BScreen(this).Frame());
+	if (place.LeftTop() != Frame().LeftTop())
+		MoveTo(place.LeftTop());
+	keep_instance_frame(Frame());
+
 	if (startFile != nullptr) {
 		BEntry entry(startFile, true);
 		BPath path;
@@ -183,7 +192,24 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile, Settings* settings)
 	}
 }
 
-PendrelWindow::~PendrelWindow() = default;
+PendrelWindow::~PendrelWindow()
+{
+	keep_instance_frame(BRect());
+}
+
+void
+PendrelWindow::FrameMoved(BPoint position)
+{
+	BWindow::FrameMoved(position);
+	keep_instance_frame(Frame());
+}
+
+void
+PendrelWindow::FrameResized(float width, float height)
+{
+	BWindow::FrameResized(width, height);
+	keep_instance_frame(Frame());
+}
 
 KelvProgressWindow*
 PendrelWindow::ProgressWindow()

@@ -28,6 +28,9 @@ public:
 
 	void MessageReceived(BMessage* message) override;
 	bool QuitRequested() override;
+	// Where it stands is kept for the next instance to open clear of it.
+	void FrameMoved(BPoint position) override;
+	void FrameResized(float width, float height) override;
 
 	// "Codifica!": checks the encoder and the MP3s the list would make,
 	// then starts a run.

@@ -3,6 +3,9 @@
 
 #include "PendrelFixture.h"
 
+#include "SoundFiles.h"
+#include "model/InstancePlaces.h"
+
 #include "window/FilesList.h"
 #include "window/FilesView.h"
 #include "window/TabView.h"
@@ -15,6 +18,9 @@
 #include <Window.h>
 
 #include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,6 +115,40 @@ TEST_F(LifecycleTest, TheWindowResizesAsItsViewsSayAndKeepsItsSize)
 	ASSERT_TRUE(Window()->Lock());
 	EXPECT_EQ(Window()->Bounds(), BRect(0, 0, 640, 380));
 	Window()->Unlock();
+}
+
+// A new instance opens where no other instance's window stands: at the
+// frame it is made at when that is free, else moved by (20, 20) as often as
+// needed; and it tells the next one where it stands.
+TEST_F(LifecycleTest, ANewInstanceOpensClearOfTheOthersWindows)
+{
+	const std::string folder = std::string(getenv("XDG_RUNTIME_DIR")) + "/pendrel/finestre";
+	std::filesystem::create_directories(folder);
+	// Two other instances, alive (this test's parent stands for them), at
+	// the first place and the next; one that has ended counts for nothing.
+	const std::string alive = std::to_string(getppid());
+	WriteFile(folder + "/" + alive, "100 100 540 380\n");
+	pid_t ended = fork();
+	if (ended == 0)
+		_exit(0);
+	waitpid(ended, nullptr, 0);
+	WriteFile(folder + "/" + std::to_string(ended), "120 120 560 400\n");
+	Start();
+	ASSERT_TRUE(Window()->Lock());
+	BRect frame = Window()->Frame();
+	Window()->Unlock();
+	EXPECT_EQ(frame.LeftTop(), BPoint(120, 120));
+	EXPECT_EQ(ReadFile(folder + "/" + std::to_string(getpid())), "120 120 560 400\n");
+	EXPECT_FALSE(std::filesystem::exists(folder + "/" + std::to_string(ended)));
+	Leave(Road::MenuEsci);
+	EXPECT_FALSE(std::filesystem::exists(folder + "/" + std::to_string(getpid())));
+
+	const std::vector<BRect> two = {BRect(100, 100, 540, 380), BRect(120, 120, 560, 400)};
+	EXPECT_EQ(clear_place(BRect(100, 100, 540, 380), two, BRect(0, 0, 1279, 1023)),
+		BRect(140, 140, 580, 420));
+	// Never off the screen.
+	EXPECT_EQ(clear_place(BRect(900, 700, 1340, 980), {}, BRect(0, 0, 1279, 1023)),
+		BRect(839, 700, 1279, 980));
 }
 
 TEST_F(LifecycleTest, AListHandedOverAtLaunchOpensAsTheListAndOtherFilesJoinIt)

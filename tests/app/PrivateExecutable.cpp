@@ -122,7 +122,8 @@ run_from_private_executable(int, char** argv, char**)
 		|| symlink(gogo.c_str(), (folder / "gogo").c_str()) != 0
 		|| !fs::create_directory(folder / "data", error)
 		|| !fs::create_directory(folder / "config", error)
-		|| !fs::create_directory(folder / "state", error)) {
+		|| !fs::create_directory(folder / "state", error)
+		|| !fs::create_directory(folder / "runtime", error)) {
 		fs::remove_all(folder, error);
 		return;
 	}
@@ -130,6 +131,8 @@ run_from_private_executable(int, char** argv, char**)
 	setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
 	setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
 	setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+	// Where the instances tell each other where their windows stand.
+	setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
 
 	if (unshare(CLONE_NEWNS) == 0)
 		mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
