@@ -19,9 +19,13 @@
 #include <Path.h>
 #include <Window.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -355,6 +359,25 @@ FilesList::RemoveFiles()
 	}
 	fHoldButtons = false;
 	_KeepButtonsInStep();
+}
+
+std::vector<int32>
+FilesList::RemoveGone(int32 count, const std::vector<int32>& keep)
+{
+	std::vector<int32> kept;
+	fHoldButtons = true;
+	for (int32 i = count - 1; i >= 0; i--) {
+		struct stat st;
+		if (!std::binary_search(keep.begin(), keep.end(), i)
+			&& lstat(PathAt(i).c_str(), &st) != 0 && errno == ENOENT)
+			delete RemoveItem(i);
+		else
+			kept.push_back(i);
+	}
+	fHoldButtons = false;
+	_KeepButtonsInStep();
+	std::reverse(kept.begin(), kept.end());
+	return kept;
 }
 
 void

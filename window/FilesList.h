@@ -56,6 +56,10 @@ public:
 	// Selects exactly the items at these indices, the buttons in step.
 	void SelectOnly(const std::vector<int32>& indices);
 	void RemoveFiles();
+	// Removes the items among the first count whose files are gone, but
+	// for those at the indices kept (sorted); the indices, before the
+	// removal, of those that stay, in order.
+	std::vector<int32> RemoveGone(int32 count, const std::vector<int32>& keep);
 	void Clear();
 	void MoveUp();
 	void MoveDown();

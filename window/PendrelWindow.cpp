@@ -107,6 +107,7 @@ PendrelWindow::PendrelWindow(const entry_ref* startFile, Settings* settings)
 		B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
 	fEncoding(false),
 	fSettings(settings),
+	fRunDeletes(false),
 	fProgressWindow(nullptr)
 {
 
@@ -314,6 +315,8 @@ PendrelWindow::StartEncoding()
 		return;
 	}
 
+	fRunDeletes = std::find(setup.options.begin(), setup.options.end(), "-delete")
+		!= setup.options.end();
 	// The progress window shows the run, and this window hears its end.
 	KelvProgressWindow* progress = ProgressWindow();
 	setup.observers = {BMessenger(progress), BMessenger(this)};
@@ -353,6 +356,19 @@ PendrelWindow::_RunOver(BMessage* over)
 		// into it replaces its items.
 		if (fFilesList->PathAt(index) == path)
 			failed.push_back(index);
+	}
+	// Waves that went to the Trash with their MP3 made are no longer
+	// there to encode: their entries leave the list, which keeps what is
+	// left to do (the log keeps what was done).
+	if (fRunDeletes) {
+		std::sort(failed.begin(), failed.end());
+		std::vector<int32> kept = fFilesList->RemoveGone(std::min(total,
+			fFilesList->CountItems()), failed);
+		for (int32& at : failed) {
+			auto moved = std::lower_bound(kept.begin(), kept.end(), at);
+			at = moved != kept.end() && *moved == at ? int32(moved - kept.begin()) : -1;
+		}
+		std::erase(failed, -1);
 	}
 	if (!stopped && !watched)
 		notify_run_end(total, int32(report.Failures().size()));

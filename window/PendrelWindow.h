@@ -60,8 +60,9 @@ private:
 	void _RunOver(BMessage* over);
 
 	Settings* fSettings;
-	// The run that goes on.
+	// The run that goes on, and whether it moves its waves to the Trash.
 	BMessenger fRun;
+	bool fRunDeletes;
 	std::mutex fProgressLock;
 	KelvProgressWindow* fProgressWindow;
 };

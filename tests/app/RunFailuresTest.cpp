@@ -235,6 +235,31 @@ TEST_F(RunFailuresTest, TheRealEncodersReasonsReachTheAlert)
 	EXPECT_EQ(Selected(), (std::vector<int32>{0, 2}));
 }
 
+// With "Elimina" the waves encoded go to the Trash: their entries leave the
+// list, which keeps what is left to do, the failed files selected.
+TEST_F(RunFailuresTest, WavesGoneToTheTrashLeaveTheListAndTheFailedStaySelected)
+{
+	Start();
+	std::string first = fTemp / "primo.wav";
+	std::string second = fTemp / "secondo.wav";
+	for (const std::string& wave : {first, second})
+		ASSERT_TRUE(WriteTone(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 4410));
+	std::string noise = MakeFile("rumore.wav", "not a sound file at all");
+	Drop({first, noise, second});
+	ClickTab(1);
+	SetCheckBox("DeleteWave", true);
+	ClickTab(0);
+	SetGogoLocation(REAL_GOGO);
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	Robot::AlertInfo alert = TakeAlert();
+	EXPECT_EQ(alert.title, "FilesFailed");
+	EXPECT_FALSE(fs::exists(first));
+	EXPECT_FALSE(fs::exists(second));
+	EXPECT_TRUE(fs::exists(fTemp / "primo.mp3"));
+	EXPECT_EQ(Items(), (std::vector<std::string>{noise}));
+	EXPECT_EQ(Selected(), (std::vector<int32>{0}));
+}
+
 TEST_F(RunFailuresTest, ARunGoesOnWhenTheEncodersLocationChangesUnderIt)
 {
 	// The location is a link to one copy of the encoder; during the first
