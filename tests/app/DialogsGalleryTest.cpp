@@ -101,6 +101,34 @@ TEST_F(DialogsGalleryTest, TheAlertsOfARun)
 	SetFakeMode("fail,segv,exit");
 	SaveAlert("files-failed", [&] { ASSERT_TRUE(fRobot.Click("EncodeButton")); });
 	SaveWindow(Window(), "failed-files-selected");
+
+	// Files that failed for one reason, told together.
+	SetFakeMode("fail");
+	SaveAlert("files-failed-grouped", [&] { ASSERT_TRUE(fRobot.Click("EncodeButton")); });
+
+	// An output folder that is not there, offered to be made.
+	ClickTab(1);
+	TypeInto("OutputDirText", fTemp / "Musica/MP3 nuovi");
+	ClickTab(0);
+	SaveAlert("output-folder-missing", [&] { ASSERT_TRUE(fRobot.Click("EncodeButton")); });
+}
+
+// The main window made larger by the person, with paths too long for it
+// before: the list widens, the buttons keep to their corners.
+TEST_F(DialogsGalleryTest, TheMainWindowResized)
+{
+	const std::string folder = fTemp / "Artista con un nome lungo/Album del 2024 (edizione "
+		"deluxe rimasterizzata)";
+	std::filesystem::create_directories(folder);
+	std::vector<std::string> waves = {MakeFile(folder.substr(fTemp.Path().size() + 1)
+		+ "/07 - Canzone.wav"), MakeFile(folder.substr(fTemp.Path().size() + 1)
+		+ "/08 - Un'altra canzone.wav")};
+	Start();
+	ASSERT_TRUE(fRobot.DropFiles("FilesList", waves));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	SaveWindow(Window(), "main-long-paths");
+	ASSERT_TRUE(fRobot.ResizeWindow(Window(), 640, 360));
+	SaveWindow(Window(), "main-resized");
 }
 
 } // namespace
