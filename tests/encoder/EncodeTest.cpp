@@ -169,6 +169,123 @@ TEST(EncodeLikeLame, SixteenBitInputGivesTheLameProgramsMp3)
 }
 
 
+// The lame program at the given options, on the PATH; the test fails
+// when it is missing or refuses.
+void
+RunLame(const std::vector<std::string>& arguments)
+{
+	GogoOptions options;
+	options.program = "lame";
+	options.environment = { "LC_ALL=C.UTF-8" };
+	std::vector<std::string> all = { "--quiet" };
+	all.insert(all.end(), arguments.begin(), arguments.end());
+	GogoResult theirs = RunGogo(all, options);
+	ASSERT_NE(theirs.status, 127) << "lame is missing (tools/setup.sh installs it)";
+	ASSERT_EQ(theirs.status, 0) << theirs.err;
+}
+
+
+// -v N is the lame program's -V N: the same MP3 at every quality and
+// mode, -nopsy as its -q 9 included, the output rate the library's
+// choice (at the lowest qualities a lower one than the input's).
+TEST(EncodeLikeLame, VariableBitRateGivesTheLameProgramsMp3)
+{
+	struct VbrCase {
+		int channels;
+		int rate;
+		std::vector<std::string> gogo;
+		std::vector<std::string> lame;
+		int wantRate;
+		int wantMode;		// 0 stereo, 1 joint stereo, 3 mono
+	};
+	std::vector<VbrCase> cases;
+	for (const char* quality : { "0", "5", "9" }) {
+		bool lowest = std::string(quality) == "9";
+		int rate = lowest ? 22050 : 44100;
+		cases.push_back({ 2, 44100, { "-v", quality }, { "-V", quality }, rate, 1 });
+		cases.push_back({ 2, 44100, { "-v", quality, "-m", "s" }, { "-V", quality, "-m", "s" }, rate, 0 });
+		cases.push_back({ 2, 44100, { "-m", "j", "-v", quality }, { "-V", quality, "-m", "j" }, rate, 1 });
+		cases.push_back({ 2, 44100, { "-v", quality, "-m", "m" }, { "-V", quality, "-m", "m" }, rate, 3 });
+		cases.push_back({ 1, 32000, { "-v", quality }, { "-V", quality }, lowest ? 22050 : 32000, 3 });
+	}
+	cases.push_back({ 2, 48000, { "-nopsy", "-v", "5" }, { "-q", "9", "-V", "5" }, 48000, 1 });
+	cases.push_back({ 2, 44100, { "-v", "0", "-nopsy", "-m", "s" }, { "-q", "9", "-V", "0", "-m", "s" },
+		44100, 0 });
+	// Where MP3 has no such rate, the library's choice is the lame
+	// program's too.
+	cases.push_back({ 2, 96000, { "-v", "2" }, { "-V", "2" }, 48000, 1 });
+	for (const VbrCase& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.rate << " Hz, "
+			<< testing::PrintToString(c.gogo));
+		TempDir dir;
+		ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels, c.rate,
+			c.rate * 3 / 2));
+		std::vector<std::string> gogo = c.gogo;
+		gogo.push_back(dir / "a.wav");
+		GogoResult ours = RunGogo(gogo);
+		ASSERT_EQ(ours.status, 0) << ours.err;
+		EXPECT_EQ(ours.err, "");
+		std::vector<std::string> lame = { "--noreplaygain" };
+		lame.insert(lame.end(), c.lame.begin(), c.lame.end());
+		lame.insert(lame.end(), { dir / "a.wav", dir / "lame.mp3" });
+		RunLame(lame);
+		EXPECT_TRUE(ReadFile(dir / "a.mp3") == ReadFile(dir / "lame.mp3")) << "the two MP3s differ";
+
+		Mp3Facts mp3 = InspectMp3(dir / "a.mp3");
+		ASSERT_EQ(mp3.problem, "");
+		EXPECT_TRUE(mp3.variable);
+		EXPECT_EQ(mp3.rate, c.wantRate);
+		EXPECT_EQ(mp3.mode, c.wantMode);
+		EXPECT_NEAR(double(mp3.decodedFrames), 1.5 * c.wantRate, mp3.samplesPerFrame);
+		EXPECT_NEAR(ToneFrequency(mp3.first, mp3.decodedRate), 440.0, 440.0 * 0.02);
+	}
+}
+
+
+// -replaygain measures the track's gain into the info tag, as the lame
+// program does unless told --noreplaygain: its MP3, at a constant and at
+// a variable bit rate, and one that differs from gogo's without it.
+TEST(EncodeLikeLame, ReplayGainGivesTheLameProgramsMp3)
+{
+	struct GainCase {
+		std::vector<std::string> gogo;
+		std::vector<std::string> lame;
+	};
+	const GainCase cases[] = {
+		{ { "-replaygain" }, { "-b", "128" } },
+		{ { "-replaygain", "-b", "192", "-m", "s" }, { "-b", "192", "-m", "s" } },
+		{ { "-v", "4", "-replaygain" }, { "-V", "4" } },
+		{ { "-replaygain", "-nopsy", "-v", "0", "-m", "m" }, { "-q", "9", "-V", "0", "-m", "m" } },
+	};
+	for (const GainCase& c : cases) {
+		SCOPED_TRACE(testing::PrintToString(c.gogo));
+		TempDir dir;
+		ASSERT_TRUE(WriteTaggedTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 66150,
+			{ { SF_STR_TITLE, "Canzone" } }));
+		ASSERT_EQ(mkdir((dir / "without").c_str(), 0755), 0);
+		std::vector<std::string> gogo = c.gogo;
+		gogo.push_back(dir / "a.wav");
+		GogoResult ours = RunGogo(gogo);
+		ASSERT_EQ(ours.status, 0) << ours.err;
+		std::vector<std::string> without;
+		for (const std::string& word : c.gogo) {
+			if (word != "-replaygain")
+				without.push_back(word);
+		}
+		without.insert(without.end(), { "-o", dir / "without", dir / "a.wav" });
+		ASSERT_EQ(RunGogo(without).status, 0);
+
+		std::vector<std::string> lame = c.lame;
+		lame.insert(lame.end(), { "--tt", "Canzone", dir / "a.wav", dir / "lame.mp3" });
+		RunLame(lame);
+		std::string mp3 = ReadFile(dir / "a.mp3");
+		EXPECT_TRUE(mp3 == ReadFile(dir / "lame.mp3")) << "the two MP3s differ";
+		EXPECT_FALSE(mp3 == ReadFile(dir / "without/a.mp3")) << "no gain was written";
+		EXPECT_EQ(InspectMp3(dir / "a.mp3").problem, "");
+	}
+}
+
+
 // The names: the last extension is replaced by .mp3, or .mp3 added where
 // there is none; libsndfile recognises the sound by its content. The rule
 // that the program shares to foresee a run's MP3s names the same file.
@@ -320,7 +437,7 @@ TEST(EncodeHelp, HelpAndVersionDescribeTheProgramAndEncodeNothing)
 	ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 800));
 	GogoResult help = RunGogo({ "--help", dir / "a.wav" });
 	EXPECT_EQ(help.status, 0);
-	for (const char* option : { "-b", "-m", "-o", "-nopsy", "-delete", "--version" })
+	for (const char* option : { "-b", "-v", "-m", "-o", "-nopsy", "-replaygain", "-delete", "--version" })
 		EXPECT_NE(help.out.find(option), std::string::npos) << option;
 	GogoResult version = RunGogo({ "--version" });
 	EXPECT_EQ(version.status, 0);

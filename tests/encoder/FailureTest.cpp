@@ -144,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(Arguments, FailureTest, testing::Values(
 	BadArguments("BitRateWithUnit", { "-b", "128k" }, "bitrate 128k non valido"),
 	BadArguments("BitRateEmpty", { "-b", "" }, "non valido: si sceglie tra"),
 	BadArguments("UnknownMode", { "-m", "x" }, "modalità x non valida"),
+	BadArguments("VbrQualityPastNine", { "-v", "10" }, "qualità 10 non valida per -v: si sceglie tra 0"),
+	BadArguments("VbrQualityNotADigit", { "-v", "x" }, "qualità x non valida per -v"),
+	// Each asks for its own way of spending the bits; either one taken
+	// over the other would give a file the user did not ask for.
+	BadArguments("VbrAndBitRate", { "-v", "2", "-b", "192" }, "-b e -v non vanno insieme"),
+	BadArguments("BitRateAndVbr", { "-b", "192", "-v", "2" }, "-b e -v non vanno insieme"),
+	BadArguments("VbrQualityMissingAtTheEnd", { "-v" }, "-v richiede un valore", false),
 	BadArguments("UnknownOption", { "-q" }, "opzione sconosciuta -q"),
 	BadArguments("EmptyFolder", { "-o", "" }, "-o richiede una cartella"),
 	BadArguments("ValueMissingAtTheEnd", { "-b" }, "-b richiede un valore", false),
