@@ -70,14 +70,25 @@ SoundReader::Open(const char* path, Failure* failure)
 		// libsndfile closes the descriptor itself when it fails.
 		return false;
 	}
-	if (fInfo.channels > 2) {
-		failure->cause = "più di due canali (" + std::to_string(fInfo.channels)
-			+ "): si codificano solo mono e stereo";
-		return false;
-	}
 	if (fInfo.channels < 1 || fInfo.samplerate <= 0) {
 		failure->cause = "file audio danneggiato (senza canali o senza frequenza di campionamento)";
 		return false;
+	}
+	if (fInfo.channels > 2) {
+		// Where the file says which channel is which, that counts; else
+		// the order that files of its kind use.
+		std::vector<int> positions(static_cast<size_t>(fInfo.channels));
+		if (sf_command(fFile, SFC_GET_CHANNEL_MAP_INFO, positions.data(),
+				static_cast<int>(positions.size() * sizeof(int))) != SF_TRUE
+			|| !fMix.SetPositions(positions)) {
+			positions = StereoMix::UsualPositions(fInfo.format, fInfo.channels);
+			if (positions.empty() || !fMix.SetPositions(positions)) {
+				failure->cause = std::to_string(fInfo.channels)
+					+ " canali, senza l'indicazione di quale sia quale: non si sanno mixare in stereo";
+				return false;
+			}
+		}
+		fMixed = true;
 	}
 	if (knowsItsLength && declared.end > fIdentity.st_size) {
 		off_t held = fIdentity.st_size > declared.begin ? fIdentity.st_size - declared.begin : 0;
@@ -94,7 +105,7 @@ SoundReader::Open(const char* path, Failure* failure)
 		case SF_FORMAT_PCM_S8:
 		case SF_FORMAT_PCM_U8:
 		case SF_FORMAT_PCM_16:
-			fShortSamples = true;
+			fShortSamples = !fMixed;
 			fInRange = true;
 			break;
 		case SF_FORMAT_PCM_24:
@@ -129,26 +140,35 @@ SoundReader::Read(short* buffer, sf_count_t frames, Failure* failure)
 sf_count_t
 SoundReader::Read(float* buffer, sf_count_t frames, Failure* failure)
 {
-	sf_count_t count = sf_readf_float(fFile, buffer, frames);
+	float* samples = buffer;
+	if (fMixed) {
+		size_t wanted = static_cast<size_t>(frames) * static_cast<size_t>(fInfo.channels);
+		if (fFileBlock.size() < wanted)
+			fFileBlock.resize(wanted);
+		samples = fFileBlock.data();
+	}
+	sf_count_t count = sf_readf_float(fFile, samples, frames);
 	if (!_ReadWell(count, frames, failure))
 		return -1;
 	// Float files, and what lossy decoders give, may hold anything, NaN,
 	// infinities and peaks far past full scale included; the MP3
 	// library's float input is defined for -1 to 1 only and aborts on
 	// values well outside. Integer samples are always in range.
-	if (fInRange)
-		return count;
-	sf_count_t samples = count * fInfo.channels;
-	for (sf_count_t i = 0; i < samples; i++) {
-		float value = buffer[i];
-		if (value != value)
-			value = 0.0f;
-		else if (value > 1.0f)
-			value = 1.0f;
-		else if (value < -1.0f)
-			value = -1.0f;
-		buffer[i] = value;
+	if (!fInRange) {
+		sf_count_t values = count * fInfo.channels;
+		for (sf_count_t i = 0; i < values; i++) {
+			float value = samples[i];
+			if (value != value)
+				value = 0.0f;
+			else if (value > 1.0f)
+				value = 1.0f;
+			else if (value < -1.0f)
+				value = -1.0f;
+			samples[i] = value;
+		}
 	}
+	if (fMixed)
+		fMix.Mix(samples, static_cast<long>(count), buffer);
 	return count;
 }
 

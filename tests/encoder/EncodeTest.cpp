@@ -286,6 +286,124 @@ TEST(EncodeLikeLame, ReplayGainGivesTheLameProgramsMp3)
 }
 
 
+// More than two channels are mixed down to stereo by where each channel
+// plays (from the file's own map, else its kind's usual order): the
+// centre and the surrounds at -3 dB, the LFE left out, scaled so that a
+// side's coefficients sum to 1. A tone on one channel ends up on the sides
+// and at the level that its place says; on every channel at once, it does
+// not clip.
+TEST(EncodeChannels, MoreThanTwoAreMixedDownToStereoByPosition)
+{
+	const double k = M_SQRT1_2;
+	const double fiveOne = 1 + 2 * k;		// a side's sum: front, centre, surround
+	struct MixCase {
+		const char* name;
+		const char* file;
+		int format;
+		int channels;
+		std::vector<int> map;		// the file's own, or none
+		std::vector<int> toned;		// the channels that carry the tone
+		double amplitude;
+		double left;				// the level wanted on each side, times the tone's
+		double right;
+	};
+	const MixCase cases[] = {
+		{ "wav 5.1, centre", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5,
+			k / fiveOne, k / fiveOne },
+		{ "extensible wav 5.1, centre", "a.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 6,
+			{ SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_CENTER, SF_CHANNEL_MAP_LFE,
+				SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT },
+			{ 2 }, 0.5, k / fiveOne, k / fiveOne },
+		{ "flac 5.1, centre", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5,
+			k / fiveOne, k / fiveOne },
+		// Vorbis puts the centre second.
+		{ "ogg vorbis 5.1, centre", "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 6, {}, { 1 }, 0.5,
+			k / fiveOne, k / fiveOne },
+		{ "opus 5.1, centre", "a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 6, {}, { 1 }, 0.5,
+			k / fiveOne, k / fiveOne },
+		{ "wav 5.1, lfe", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 3 }, 0.5, 0, 0 },
+		{ "wav 5.1, rear left", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 4 }, 0.5,
+			k / fiveOne, 0 },
+		{ "wav 5.1, front right", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 1 }, 0.5,
+			0, 1 / fiveOne },
+		{ "wav quad, rear right", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4, {}, { 3 }, 0.5,
+			0, k / (1 + k) },
+		{ "extensible wav 7.1, side right", "a.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 8,
+			{ SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_CENTER, SF_CHANNEL_MAP_LFE,
+				SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT, SF_CHANNEL_MAP_SIDE_LEFT,
+				SF_CHANNEL_MAP_SIDE_RIGHT },
+			{ 7 }, 0.5, 0, k / (1 + 3 * k) },
+		// Near full scale on every channel, in phase: the most a side can
+		// get, which is the tone itself, unclipped.
+		{ "wav 5.1, all at once", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {},
+			{ 0, 1, 2, 3, 4, 5 }, 0.9, 1, 1 },
+	};
+	for (const MixCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		TempDir dir;
+		const int rate = 48000;
+		const sf_count_t frames = rate * 3 / 2;
+		std::vector<float> samples(static_cast<size_t>(frames * c.channels), 0.0f);
+		for (sf_count_t i = 0; i < frames; i++) {
+			float value = static_cast<float>(c.amplitude * std::sin(2 * M_PI * 440.0 * double(i) / rate));
+			for (int channel : c.toned)
+				samples[static_cast<size_t>(i * c.channels + channel)] = value;
+		}
+		SF_INFO info = {};
+		info.channels = c.channels;
+		info.samplerate = rate;
+		info.format = c.format;
+		SNDFILE* file = sf_open((dir / c.file).c_str(), SFM_WRITE, &info);
+		ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+		if (!c.map.empty()) {
+			std::vector<int> map = c.map;
+			ASSERT_EQ(sf_command(file, SFC_SET_CHANNEL_MAP_INFO, map.data(),
+				static_cast<int>(map.size() * sizeof(int))), SF_TRUE);
+		}
+		ASSERT_EQ(sf_writef_float(file, samples.data(), frames), frames);
+		ASSERT_EQ(sf_close(file), 0);
+
+		GogoResult result = RunGogo({ dir / c.file });
+		ASSERT_EQ(result.status, 0) << result.err;
+		EXPECT_EQ(result.err, "");
+		std::string stem = std::string(c.file).substr(0, std::string(c.file).rfind('.'));
+		Mp3Facts mp3 = InspectMp3(dir / (stem + ".mp3"));
+		ASSERT_EQ(mp3.problem, "");
+		EXPECT_EQ(mp3.channels, 2);
+		EXPECT_EQ(mp3.decodedChannels, 2);
+		EXPECT_NEAR(double(mp3.decodedFrames), double(frames), mp3.samplesPerFrame);
+		// Against the MP3 of a stereo file that holds the mix wanted: the
+		// encoder's own loss of level is the same in both.
+		std::vector<float> wanted(static_cast<size_t>(frames) * 2);
+		for (sf_count_t i = 0; i < frames; i++) {
+			double value = c.amplitude * std::sin(2 * M_PI * 440.0 * double(i) / rate);
+			wanted[static_cast<size_t>(2 * i)] = static_cast<float>(value * c.left);
+			wanted[static_cast<size_t>(2 * i + 1)] = static_cast<float>(value * c.right);
+		}
+		ASSERT_EQ(mkdir((dir / "wanted").c_str(), 0755), 0);
+		ASSERT_TRUE(WriteSamples(dir / "wanted/w.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, rate, wanted));
+		ASSERT_EQ(RunGogo({ dir / "wanted/w.wav" }).status, 0);
+		Mp3Facts reference = InspectMp3(dir / "wanted/w.mp3");
+		ASSERT_EQ(reference.problem, "");
+		EXPECT_NEAR(Rms(mp3.first), Rms(reference.first), 0.005 + Rms(reference.first) * 0.02);
+		EXPECT_NEAR(Rms(mp3.second), Rms(reference.second), 0.005 + Rms(reference.second) * 0.02);
+		if (c.left > 0 && c.left == c.right) {
+			// The same sound on both sides, not just as loud.
+			double difference = 0;
+			for (size_t i = 0; i < mp3.first.size() && i < mp3.second.size(); i++)
+				difference = std::max(difference, std::fabs(double(mp3.first[i]) - mp3.second[i]));
+			EXPECT_LT(difference, 0.01);
+		}
+		if (c.left > 0) {
+			EXPECT_NEAR(ToneFrequency(mp3.first, mp3.decodedRate), 440.0, 440.0 * 0.02);
+		}
+		if (c.right > 0) {
+			EXPECT_NEAR(ToneFrequency(mp3.second, mp3.decodedRate), 440.0, 440.0 * 0.02);
+		}
+	}
+}
+
+
 // The names: the last extension is replaced by .mp3, or .mp3 added where
 // there is none; libsndfile recognises the sound by its content. The rule
 // that the program shares to foresee a run's MP3s names the same file.

@@ -199,11 +199,13 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FailureTest, testing::Values(
 		"non è un file audio"),
 	BadInput("MissingFile", [](const std::string&) {}, "file inesistente"),
 	BadInput("Folder", [](const std::string& path) { mkdir(path.c_str(), 0755); }, "è una cartella"),
-	BadInput("ThreeChannels",
+	// More than two channels are mixed down to stereo by their positions,
+	// which past 7.1 no usual order gives where the file does not.
+	BadInput("NineChannelsOfNoKnownPositions",
 		[](const std::string& path) {
-			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 44100, 4410));
+			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 9, 44100, 4410));
 		},
-		"più di due canali"),
+		"9 canali, senza l'indicazione di quale sia quale: non si sanno mixare in stereo"),
 	BadInput("SampleRateTooLow",
 		[](const std::string& path) {
 			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 500, 500));
