@@ -179,6 +179,27 @@ Mp3Encoder::SetTags(const SoundTags& tags, long long frames)
 		else
 			id3tag_set_comment_utf16(fLame, nullptr, nullptr, utf16.data());
 	}
+
+	// The frames that version 1 does not have, in UTF-16 only, each as
+	// the program's --tv "ID=text" (or "TXXX=description=text") makes it.
+	std::vector<std::string> versionTwoOnly;
+	if (!tags.albumArtist.empty())
+		versionTwoOnly.push_back("TPE2=" + tags.albumArtist);
+	if (!tags.disc.empty())
+		versionTwoOnly.push_back("TPOS=" + tags.disc);
+	if (!tags.composer.empty())
+		versionTwoOnly.push_back("TCOM=" + tags.composer);
+	for (const auto& [key, value] : tags.replayGain) {
+		if (!value.empty())
+			versionTwoOnly.push_back("TXXX=" + key + "=" + value);
+	}
+	for (const std::string& frame : versionTwoOnly)
+		id3tag_set_fieldvalue_utf16(fLame, TagUtf16(frame).data());
+
+	// The library takes JPEG, PNG and GIF, which it tells by their first
+	// bytes; it refuses any other picture, which is then left out.
+	if (!tags.cover.empty())
+		id3tag_set_albumart(fLame, tags.cover.data(), tags.cover.size());
 }
 
 

@@ -34,11 +34,12 @@ public:
 	bool Init(int channels, int inputRate, const CommandLine& settings, int maxFrames,
 		std::string* cause);
 
-	// Tags the MP3 with the input's text, after Init(), as the lame
-	// program does for --tt, --ta, --tl, --ty, --tn, --tg and --tc: an ID3
+	// Tags the MP3 with the input's text and cover, after Init(), as the
+	// lame program does for --tt, --ta, --tl, --ty, --tn, --tg, --tc, then
+	// --tv TPE2=, TPOS=, TCOM= and TXXX=REPLAYGAIN_...=, and --ti: an ID3
 	// version 2 tag in UTF-16, which also holds the length (frames is the
 	// input's, 0 when not known), and a version 1 tag in Latin-1. Without
-	// any text there are no tags, and the MP3 is the same as untagged.
+	// any of them there are no tags, and the MP3 is the same as untagged.
 	void SetTags(const SoundTags& tags, long long frames);
 
 	// The tag that goes before the first frame and the one that goes

@@ -1,5 +1,6 @@
 #include "SoundReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -101,6 +102,7 @@ SoundReader::Open(const char* path, Failure* failure)
 			return false;
 		}
 	}
+	fEmbedded = ReadEmbeddedTags(fd, fInfo.format);
 	switch (fInfo.format & SF_FORMAT_SUBMASK) {
 		case SF_FORMAT_PCM_S8:
 		case SF_FORMAT_PCM_U8:
@@ -186,6 +188,20 @@ SoundReader::Whole(Failure* failure) const
 }
 
 
+// Plain decimal digits, at most nine of them.
+static bool
+IsNumber(const std::string& text)
+{
+	if (text.empty() || text.size() > 9)
+		return false;
+	for (char c : text) {
+		if (!isdigit(static_cast<unsigned char>(c)))
+			return false;
+	}
+	return true;
+}
+
+
 // The year of a date in any of the usual orders: the first run of exactly
 // four digits.
 static std::string
@@ -214,19 +230,25 @@ TrackOf(const std::string& text)
 	size_t end = text.find_last_not_of(" \t") + 1;
 	std::string track = text.substr(begin, end - begin);
 	size_t slash = track.find('/');
-	auto digits = [](const std::string& part) {
-		if (part.empty() || part.size() > 9)
-			return false;
-		for (char c : part) {
-			if (!isdigit(static_cast<unsigned char>(c)))
-				return false;
-		}
-		return true;
-	};
-	if (slash == std::string::npos ? digits(track)
-			: digits(track.substr(0, slash)) && digits(track.substr(slash + 1)))
+	if (slash == std::string::npos ? IsNumber(track)
+			: IsNumber(track.substr(0, slash)) && IsNumber(track.substr(slash + 1)))
 		return track;
 	return std::string();
+}
+
+
+// A number and its total, where the file keeps them apart.
+static std::string
+WithTotal(const std::string& number, const std::string& total)
+{
+	std::string whole = TrackOf(number);
+	if (whole.empty() || whole.find('/') != std::string::npos)
+		return whole;
+	size_t begin = total.find_first_not_of(" \t");
+	if (begin == std::string::npos)
+		return whole;
+	std::string trimmed = total.substr(begin, total.find_last_not_of(" \t") + 1 - begin);
+	return IsNumber(trimmed) ? whole + "/" + trimmed : whole;
 }
 
 
@@ -236,12 +258,22 @@ SoundReader::Tags() const
 	// These formats define their text as UTF-8, so bytes that are not are
 	// not Latin-1 either, and go on as they are; the others define no
 	// character set, and what is not UTF-8 there is most likely Latin-1.
+	// (An ID3 tag's text TagLib has made UTF-8 already.)
 	int major = fInfo.format & SF_FORMAT_TYPEMASK;
 	bool utf8 = major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_CAF
 		|| major == SF_FORMAT_MPEG;
-	auto text = [this, utf8](int which) {
-		// A WAV's own reading of its INFO list, where it has the value,
-		// else libsndfile's.
+	// The first of the names that the file's own tag has, else, for the
+	// fields libsndfile knows, a WAV's own reading of its INFO list, where
+	// it has the value, else libsndfile's.
+	auto text = [this, utf8](std::initializer_list<const char*> names, int which = -1) {
+		for (const char* name : names) {
+			for (const auto& [key, value] : fEmbedded.fields) {
+				if (key == name)
+					return value;
+			}
+		}
+		if (which < 0)
+			return std::string();
 		for (const auto& [key, value] : fWaveInfo) {
 			if (key == which)
 				return utf8 ? value : TagUtf8(value);
@@ -251,12 +283,28 @@ SoundReader::Tags() const
 		return utf8 ? found : TagUtf8(found);
 	};
 	SoundTags tags;
-	tags.title = text(SF_STR_TITLE);
-	tags.artist = text(SF_STR_ARTIST);
-	tags.album = text(SF_STR_ALBUM);
-	tags.year = YearOf(text(SF_STR_DATE));
-	tags.track = TrackOf(text(SF_STR_TRACKNUMBER));
-	tags.genre = text(SF_STR_GENRE);
-	tags.comment = text(SF_STR_COMMENT);
+	tags.title = text({ "TITLE" }, SF_STR_TITLE);
+	tags.artist = text({ "ARTIST" }, SF_STR_ARTIST);
+	tags.album = text({ "ALBUM" }, SF_STR_ALBUM);
+	tags.albumArtist = text({ "ALBUMARTIST", "ALBUM ARTIST" });
+	tags.year = YearOf(text({ "DATE", "YEAR" }, SF_STR_DATE));
+	tags.track = WithTotal(text({ "TRACKNUMBER" }, SF_STR_TRACKNUMBER),
+		text({ "TRACKTOTAL", "TOTALTRACKS" }));
+	tags.disc = WithTotal(text({ "DISCNUMBER" }), text({ "DISCTOTAL", "TOTALDISCS" }));
+	tags.genre = text({ "GENRE" }, SF_STR_GENRE);
+	tags.comment = text({ "COMMENT", "DESCRIPTION" }, SF_STR_COMMENT);
+	tags.composer = text({ "COMPOSER" });
+	for (const auto& [key, value] : fEmbedded.fields) {
+		if (key.compare(0, 11, "REPLAYGAIN_") != 0 || key.size() == 11)
+			continue;
+		bool known = false;
+		for (const auto& [had, unused] : tags.replayGain)
+			known = known || had == key;
+		if (!known)
+			tags.replayGain.emplace_back(key, value);
+	}
+	std::stable_sort(tags.replayGain.begin(), tags.replayGain.end(),
+		[](const auto& a, const auto& b) { return a.first < b.first; });
+	tags.cover = fEmbedded.cover;
 	return tags;
 }

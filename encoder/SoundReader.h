@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "EmbeddedTags.h"
 #include "Failure.h"
 #include "SoundTags.h"
 #include "StereoMix.h"
@@ -46,14 +47,16 @@ public:
 	// change), to find out later whether the name still refers to it.
 	const struct stat& Identity() const { return fIdentity; }
 
-	// The file's text tags: a WAV's INFO list (read by gogo itself, see
-	// WaveInfo.h), and as far as libsndfile reads them FLAC and Ogg
-	// comments, an AIFF's name, author and annotation. Text that is not
+	// The file's tags and front cover: FLAC, Vorbis and Opus comments and
+	// a WAV's or AIFF's ID3 tag (see EmbeddedTags.h), else a WAV's INFO
+	// list (read by gogo itself, see WaveInfo.h), else what libsndfile
+	// reads (an AIFF's name, author and annotation, say). Text that is not
 	// UTF-8 is read as Latin-1, except in the formats whose text is UTF-8
 	// by definition, where it is passed on as it is. The year is the
 	// first four-digit number of the date ("2023-05-01" gives 2023); a
-	// track number that is not a number, or a number and a total
-	// ("3/12"), is left out.
+	// track or disc number that is not a number, or a number and a total
+	// ("3/12"), is left out, and a total of their own (TRACKTOTAL,
+	// DISCTOTAL) is added to a number given alone.
 	SoundTags Tags() const;
 
 	// Whether Read() is to be given 16-bit samples or floats (always
@@ -75,6 +78,7 @@ private:
 	struct stat fIdentity = {};
 	const char* fPath = nullptr;
 	std::vector<std::pair<int, std::string>> fWaveInfo;
+	EmbeddedTags fEmbedded;
 	// For more than two channels: the mix, and the block it is read into.
 	bool fMixed = false;
 	StereoMix fMix;
