@@ -304,39 +304,45 @@ TEST(EncodeChannels, MoreThanTwoAreMixedDownToStereoByPosition)
 		std::vector<int> map;		// the file's own, or none
 		std::vector<int> toned;		// the channels that carry the tone
 		double amplitude;
+		// The tool that makes the file from a WAV of the channels in its
+		// order, or none, where libsndfile writes it.
+		const char* tool;
 		double left;				// the level wanted on each side, times the tone's
 		double right;
 	};
 	const MixCase cases[] = {
-		{ "wav 5.1, centre", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5,
+		{ "wav 5.1, centre", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5, nullptr,
 			k / fiveOne, k / fiveOne },
 		{ "extensible wav 5.1, centre", "a.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 6,
 			{ SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_CENTER, SF_CHANNEL_MAP_LFE,
 				SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT },
-			{ 2 }, 0.5, k / fiveOne, k / fiveOne },
-		{ "flac 5.1, centre", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5,
+			{ 2 }, 0.5, nullptr, k / fiveOne, k / fiveOne },
+		{ "flac 5.1, centre", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5, nullptr,
 			k / fiveOne, k / fiveOne },
-		// Vorbis puts the centre second.
-		{ "ogg vorbis 5.1, centre", "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 6, {}, { 1 }, 0.5,
+		// The encoders put the centre second, in Vorbis's order, which
+		// the file does not name.
+		{ "ogg vorbis 5.1, centre", "a.ogg", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5, "oggenc",
 			k / fiveOne, k / fiveOne },
-		{ "opus 5.1, centre", "a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 6, {}, { 1 }, 0.5,
+		{ "opus 5.1, centre", "a.opus", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5, "opusenc",
 			k / fiveOne, k / fiveOne },
-		{ "wav 5.1, lfe", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 3 }, 0.5, 0, 0 },
-		{ "wav 5.1, rear left", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 4 }, 0.5,
+		{ "opus 5.1, rear right", "a.opus", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 5 }, 0.5, "opusenc",
+			0, k / fiveOne },
+		{ "wav 5.1, lfe", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 3 }, 0.5, nullptr, 0, 0 },
+		{ "wav 5.1, rear left", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 4 }, 0.5, nullptr,
 			k / fiveOne, 0 },
-		{ "wav 5.1, front right", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 1 }, 0.5,
+		{ "wav 5.1, front right", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 1 }, 0.5, nullptr,
 			0, 1 / fiveOne },
-		{ "wav quad, rear right", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4, {}, { 3 }, 0.5,
+		{ "wav quad, rear right", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4, {}, { 3 }, 0.5, nullptr,
 			0, k / (1 + k) },
 		{ "extensible wav 7.1, side right", "a.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 8,
 			{ SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_CENTER, SF_CHANNEL_MAP_LFE,
 				SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT, SF_CHANNEL_MAP_SIDE_LEFT,
 				SF_CHANNEL_MAP_SIDE_RIGHT },
-			{ 7 }, 0.5, 0, k / (1 + 3 * k) },
+			{ 7 }, 0.5, nullptr, 0, k / (1 + 3 * k) },
 		// Near full scale on every channel, in phase: the most a side can
 		// get, which is the tone itself, unclipped.
 		{ "wav 5.1, all at once", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {},
-			{ 0, 1, 2, 3, 4, 5 }, 0.9, 1, 1 },
+			{ 0, 1, 2, 3, 4, 5 }, 0.9, nullptr, 1, 1 },
 	};
 	for (const MixCase& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -353,7 +359,8 @@ TEST(EncodeChannels, MoreThanTwoAreMixedDownToStereoByPosition)
 		info.channels = c.channels;
 		info.samplerate = rate;
 		info.format = c.format;
-		SNDFILE* file = sf_open((dir / c.file).c_str(), SFM_WRITE, &info);
+		std::string written = c.tool != nullptr ? dir / "source.wav" : dir / c.file;
+		SNDFILE* file = sf_open(written.c_str(), SFM_WRITE, &info);
 		ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
 		if (!c.map.empty()) {
 			std::vector<int> map = c.map;
@@ -362,6 +369,15 @@ TEST(EncodeChannels, MoreThanTwoAreMixedDownToStereoByPosition)
 		}
 		ASSERT_EQ(sf_writef_float(file, samples.data(), frames), frames);
 		ASSERT_EQ(sf_close(file), 0);
+		if (c.tool != nullptr) {
+			GogoOptions options;
+			options.program = c.tool;
+			bool oggenc = std::string(c.tool) == "oggenc";
+			GogoResult made = RunGogo(oggenc ? std::vector<std::string>{ "-Q", "-o", dir / c.file, written }
+				: std::vector<std::string>{ "--quiet", written, dir / c.file }, options);
+			ASSERT_NE(made.status, 127) << c.tool << " is missing (tools/setup.sh installs it)";
+			ASSERT_EQ(made.status, 0) << made.err;
+		}
 
 		GogoResult result = RunGogo({ dir / c.file });
 		ASSERT_EQ(result.status, 0) << result.err;
