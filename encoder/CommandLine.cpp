@@ -57,17 +57,26 @@ CommandLine::Parse(int argc, const char* const* argv)
 			optionsEnded = true;
 		} else if (strcmp(word, "-nopsy") == 0) {
 			fNoPsychoacoustics = true;
+		} else if (strcmp(word, "-replaygain") == 0) {
+			fReplayGain = true;
 		} else if (strcmp(word, "-delete") == 0) {
 			fDeleteInput = true;
-		} else if (strcmp(word, "-b") == 0 || strcmp(word, "-m") == 0 || strcmp(word, "-o") == 0) {
+		} else if (strcmp(word, "-b") == 0 || strcmp(word, "-m") == 0 || strcmp(word, "-o") == 0
+			|| strcmp(word, "-v") == 0) {
 			if (i + 1 >= argc) {
 				_Fail(std::string(word) + " richiede un valore");
 				continue;
 			}
 			const char* value = argv[++i];
 			if (word[1] == 'b') {
+				fHasBitRate = true;
 				if (!_ParseBitRate(value))
 					_Fail(std::string("bitrate ") + value + " non valido: si sceglie tra " + BitRateList() + " kbit/s");
+			} else if (word[1] == 'v') {
+				if (value[0] >= '0' && value[0] <= '9' && value[1] == '\0')
+					fVbrQuality = value[0] - '0';
+				else
+					_Fail(std::string("qualità ") + value + " non valida per -v: si sceglie tra 0 (la migliore) e 9");
 			} else if (word[1] == 'm') {
 				if (strcmp(value, "m") == 0)
 					fMode = MODE_MONO;
@@ -87,6 +96,8 @@ CommandLine::Parse(int argc, const char* const* argv)
 			_Fail(std::string("opzione sconosciuta ") + word + " (gogo --help le elenca)");
 		}
 	}
+	if (fHasBitRate && fVbrQuality != kConstantBitRate)
+		_Fail("-b e -v non vanno insieme: -b KBPS codifica a bitrate costante, -v N a bitrate variabile; se ne sceglie uno");
 	if (!haveInput)
 		_Fail("nessun file da codificare (gogo --help spiega come usarlo)");
 	return fError.empty();
@@ -129,24 +140,43 @@ void
 CommandLine::PrintHelp()
 {
 	printf(
-		"Uso: gogo [-b KBPS] [-m m|s|j] [-o CARTELLA] [-nopsy] [-delete] FILE\n"
+		"Uso: gogo [-b KBPS | -v N] [-m m|s|j] [-o CARTELLA] [-replaygain] [-nopsy]\n"
+		"          [-delete] FILE\n"
 		"\n"
-		"Codifica un file audio in un file MP3 a bitrate costante. FILE è un\n"
-		"qualunque file che libsndfile sa leggere (WAV a 8, 16, 24 o 32 bit o in\n"
-		"virgola mobile, AIFF, FLAC, ...), mono o stereo. L'MP3 prende il nome di\n"
-		"FILE con l'ultima estensione sostituita da .mp3 e va accanto a FILE, o in\n"
-		"CARTELLA; un file già esistente con quel nome viene sostituito quando il\n"
-		"nuovo è completo.\n"
+		"Codifica un file audio in un file MP3, a bitrate costante o variabile.\n"
+		"FILE è un qualunque file che libsndfile sa leggere (WAV a 8, 16, 24 o 32\n"
+		"bit o in virgola mobile, AIFF, FLAC, Ogg Vorbis, Opus, ...); un file con\n"
+		"più di due canali (5.1, 7.1, ...) viene mixato in stereo come dice la\n"
+		"raccomandazione ITU-R BS.775: centro e canali surround a -3 dB, il\n"
+		"canale LFE tralasciato, il tutto abbassato quanto basta perché il mix\n"
+		"non possa saturare. I tag di FILE (titolo, artista, album, artista\n"
+		"dell'album, data, traccia e disco col loro totale, genere, commento,\n"
+		"compositore, i valori REPLAYGAIN_* e la copertina) passano nei tag ID3\n"
+		"dell'MP3. L'MP3 prende il nome di FILE con l'ultima estensione sostituita\n"
+		"da .mp3 e va accanto a FILE, o in CARTELLA; un file già esistente con\n"
+		"quel nome viene sostituito quando il nuovo è completo.\n"
 		"\n"
 		"  -b KBPS     bitrate in kbit/s, 128 se non indicato, uno tra\n"
 		"              %s.\n"
 		"              Sotto i 32 kHz di campionamento i bitrate più alti non si\n"
 		"              possono avere: da 16 a 24 kHz al massimo 160, da 8 a 12 kHz\n"
 		"              al massimo 64, e una scelta più alta viene ridotta a quello.\n"
+		"  -v N        bitrate variabile, come lame -V N: N va da 0 (la qualità\n"
+		"              migliore, i file più grandi) a 9 (i più piccoli); non va\n"
+		"              insieme a -b. Da -v 7 in su la libreria può abbassare la\n"
+		"              frequenza di campionamento (un file a 44,1 kHz esce a 32 kHz\n"
+		"              con -v 7, a 22,05 kHz con -v 9). Con -v il modello\n"
+		"              psicoacustico resta acceso, perché è lui a decidere i bit di\n"
+		"              ogni frame: -nopsy vi spegne solo la modellazione del rumore,\n"
+		"              come lame -q 9 -V N.\n"
 		"  -m MODO     m mono (un file stereo viene mixato in mono), s stereo,\n"
 		"              j joint stereo; se non indicato, joint stereo per un file\n"
 		"              stereo e mono per uno mono.\n"
 		"  -o CARTELLA la cartella che riceve l'MP3; deve esistere.\n"
+		"  -replaygain calcola il guadagno ReplayGain della traccia e lo scrive\n"
+		"              nell'intestazione LAME dell'MP3, come fa lame senza\n"
+		"              --noreplaygain; i lettori lo usano per suonare i brani allo\n"
+		"              stesso volume. Rallenta un po' la codifica.\n"
 		"  -nopsy      spegne il modello psicoacustico: l'impostazione più veloce,\n"
 		"              che però non nasconde più il rumore di codifica dove l'orecchio\n"
 		"              non lo sente. A pari bitrate il suono è chiaramente peggiore.\n"

@@ -48,8 +48,8 @@ Mp3Encoder::OutputRateFor(int inputRate)
 
 
 bool
-Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_mode mode,
-	bool noPsychoacoustics, int maxFrames, std::string* cause)
+Mp3Encoder::Init(int channels, int inputRate, const CommandLine& settings, int maxFrames,
+	std::string* cause)
 {
 	fChannels = channels;
 	if (inputRate < kLowestInputRate) {
@@ -66,15 +66,23 @@ Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_
 	lame_set_debugf(fLame, Quiet);
 	lame_set_msgf(fLame, Quiet);
 
-	int outputRate = OutputRateFor(inputRate);
 	lame_set_num_channels(fLame, channels);
 	lame_set_in_samplerate(fLame, inputRate);
-	lame_set_out_samplerate(fLame, outputRate);
-	lame_set_brate(fLame, bitRate);
-	lame_set_VBR(fLame, vbr_off);
+	bool variable = settings.VbrQuality() != CommandLine::kConstantBitRate;
+	if (variable) {
+		// The lame program's -V: its default variable-rate method, and the
+		// output rate of the library's choosing, which goes down at the
+		// lowest qualities, where the higher frequencies are cut anyway.
+		lame_set_VBR(fLame, vbr_default);
+		lame_set_VBR_quality(fLame, static_cast<float>(settings.VbrQuality()));
+	} else {
+		lame_set_out_samplerate(fLame, OutputRateFor(inputRate));
+		lame_set_brate(fLame, settings.BitRate());
+		lame_set_VBR(fLame, vbr_off);
+	}
 
 	MPEG_mode lameMode;
-	switch (mode) {
+	switch (settings.Mode()) {
 		case CommandLine::MODE_MONO:
 			lameMode = MONO;
 			break;
@@ -94,8 +102,13 @@ Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_
 
 	// Quality 9 is the library's fastest: no psychoacoustic model and no
 	// noise shaping. Otherwise its default, the same as the lame program's.
-	if (noPsychoacoustics)
+	// At a variable rate the library keeps the model, which decides each
+	// frame's size, and takes 9 as 7, as it does for that program's -q 9.
+	if (settings.NoPsychoacoustics())
 		lame_set_quality(fLame, 9);
+	// The track's gain, measured as it is encoded, goes into the info tag
+	// (the lame program's --replaygain-fast, its default).
+	lame_set_findReplayGain(fLame, settings.ReplayGain() ? 1 : 0);
 
 	lame_set_bWriteVbrTag(fLame, 1);
 	lame_set_write_id3tag_automatic(fLame, 0);
@@ -109,7 +122,8 @@ Mp3Encoder::Init(int channels, int inputRate, int bitRate, CommandLine::channel_
 	// The library's bound for one call is 1.25 bytes per input sample plus
 	// 7200; where it resamples upwards, more frames come out than go in.
 	// Rounded up in 64 bits: the input rate can be anything up to INT_MAX.
-	int64_t scale = (int64_t{ outputRate } + inputRate - 1) / inputRate;
+	int64_t outputRate = lame_get_out_samplerate(fLame);
+	int64_t scale = (outputRate + inputRate - 1) / inputRate;
 	if (scale < 1)
 		scale = 1;
 	fOutput.resize(static_cast<size_t>(maxFrames * scale * 5 / 4 + 7200 + 16384));
@@ -165,6 +179,27 @@ Mp3Encoder::SetTags(const SoundTags& tags, long long frames)
 		else
 			id3tag_set_comment_utf16(fLame, nullptr, nullptr, utf16.data());
 	}
+
+	// The frames that version 1 does not have, in UTF-16 only, each as
+	// the program's --tv "ID=text" (or "TXXX=description=text") makes it.
+	std::vector<std::string> versionTwoOnly;
+	if (!tags.albumArtist.empty())
+		versionTwoOnly.push_back("TPE2=" + tags.albumArtist);
+	if (!tags.disc.empty())
+		versionTwoOnly.push_back("TPOS=" + tags.disc);
+	if (!tags.composer.empty())
+		versionTwoOnly.push_back("TCOM=" + tags.composer);
+	for (const auto& [key, value] : tags.replayGain) {
+		if (!value.empty())
+			versionTwoOnly.push_back("TXXX=" + key + "=" + value);
+	}
+	for (const std::string& frame : versionTwoOnly)
+		id3tag_set_fieldvalue_utf16(fLame, TagUtf16(frame).data());
+
+	// The library takes JPEG, PNG and GIF, which it tells by their first
+	// bytes; it refuses any other picture, which is then left out.
+	if (!tags.cover.empty())
+		id3tag_set_albumart(fLame, tags.cover.data(), tags.cover.size());
 }
 
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// Turns 16-bit or float samples into MP3 frames with libmp3lame at a
-// constant bit rate. It picks the output sample rate (the input's own
-// when MP3 has it, else the nearest one MP3 has, which the library
-// resamples to), maps the channel mode, and keeps one output buffer large
+// Turns 16-bit or float samples into MP3 frames with libmp3lame, at a
+// constant bit rate or, with -v, at a variable one. At a constant rate it
+// picks the output sample rate (the input's own when MP3 has it, else the
+// nearest one MP3 has, which the library resamples to); at a variable
+// one it leaves that to the library, as the lame program does, whose MP3
+// it makes. It maps the channel mode, and keeps one output buffer large
 // enough for the biggest block the caller will hand it, so that encoding
 // never allocates.
 //
@@ -27,14 +29,17 @@ public:
 
 	// maxFrames is the largest block Encode() will be given. False, with
 	// the cause, when the library refuses the combination.
-	bool Init(int channels, int inputRate, int bitRate, CommandLine::channel_mode mode,
-		bool noPsychoacoustics, int maxFrames, std::string* cause);
+	// The settings are the command line's: bit rate or quality, mode,
+	// -nopsy and -replaygain.
+	bool Init(int channels, int inputRate, const CommandLine& settings, int maxFrames,
+		std::string* cause);
 
-	// Tags the MP3 with the input's text, after Init(), as the lame
-	// program does for --tt, --ta, --tl, --ty, --tn, --tg and --tc: an ID3
+	// Tags the MP3 with the input's text and cover, after Init(), as the
+	// lame program does for --tt, --ta, --tl, --ty, --tn, --tg, --tc, then
+	// --tv TPE2=, TPOS=, TCOM= and TXXX=REPLAYGAIN_...=, and --ti: an ID3
 	// version 2 tag in UTF-16, which also holds the length (frames is the
 	// input's, 0 when not known), and a version 1 tag in Latin-1. Without
-	// any text there are no tags, and the MP3 is the same as untagged.
+	// any of them there are no tags, and the MP3 is the same as untagged.
 	void SetTags(const SoundTags& tags, long long frames);
 
 	// The tag that goes before the first frame and the one that goes

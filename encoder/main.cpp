@@ -289,8 +289,7 @@ main(int argc, char** argv)
 	Mp3Encoder encoder;
 	std::string cause;
 	int blockFrames = BlockFramesFor(reader.SampleRate());
-	if (!encoder.Init(reader.Channels(), reader.SampleRate(), arguments.BitRate(),
-			arguments.Mode(), arguments.NoPsychoacoustics(), blockFrames, &cause)) {
+	if (!encoder.Init(reader.Channels(), reader.SampleRate(), arguments, blockFrames, &cause)) {
 		failure = { input, cause };
 		return Report(failure);
 	}
@@ -298,7 +297,7 @@ main(int argc, char** argv)
 	encoder.SetTags(reader.Tags(), reader.Frames() == SF_COUNT_MAX ? 0 : reader.Frames());
 
 	ProgressLine progress(leaf, reader.Frames());
-	if (encoder.BitRate() != arguments.BitRate()) {
+	if (arguments.VbrQuality() == CommandLine::kConstantBitRate && encoder.BitRate() != arguments.BitRate()) {
 		progress.Note("a " + std::to_string(encoder.OutputRate()) + " Hz il bitrate massimo è "
 			+ std::to_string(encoder.BitRate()) + " kbit/s: si codifica a quello");
 	}

@@ -8,7 +8,7 @@ packages=(
   cmake g++ ninja-build pkg-config
   libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core
   fonts-droid-fallback fonts-noto-color-emoji
-  libmp3lame-dev libsndfile1-dev libglib2.0-dev
+  libmp3lame-dev libsndfile1-dev libtag1-dev libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   shared-mime-info xdg-utils libglib2.0-bin desktop-file-utils
@@ -16,7 +16,7 @@ packages=(
   xvfb xauth x11-xkb-utils x11-utils openbox xdotool imagemagick libgtk-3-dev
   lame hyperfine parallel
   dbus
-  flac sox id3v2
+  flac sox id3v2 opus-tools vorbis-tools ffmpeg
   appstream groff-base man-db
 )
 

@@ -169,6 +169,257 @@ TEST(EncodeLikeLame, SixteenBitInputGivesTheLameProgramsMp3)
 }
 
 
+// The lame program at the given options, on the PATH; the test fails
+// when it is missing or refuses.
+void
+RunLame(const std::vector<std::string>& arguments)
+{
+	GogoOptions options;
+	options.program = "lame";
+	options.environment = { "LC_ALL=C.UTF-8" };
+	std::vector<std::string> all = { "--quiet" };
+	all.insert(all.end(), arguments.begin(), arguments.end());
+	GogoResult theirs = RunGogo(all, options);
+	ASSERT_NE(theirs.status, 127) << "lame is missing (tools/setup.sh installs it)";
+	ASSERT_EQ(theirs.status, 0) << theirs.err;
+}
+
+
+// -v N is the lame program's -V N: the same MP3 at every quality and
+// mode, -nopsy as its -q 9 included, the output rate the library's
+// choice (at the lowest qualities a lower one than the input's).
+TEST(EncodeLikeLame, VariableBitRateGivesTheLameProgramsMp3)
+{
+	struct VbrCase {
+		int channels;
+		int rate;
+		std::vector<std::string> gogo;
+		std::vector<std::string> lame;
+		int wantRate;
+		int wantMode;		// 0 stereo, 1 joint stereo, 3 mono
+	};
+	std::vector<VbrCase> cases;
+	for (const char* quality : { "0", "5", "9" }) {
+		bool lowest = std::string(quality) == "9";
+		int rate = lowest ? 22050 : 44100;
+		cases.push_back({ 2, 44100, { "-v", quality }, { "-V", quality }, rate, 1 });
+		cases.push_back({ 2, 44100, { "-v", quality, "-m", "s" }, { "-V", quality, "-m", "s" }, rate, 0 });
+		cases.push_back({ 2, 44100, { "-m", "j", "-v", quality }, { "-V", quality, "-m", "j" }, rate, 1 });
+		cases.push_back({ 2, 44100, { "-v", quality, "-m", "m" }, { "-V", quality, "-m", "m" }, rate, 3 });
+		cases.push_back({ 1, 32000, { "-v", quality }, { "-V", quality }, lowest ? 22050 : 32000, 3 });
+	}
+	cases.push_back({ 2, 48000, { "-nopsy", "-v", "5" }, { "-q", "9", "-V", "5" }, 48000, 1 });
+	cases.push_back({ 2, 44100, { "-v", "0", "-nopsy", "-m", "s" }, { "-q", "9", "-V", "0", "-m", "s" },
+		44100, 0 });
+	// Where MP3 has no such rate, the library's choice is the lame
+	// program's too.
+	cases.push_back({ 2, 96000, { "-v", "2" }, { "-V", "2" }, 48000, 1 });
+	for (const VbrCase& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.rate << " Hz, "
+			<< testing::PrintToString(c.gogo));
+		TempDir dir;
+		ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels, c.rate,
+			c.rate * 3 / 2));
+		std::vector<std::string> gogo = c.gogo;
+		gogo.push_back(dir / "a.wav");
+		GogoResult ours = RunGogo(gogo);
+		ASSERT_EQ(ours.status, 0) << ours.err;
+		EXPECT_EQ(ours.err, "");
+		std::vector<std::string> lame = { "--noreplaygain" };
+		lame.insert(lame.end(), c.lame.begin(), c.lame.end());
+		lame.insert(lame.end(), { dir / "a.wav", dir / "lame.mp3" });
+		RunLame(lame);
+		EXPECT_TRUE(ReadFile(dir / "a.mp3") == ReadFile(dir / "lame.mp3")) << "the two MP3s differ";
+
+		Mp3Facts mp3 = InspectMp3(dir / "a.mp3");
+		ASSERT_EQ(mp3.problem, "");
+		EXPECT_TRUE(mp3.variable);
+		EXPECT_EQ(mp3.rate, c.wantRate);
+		EXPECT_EQ(mp3.mode, c.wantMode);
+		EXPECT_NEAR(double(mp3.decodedFrames), 1.5 * c.wantRate, mp3.samplesPerFrame);
+		EXPECT_NEAR(ToneFrequency(mp3.first, mp3.decodedRate), 440.0, 440.0 * 0.02);
+	}
+}
+
+
+// -replaygain measures the track's gain into the info tag, as the lame
+// program does unless told --noreplaygain: its MP3, at a constant and at
+// a variable bit rate, and one that differs from gogo's without it.
+TEST(EncodeLikeLame, ReplayGainGivesTheLameProgramsMp3)
+{
+	struct GainCase {
+		std::vector<std::string> gogo;
+		std::vector<std::string> lame;
+	};
+	const GainCase cases[] = {
+		{ { "-replaygain" }, { "-b", "128" } },
+		{ { "-replaygain", "-b", "192", "-m", "s" }, { "-b", "192", "-m", "s" } },
+		{ { "-v", "4", "-replaygain" }, { "-V", "4" } },
+		{ { "-replaygain", "-nopsy", "-v", "0", "-m", "m" }, { "-q", "9", "-V", "0", "-m", "m" } },
+	};
+	for (const GainCase& c : cases) {
+		SCOPED_TRACE(testing::PrintToString(c.gogo));
+		TempDir dir;
+		ASSERT_TRUE(WriteTaggedTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 66150,
+			{ { SF_STR_TITLE, "Canzone" } }));
+		ASSERT_EQ(mkdir((dir / "without").c_str(), 0755), 0);
+		std::vector<std::string> gogo = c.gogo;
+		gogo.push_back(dir / "a.wav");
+		GogoResult ours = RunGogo(gogo);
+		ASSERT_EQ(ours.status, 0) << ours.err;
+		std::vector<std::string> without;
+		for (const std::string& word : c.gogo) {
+			if (word != "-replaygain")
+				without.push_back(word);
+		}
+		without.insert(without.end(), { "-o", dir / "without", dir / "a.wav" });
+		ASSERT_EQ(RunGogo(without).status, 0);
+
+		std::vector<std::string> lame = c.lame;
+		lame.insert(lame.end(), { "--tt", "Canzone", dir / "a.wav", dir / "lame.mp3" });
+		RunLame(lame);
+		std::string mp3 = ReadFile(dir / "a.mp3");
+		EXPECT_TRUE(mp3 == ReadFile(dir / "lame.mp3")) << "the two MP3s differ";
+		EXPECT_FALSE(mp3 == ReadFile(dir / "without/a.mp3")) << "no gain was written";
+		EXPECT_EQ(InspectMp3(dir / "a.mp3").problem, "");
+	}
+}
+
+
+// More than two channels are mixed down to stereo by where each channel
+// plays (from the file's own map, else its kind's usual order): the
+// centre and the surrounds at -3 dB, the LFE left out, scaled so that a
+// side's coefficients sum to 1. A tone on one channel ends up on the sides
+// and at the level that its place says; on every channel at once, it does
+// not clip.
+TEST(EncodeChannels, MoreThanTwoAreMixedDownToStereoByPosition)
+{
+	const double k = M_SQRT1_2;
+	const double fiveOne = 1 + 2 * k;		// a side's sum: front, centre, surround
+	struct MixCase {
+		const char* name;
+		const char* file;
+		int format;
+		int channels;
+		std::vector<int> map;		// the file's own, or none
+		std::vector<int> toned;		// the channels that carry the tone
+		double amplitude;
+		// The tool that makes the file from a WAV of the channels in its
+		// order, or none, where libsndfile writes it.
+		const char* tool;
+		double left;				// the level wanted on each side, times the tone's
+		double right;
+	};
+	const MixCase cases[] = {
+		{ "wav 5.1, centre", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5, nullptr,
+			k / fiveOne, k / fiveOne },
+		{ "extensible wav 5.1, centre", "a.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 6,
+			{ SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_CENTER, SF_CHANNEL_MAP_LFE,
+				SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT },
+			{ 2 }, 0.5, nullptr, k / fiveOne, k / fiveOne },
+		{ "flac 5.1, centre", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5, nullptr,
+			k / fiveOne, k / fiveOne },
+		// The encoders put the centre second, in Vorbis's order, which
+		// the file does not name.
+		{ "ogg vorbis 5.1, centre", "a.ogg", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5, "oggenc",
+			k / fiveOne, k / fiveOne },
+		{ "opus 5.1, centre", "a.opus", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 2 }, 0.5, "opusenc",
+			k / fiveOne, k / fiveOne },
+		{ "opus 5.1, rear right", "a.opus", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 5 }, 0.5, "opusenc",
+			0, k / fiveOne },
+		{ "wav 5.1, lfe", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 3 }, 0.5, nullptr, 0, 0 },
+		{ "wav 5.1, rear left", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 4 }, 0.5, nullptr,
+			k / fiveOne, 0 },
+		{ "wav 5.1, front right", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {}, { 1 }, 0.5, nullptr,
+			0, 1 / fiveOne },
+		{ "wav quad, rear right", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4, {}, { 3 }, 0.5, nullptr,
+			0, k / (1 + k) },
+		{ "extensible wav 7.1, side right", "a.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 8,
+			{ SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_CENTER, SF_CHANNEL_MAP_LFE,
+				SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT, SF_CHANNEL_MAP_SIDE_LEFT,
+				SF_CHANNEL_MAP_SIDE_RIGHT },
+			{ 7 }, 0.5, nullptr, 0, k / (1 + 3 * k) },
+		// Near full scale on every channel, in phase: the most a side can
+		// get, which is the tone itself, unclipped.
+		{ "wav 5.1, all at once", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, {},
+			{ 0, 1, 2, 3, 4, 5 }, 0.9, nullptr, 1, 1 },
+	};
+	for (const MixCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		TempDir dir;
+		const int rate = 48000;
+		const sf_count_t frames = rate * 3 / 2;
+		std::vector<float> samples(static_cast<size_t>(frames * c.channels), 0.0f);
+		for (sf_count_t i = 0; i < frames; i++) {
+			float value = static_cast<float>(c.amplitude * std::sin(2 * M_PI * 440.0 * double(i) / rate));
+			for (int channel : c.toned)
+				samples[static_cast<size_t>(i * c.channels + channel)] = value;
+		}
+		SF_INFO info = {};
+		info.channels = c.channels;
+		info.samplerate = rate;
+		info.format = c.format;
+		std::string written = c.tool != nullptr ? dir / "source.wav" : dir / c.file;
+		SNDFILE* file = sf_open(written.c_str(), SFM_WRITE, &info);
+		ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+		if (!c.map.empty()) {
+			std::vector<int> map = c.map;
+			ASSERT_EQ(sf_command(file, SFC_SET_CHANNEL_MAP_INFO, map.data(),
+				static_cast<int>(map.size() * sizeof(int))), SF_TRUE);
+		}
+		ASSERT_EQ(sf_writef_float(file, samples.data(), frames), frames);
+		ASSERT_EQ(sf_close(file), 0);
+		if (c.tool != nullptr) {
+			GogoOptions options;
+			options.program = c.tool;
+			bool oggenc = std::string(c.tool) == "oggenc";
+			GogoResult made = RunGogo(oggenc ? std::vector<std::string>{ "-Q", "-o", dir / c.file, written }
+				: std::vector<std::string>{ "--quiet", written, dir / c.file }, options);
+			ASSERT_NE(made.status, 127) << c.tool << " is missing (tools/setup.sh installs it)";
+			ASSERT_EQ(made.status, 0) << made.err;
+		}
+
+		GogoResult result = RunGogo({ dir / c.file });
+		ASSERT_EQ(result.status, 0) << result.err;
+		EXPECT_EQ(result.err, "");
+		std::string stem = std::string(c.file).substr(0, std::string(c.file).rfind('.'));
+		Mp3Facts mp3 = InspectMp3(dir / (stem + ".mp3"));
+		ASSERT_EQ(mp3.problem, "");
+		EXPECT_EQ(mp3.channels, 2);
+		EXPECT_EQ(mp3.decodedChannels, 2);
+		EXPECT_NEAR(double(mp3.decodedFrames), double(frames), mp3.samplesPerFrame);
+		// Against the MP3 of a stereo file that holds the mix wanted: the
+		// encoder's own loss of level is the same in both.
+		std::vector<float> wanted(static_cast<size_t>(frames) * 2);
+		for (sf_count_t i = 0; i < frames; i++) {
+			double value = c.amplitude * std::sin(2 * M_PI * 440.0 * double(i) / rate);
+			wanted[static_cast<size_t>(2 * i)] = static_cast<float>(value * c.left);
+			wanted[static_cast<size_t>(2 * i + 1)] = static_cast<float>(value * c.right);
+		}
+		ASSERT_EQ(mkdir((dir / "wanted").c_str(), 0755), 0);
+		ASSERT_TRUE(WriteSamples(dir / "wanted/w.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, rate, wanted));
+		ASSERT_EQ(RunGogo({ dir / "wanted/w.wav" }).status, 0);
+		Mp3Facts reference = InspectMp3(dir / "wanted/w.mp3");
+		ASSERT_EQ(reference.problem, "");
+		EXPECT_NEAR(Rms(mp3.first), Rms(reference.first), 0.005 + Rms(reference.first) * 0.02);
+		EXPECT_NEAR(Rms(mp3.second), Rms(reference.second), 0.005 + Rms(reference.second) * 0.02);
+		if (c.left > 0 && c.left == c.right) {
+			// The same sound on both sides, not just as loud.
+			double difference = 0;
+			for (size_t i = 0; i < mp3.first.size() && i < mp3.second.size(); i++)
+				difference = std::max(difference, std::fabs(double(mp3.first[i]) - mp3.second[i]));
+			EXPECT_LT(difference, 0.01);
+		}
+		if (c.left > 0) {
+			EXPECT_NEAR(ToneFrequency(mp3.first, mp3.decodedRate), 440.0, 440.0 * 0.02);
+		}
+		if (c.right > 0) {
+			EXPECT_NEAR(ToneFrequency(mp3.second, mp3.decodedRate), 440.0, 440.0 * 0.02);
+		}
+	}
+}
+
+
 // The names: the last extension is replaced by .mp3, or .mp3 added where
 // there is none; libsndfile recognises the sound by its content. The rule
 // that the program shares to foresee a run's MP3s names the same file.
@@ -320,7 +571,7 @@ TEST(EncodeHelp, HelpAndVersionDescribeTheProgramAndEncodeNothing)
 	ASSERT_TRUE(WriteTone(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 800));
 	GogoResult help = RunGogo({ "--help", dir / "a.wav" });
 	EXPECT_EQ(help.status, 0);
-	for (const char* option : { "-b", "-m", "-o", "-nopsy", "-delete", "--version" })
+	for (const char* option : { "-b", "-v", "-m", "-o", "-nopsy", "-replaygain", "-delete", "--version" })
 		EXPECT_NE(help.out.find(option), std::string::npos) << option;
 	GogoResult version = RunGogo({ "--version" });
 	EXPECT_EQ(version.status, 0);

@@ -144,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(Arguments, FailureTest, testing::Values(
 	BadArguments("BitRateWithUnit", { "-b", "128k" }, "bitrate 128k non valido"),
 	BadArguments("BitRateEmpty", { "-b", "" }, "non valido: si sceglie tra"),
 	BadArguments("UnknownMode", { "-m", "x" }, "modalità x non valida"),
+	BadArguments("VbrQualityPastNine", { "-v", "10" }, "qualità 10 non valida per -v: si sceglie tra 0"),
+	BadArguments("VbrQualityNotADigit", { "-v", "x" }, "qualità x non valida per -v"),
+	// Each asks for its own way of spending the bits; either one taken
+	// over the other would give a file the user did not ask for.
+	BadArguments("VbrAndBitRate", { "-v", "2", "-b", "192" }, "-b e -v non vanno insieme"),
+	BadArguments("BitRateAndVbr", { "-b", "192", "-v", "2" }, "-b e -v non vanno insieme"),
+	BadArguments("VbrQualityMissingAtTheEnd", { "-v" }, "-v richiede un valore", false),
 	BadArguments("UnknownOption", { "-q" }, "opzione sconosciuta -q"),
 	BadArguments("EmptyFolder", { "-o", "" }, "-o richiede una cartella"),
 	BadArguments("ValueMissingAtTheEnd", { "-b" }, "-b richiede un valore", false),
@@ -192,11 +199,13 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FailureTest, testing::Values(
 		"non è un file audio"),
 	BadInput("MissingFile", [](const std::string&) {}, "file inesistente"),
 	BadInput("Folder", [](const std::string& path) { mkdir(path.c_str(), 0755); }, "è una cartella"),
-	BadInput("ThreeChannels",
+	// More than two channels are mixed down to stereo by their positions,
+	// which past 7.1 no usual order gives where the file does not.
+	BadInput("NineChannelsOfNoKnownPositions",
 		[](const std::string& path) {
-			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 44100, 4410));
+			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 9, 44100, 4410));
 		},
-		"più di due canali"),
+		"9 canali, senza l'indicazione di quale sia quale: non si sanno mixare in stereo"),
 	BadInput("SampleRateTooLow",
 		[](const std::string& path) {
 			ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 500, 500));

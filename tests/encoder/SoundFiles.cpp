@@ -196,10 +196,14 @@ InspectMp3(const std::string& path)
 			facts.channels = mode == 3 ? 1 : 2;
 			facts.samplesPerFrame = spf;
 			std::string first = bytes.substr(offset, std::min(length, size - offset));
-			facts.infoTag = first.find("Info") != std::string::npos;
-		} else if (kbps != facts.kbps || rate != facts.rate || mode != facts.mode) {
+			facts.variable = first.find("Xing") != std::string::npos;
+			facts.infoTag = facts.variable || first.find("Info") != std::string::npos;
+		} else if ((kbps != facts.kbps && !facts.variable) || rate != facts.rate || mode != facts.mode) {
 			facts.problem = "frame " + std::to_string(frames) + " differs from the first";
 			return facts;
+		} else {
+			facts.leastKbps = facts.leastKbps == 0 ? kbps : std::min(facts.leastKbps, kbps);
+			facts.mostKbps = std::max(facts.mostKbps, kbps);
 		}
 		if (offset + length > size) {
 			facts.problem = "the last frame is cut short";

@@ -34,10 +34,15 @@ bool SetFlacComments(const std::string& path,
 	const std::vector<std::pair<std::string, std::string>>& comments);
 
 struct Mp3Facts {
-	std::string problem;		// empty when the file is a sound CBR MP3
+	// Empty when the file is a sound MP3: at a constant bit rate, or at a
+	// variable one where its first frame holds a Xing tag.
+	std::string problem;
 	int channels = 0;			// from the headers
 	int rate = 0;				// Hz
-	int kbps = 0;
+	int kbps = 0;				// of the first frame
+	bool variable = false;		// a Xing tag, not an Info one
+	int leastKbps = 0;			// of the audio frames
+	int mostKbps = 0;
 	int mode = -1;				// 0 stereo, 1 joint stereo, 3 mono
 	int samplesPerFrame = 0;
 	int frameCount = 0;			// audio frames after the tag frame

@@ -8,6 +8,12 @@
 
 #include <sys/stat.h>
 
+#include <taglib/aifffile.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
+
 #include "GogoProcess.h"
 #include "SoundFiles.h"
 #include "TempDir.h"
@@ -323,6 +329,326 @@ TEST(TagLength, TitleLongerThanAnArgumentIsKeptWhole)
 		EXPECT_EQ(got[i].first, want[i].first);
 		EXPECT_TRUE(got[i].second == want[i].second) << "the " << want[i].first << " frames differ";
 	}
+}
+
+
+// Every field and the front cover, from each kind of file that carries
+// them, written there by a tool of that kind's own (metaflac, vorbiscomment,
+// opusenc; TagLib for the ID3 chunk of a WAV or AIFF), and the MP3's tags
+// byte for byte the lame program's given the same on its command line.
+
+// A picture made by ImageMagick, of the size a cover has.
+std::string
+MakePicture(const std::string& path, const std::string& size = "240x240")
+{
+	RunTool({ "convert", "-size", size, "xc:gray", "+noise", "Random", "-quality", "90", path });
+	return ReadFile(path);
+}
+
+
+std::string
+Base64(const std::string& bytes)
+{
+	static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+	std::string text;
+	for (size_t i = 0; i < bytes.size(); i += 3) {
+		uint32_t group = uint32_t(static_cast<unsigned char>(bytes[i])) << 16;
+		if (i + 1 < bytes.size())
+			group |= uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8;
+		if (i + 2 < bytes.size())
+			group |= static_cast<unsigned char>(bytes[i + 2]);
+		text += kDigits[group >> 18 & 63];
+		text += kDigits[group >> 12 & 63];
+		text += i + 1 < bytes.size() ? kDigits[group >> 6 & 63] : '=';
+		text += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+	}
+	return text;
+}
+
+
+std::string
+BigEndian32(uint32_t value)
+{
+	std::string bytes;
+	for (int shift = 24; shift >= 0; shift -= 8)
+		bytes += static_cast<char>(value >> shift & 0xFF);
+	return bytes;
+}
+
+
+// A FLAC picture block's body, which Vorbis and Opus comments carry in
+// base64 as METADATA_BLOCK_PICTURE.
+std::string
+PictureBlock(uint32_t type, const std::string& mime, const std::string& data)
+{
+	std::string description = "Copertina";
+	return BigEndian32(type) + BigEndian32(static_cast<uint32_t>(mime.size())) + mime
+		+ BigEndian32(static_cast<uint32_t>(description.size())) + description
+		+ BigEndian32(240) + BigEndian32(240) + BigEndian32(24) + BigEndian32(0)
+		+ BigEndian32(static_cast<uint32_t>(data.size())) + data;
+}
+
+
+// Writes an ID3 tag into a WAV's or AIFF's chunk with TagLib: the fields
+// by their names, and the pictures, (type, bytes), as JPEG frames.
+template<typename File>
+bool
+WriteId3Chunk(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields,
+	const std::vector<std::pair<int, std::string>>& pictures)
+{
+	File file(path.c_str(), false);
+	if (!file.isValid())
+		return false;
+	TagLib::ID3v2::Tag* tag = file.tag();
+	TagLib::PropertyMap properties;
+	for (const auto& [key, value] : fields)
+		properties.insert(key, TagLib::String(value, TagLib::String::UTF8));
+	if (!tag->setProperties(properties).isEmpty())
+		return false;
+	for (const auto& [type, bytes] : pictures) {
+		auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+		frame->setType(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(type));
+		frame->setMimeType("image/jpeg");
+		frame->setPicture(TagLib::ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size())));
+		tag->addFrame(frame);
+	}
+	return file.save();
+}
+
+
+const std::vector<std::pair<std::string, std::string>> kEveryField = {
+	{ "TITLE", "Tìtolo € ł" }, { "ARTIST", "Artista" }, { "ALBUM", "L'album" },
+	{ "ALBUMARTIST", "Artisti vari" }, { "DATE", "2021-05-04" }, { "GENRE", "Jazz" },
+	{ "COMMENT", "Registrato dal vivo" }, { "COMPOSER", "Compositrice" },
+	{ "REPLAYGAIN_TRACK_GAIN", "-6.50 dB" }, { "REPLAYGAIN_TRACK_PEAK", "0.980000" },
+	{ "REPLAYGAIN_ALBUM_GAIN", "-7.00 dB" }, { "REPLAYGAIN_ALBUM_PEAK", "0.990000" },
+};
+
+// The same for the lame program: the ReplayGain values in the order of
+// their names.
+const std::vector<std::string> kEveryFieldForLame = { "--tt", "Tìtolo € ł", "--ta", "Artista",
+	"--tl", "L'album", "--ty", "2021", "--tn", "3/12", "--tg", "Jazz", "--tc", "Registrato dal vivo",
+	"--tv", "TPE2=Artisti vari", "--tv", "TPOS=1/2", "--tv", "TCOM=Compositrice",
+	"--tv", "TXXX=REPLAYGAIN_ALBUM_GAIN=-7.00 dB", "--tv", "TXXX=REPLAYGAIN_ALBUM_PEAK=0.990000",
+	"--tv", "TXXX=REPLAYGAIN_TRACK_GAIN=-6.50 dB", "--tv", "TXXX=REPLAYGAIN_TRACK_PEAK=0.980000" };
+
+
+enum source_kind { FLAC_FILE, OGG_VORBIS_FILE, OPUS_FILE, WAV_ID3, AIFF_ID3 };
+
+struct EveryTagCase {
+	const char* name;
+	const char* file;
+	source_kind kind;
+};
+
+void PrintTo(const EveryTagCase& c, std::ostream* out) { *out << c.name; }
+
+class EveryTagTest : public testing::TestWithParam<EveryTagCase> {};
+
+
+TEST_P(EveryTagTest, EveryTagAndTheCoverAreTheLamePrograms)
+{
+	const EveryTagCase& c = GetParam();
+	TempDir dir;
+	std::string input = dir / c.file;
+	std::string cover = MakePicture(dir / "cover.jpg");
+	ASSERT_GT(cover.size(), 10000u);
+	// A back cover first: the front one is the one to carry.
+	std::string back = MakePicture(dir / "back.jpg", "64x64");
+	const int rate = c.kind == OPUS_FILE ? 48000 : 44100;
+	const sf_count_t frames = rate * 3 / 2;
+
+	// Numbers and totals each in a field of their own in comments, as a
+	// number and its total in an ID3 tag.
+	std::vector<std::pair<std::string, std::string>> comments = kEveryField;
+	comments.insert(comments.end(), { { "TRACKNUMBER", "3" }, { "TRACKTOTAL", "12" },
+		{ "DISCNUMBER", "1" }, { "DISCTOTAL", "2" } });
+	std::string lameInput = input;
+	switch (c.kind) {
+		case FLAC_FILE: {
+			ASSERT_TRUE(WriteTone(input, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, rate, frames));
+			std::vector<std::string> metaflac = { "metaflac", "--remove-all-tags" };
+			for (const auto& [key, value] : comments)
+				metaflac.push_back("--set-tag=" + key + "=" + value);
+			metaflac.push_back("--import-picture-from=4||Retro||" + dir / "back.jpg");
+			metaflac.push_back("--import-picture-from=3||Copertina||" + dir / "cover.jpg");
+			metaflac.push_back(input);
+			RunTool(metaflac);
+			break;
+		}
+		case OGG_VORBIS_FILE: {
+			ASSERT_TRUE(WriteTone(input, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, rate, frames));
+			// From a file: a picture in base64 is longer than an argument
+			// can be.
+			std::string lines;
+			for (const auto& [key, value] : comments)
+				lines += key + "=" + value + "\n";
+			lines += "METADATA_BLOCK_PICTURE=" + Base64(PictureBlock(4, "image/jpeg", back)) + "\n";
+			lines += "METADATA_BLOCK_PICTURE=" + Base64(PictureBlock(3, "image/jpeg", cover)) + "\n";
+			WriteFile(dir / "comments.txt", lines);
+			RunTool({ "vorbiscomment", "-w", "-R", "-c", dir / "comments.txt", input });
+			break;
+		}
+		case OPUS_FILE: {
+			ASSERT_TRUE(WriteTone(dir / "plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rate, frames));
+			std::vector<std::string> opusenc = { "opusenc", "--quiet" };
+			for (const auto& [key, value] : comments)
+				opusenc.insert(opusenc.end(), { "--comment", key + "=" + value });
+			opusenc.insert(opusenc.end(), { "--picture", "4||Retro||" + dir / "back.jpg",
+				"--picture", "3||Copertina||" + dir / "cover.jpg", dir / "plain.wav", input });
+			RunTool(opusenc);
+			break;
+		}
+		case WAV_ID3:
+		case AIFF_ID3: {
+			int format = c.kind == WAV_ID3 ? SF_FORMAT_WAV | SF_FORMAT_PCM_16 : SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+			ASSERT_TRUE(WriteTone(input, format, 2, rate, frames));
+			std::vector<std::pair<std::string, std::string>> fields = kEveryField;
+			fields.insert(fields.end(), { { "TRACKNUMBER", "3/12" }, { "DISCNUMBER", "1/2" } });
+			std::vector<std::pair<int, std::string>> pictures = { { 4, back }, { 3, cover } };
+			ASSERT_TRUE(c.kind == WAV_ID3 ? WriteId3Chunk<TagLib::RIFF::WAV::File>(input, fields, pictures)
+				: WriteId3Chunk<TagLib::RIFF::AIFF::File>(input, fields, pictures));
+			break;
+		}
+	}
+	// The lame program reads neither FLAC nor Ogg: the sound goes to it as
+	// a 16-bit WAV, the same samples for FLAC.
+	if (c.kind == FLAC_FILE || c.kind == OGG_VORBIS_FILE) {
+		lameInput = dir / "decoded.wav";
+		RunTool({ "sox", input, "-b", "16", lameInput });
+	} else if (c.kind == OPUS_FILE) {
+		lameInput = dir / "decoded.wav";
+		RunTool({ "opusdec", "--quiet", "--rate", "48000", input, lameInput });
+	}
+
+	ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+	GogoResult result = RunGogo({ "-o", dir / "out", input });
+	ASSERT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+
+	std::vector<std::string> lame = { "lame", "--quiet", "--noreplaygain", "-b", "128" };
+	lame.insert(lame.end(), kEveryFieldForLame.begin(), kEveryFieldForLame.end());
+	lame.insert(lame.end(), { "--ti", dir / "cover.jpg", lameInput, dir / "lame.mp3" });
+	RunTool(lame);
+
+	std::string stem = std::string(c.file).substr(0, std::string(c.file).rfind('.'));
+	std::string mp3Path = dir / ("out/" + stem + ".mp3");
+	std::string ours = ReadFile(mp3Path);
+	std::string theirs = ReadFile(dir / "lame.mp3");
+	ASSERT_GT(LeadingTag(theirs).size(), cover.size());
+	EXPECT_TRUE(LeadingTag(ours) == LeadingTag(theirs)) << "the ID3v2 tags differ";
+	EXPECT_TRUE(TrailingTag(ours) == TrailingTag(theirs)) << "the ID3v1 tags differ";
+	// Lossy sound reaches gogo as floats and the lame program as 16-bit
+	// samples; lossless sound is the same MP3.
+	if (c.kind != OGG_VORBIS_FILE && c.kind != OPUS_FILE) {
+		EXPECT_TRUE(ours == theirs) << "the MP3s differ";
+	}
+	Mp3Facts mp3 = InspectMp3(mp3Path);
+	EXPECT_EQ(mp3.problem, "");
+	EXPECT_NEAR(double(mp3.decodedFrames), double(frames), mp3.samplesPerFrame);
+
+	// Read back by two other readers.
+	std::string listed = RunTool({ "id3v2", "-l", mp3Path }).out;
+	for (const std::string& text : std::vector<std::string>{ "TIT2 (Title/songname/content description): Tìtolo € ł",
+			"TPE2 (Band/orchestra/accompaniment): Artisti vari", "TPOS (Part of a set): 1/2",
+			"TRCK (Track number/Position in set): 3/12", "TCOM (Composer): Compositrice",
+			"TXXX (User defined text information): (REPLAYGAIN_TRACK_GAIN): -6.50 dB",
+			"TXXX (User defined text information): (REPLAYGAIN_ALBUM_PEAK): 0.990000",
+			"APIC (Attached picture): ()[, 0]: image/jpeg, " + std::to_string(cover.size()) + " bytes" })
+		EXPECT_NE(listed.find(text), std::string::npos) << text << " is not in:\n" << listed;
+	std::string probed = RunTool({ "ffprobe", "-v", "error", "-show_entries",
+		"format_tags:stream=codec_type,codec_name", "-of", "default=noprint_wrappers=1", mp3Path }).out;
+	for (const char* text : { "TAG:album_artist=Artisti vari", "TAG:disc=1/2", "TAG:composer=Compositrice",
+			"TAG:date=2021", "TAG:REPLAYGAIN_ALBUM_GAIN=-7.00 dB", "codec_name=mjpeg" })
+		EXPECT_NE(probed.find(text), std::string::npos) << text << " is not in:\n" << probed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, EveryTagTest, testing::Values(
+	EveryTagCase{ "Flac", "a.flac", FLAC_FILE },
+	EveryTagCase{ "OggVorbis", "a.ogg", OGG_VORBIS_FILE },
+	EveryTagCase{ "Opus", "a.opus", OPUS_FILE },
+	EveryTagCase{ "WavId3Chunk", "a.wav", WAV_ID3 },
+	EveryTagCase{ "AiffId3Chunk", "a.aiff", AIFF_ID3 }),
+	[](const testing::TestParamInfo<EveryTagCase>& info) { return std::string(info.param.name); });
+
+
+
+// Of a file's pictures, the front cover goes into the MP3; without one, a
+// picture of no stated kind (what a tool makes of the one picture it is
+// given), never a back cover or an artist's photo; and only a kind that
+// an ID3 tag written by LAME holds (JPEG, PNG, GIF). A cover alone makes a
+// tag too.
+TEST(TagCover, TheFrontCoverElseOneOfNoStatedKind)
+{
+	struct CoverCase {
+		const char* name;
+		std::vector<std::pair<int, std::string>> pictures;	// (type, file)
+		const char* carried;		// the file, or none
+		bool titled;
+	};
+	const CoverCase cases[] = {
+		{ "back, then front", { { 4, "a.jpg" }, { 3, "b.png" } }, "b.png", true },
+		{ "no stated kind", { { 0, "a.jpg" } }, "a.jpg", true },
+		{ "no stated kind, then front", { { 0, "a.jpg" }, { 3, "b.png" } }, "b.png", true },
+		{ "back alone", { { 4, "a.jpg" } }, nullptr, true },
+		{ "front as a bitmap, then no stated kind", { { 3, "c.bmp" }, { 0, "a.jpg" } }, "a.jpg", true },
+		{ "front as a bitmap alone", { { 3, "c.bmp" } }, nullptr, true },
+		{ "a cover and no text", { { 3, "b.png" } }, "b.png", false },
+	};
+	for (const CoverCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		TempDir dir;
+		MakePicture(dir / "a.jpg", "100x100");
+		MakePicture(dir / "b.png", "60x60");
+		MakePicture(dir / "c.bmp", "40x40");
+		ASSERT_TRUE(WriteTone(dir / "in.flac", kFlac16, 2, 44100, 44100));
+		std::vector<std::string> metaflac = { "metaflac", "--remove-all-tags" };
+		if (c.titled)
+			metaflac.push_back("--set-tag=TITLE=Titolo");
+		for (const auto& [type, file] : c.pictures) {
+			std::string mime = file == "c.bmp" ? "image/bmp" : "";
+			metaflac.push_back("--import-picture-from=" + std::to_string(type) + "|" + mime
+				+ "||40x40x24|" + dir / file);
+		}
+		metaflac.push_back(dir / "in.flac");
+		RunTool(metaflac);
+		RunTool({ "sox", dir / "in.flac", "-b", "16", dir / "in.wav" });
+		ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+		GogoResult result = RunGogo({ "-o", dir / "out", dir / "in.flac" });
+		ASSERT_EQ(result.status, 0) << result.err;
+
+		std::vector<std::string> lame = { "lame", "--quiet", "--noreplaygain" };
+		if (c.titled)
+			lame.insert(lame.end(), { "--tt", "Titolo" });
+		if (c.carried != nullptr)
+			lame.insert(lame.end(), { "--ti", dir / c.carried });
+		lame.insert(lame.end(), { dir / "in.wav", dir / "lame.mp3" });
+		RunTool(lame);
+		std::string ours = ReadFile(dir / "out/in.mp3");
+		ASSERT_NE(LeadingTag(ours), "");
+		EXPECT_TRUE(ours == ReadFile(dir / "lame.mp3")) << "the MP3s differ";
+		EXPECT_EQ(ours.find("APIC") != std::string::npos, c.carried != nullptr);
+	}
+}
+
+
+// A WAV may carry both an ID3 chunk and an INFO list: the ID3 chunk, which
+// says its character set, counts where it has a field, the INFO list
+// fills in the others.
+TEST(TagSources, AWavsId3ChunkComesBeforeItsInfoList)
+{
+	TempDir dir;
+	ASSERT_TRUE(WriteTone(dir / "a.wav", kWav16, 2, 44100, 44100));
+	ASSERT_TRUE(WriteId3Chunk<TagLib::RIFF::WAV::File>(dir / "a.wav",
+		{ { "TITLE", "Titolo nuovo" }, { "ALBUM", "Album ID3" } }, {}));
+	ASSERT_TRUE(AppendWaveInfo(dir / "a.wav", { { "INAM", "Titolo vecchio" }, { "IART", "Artista" },
+		{ "ICMT", "Nota" } }));
+	ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+	GogoResult result = RunGogo({ "-o", dir / "out", dir / "a.wav" });
+	ASSERT_EQ(result.status, 0) << result.err;
+	RunTool({ "lame", "--quiet", "--noreplaygain", "--tt", "Titolo nuovo", "--ta", "Artista",
+		"--tl", "Album ID3", "--tc", "Nota", dir / "a.wav", dir / "lame.mp3" });
+	EXPECT_TRUE(ReadFile(dir / "out/a.mp3") == ReadFile(dir / "lame.mp3")) << "the MP3s differ";
 }
 
 }	// namespace
