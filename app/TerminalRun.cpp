@@ -32,8 +32,9 @@ namespace {
 
 const int kBitRates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 
-const char kUsage[] = "Uso: Pendrel --codifica LISTA [-b KBPS] [-m m|s|j] [-o CARTELLA] "
-					  "[-nopsy] [-delete] [-j N]\n";
+const char kUsage[] = "Uso: Pendrel --codifica LISTA [-b KBPS | -v N] [-m m|s|j] [-o CARTELLA] "
+					  "[-nopsy] [-delete] [-replaygain] [--mantieni-cartelle] "
+					  "[--salta-codificati] [-j N]\n";
 
 int
 usage_error(const char* what, const char* word)
@@ -50,8 +51,12 @@ struct Request {
 	std::string bitRate;
 	std::string mode;
 	std::string folder;
+	std::string quality;
 	bool noPsycho = false;
 	bool deleteWave = false;
+	bool replayGain = false;
+	bool keepFolders = false;
+	bool skipDone = false;
 	int32 parallel = 0;		// 0: as the settings say
 };
 
@@ -62,7 +67,7 @@ read_request(int count, const char* const* words, Request* request)
 	for (int i = 0; i < count; i++) {
 		const std::string word = words[i];
 		const bool hasValue = i + 1 < count;
-		if (word == "-b" || word == "-m" || word == "-o" || word == "-j") {
+		if (word == "-b" || word == "-m" || word == "-o" || word == "-j" || word == "-v") {
 			if (!hasValue)
 				return usage_error("manca il valore di", word.c_str());
 			const std::string value = words[++i];
@@ -77,6 +82,10 @@ read_request(int count, const char* const* words, Request* request)
 				if (value != "m" && value != "s" && value != "j")
 					return usage_error("modalità sconosciuta (m, s o j)", value.c_str());
 				request->mode = value;
+			} else if (word == "-v") {
+				if (value.size() != 1 || value[0] < '0' || value[0] > '9')
+					return usage_error("qualità VBR sconosciuta (da 0 a 9)", value.c_str());
+				request->quality = value;
 			} else if (word == "-o") {
 				if (value.empty())
 					return usage_error("cartella vuota", "-o");
@@ -94,6 +103,12 @@ read_request(int count, const char* const* words, Request* request)
 			request->noPsycho = true;
 		} else if (word == "-delete") {
 			request->deleteWave = true;
+		} else if (word == "-replaygain") {
+			request->replayGain = true;
+		} else if (word == "--mantieni-cartelle") {
+			request->keepFolders = true;
+		} else if (word == "--salta-codificati") {
+			request->skipDone = true;
 		} else if (word.size() > 1 && word[0] == '-') {
 			return usage_error("opzione sconosciuta", word.c_str());
 		} else if (request->list.empty()) {
@@ -104,6 +119,8 @@ read_request(int count, const char* const* words, Request* request)
 	}
 	if (request->list.empty())
 		return usage_error("manca la lista", "--codifica");
+	if (!request->quality.empty() && !request->bitRate.empty())
+		return usage_error("un bit rate costante o una qualità VBR, non entrambi", "-v");
 	return 0;
 }
 
@@ -292,6 +309,8 @@ run_in_terminal(int count, const char* const* arguments)
 	}
 
 	// The arguments in the order of the options page.
+	if (!request.quality.empty())
+		setup.options.insert(setup.options.end(), {"-v", request.quality});
 	if (!request.bitRate.empty())
 		setup.options.insert(setup.options.end(), {"-b", request.bitRate});
 	if (!request.mode.empty())
@@ -302,6 +321,10 @@ run_in_terminal(int count, const char* const* arguments)
 		setup.options.push_back("-nopsy");
 	if (request.deleteWave)
 		setup.options.push_back("-delete");
+	if (request.replayGain)
+		setup.options.push_back("-replaygain");
+	setup.keepFolders = request.keepFolders;
+	setup.skipDone = request.skipDone;
 	setup.outputFolder = request.folder;
 	if (!request.folder.empty()) {
 		// As in the window: a folder that takes no file stops the run before
@@ -318,7 +341,8 @@ run_in_terminal(int count, const char* const* arguments)
 										  : settings.Number(Settings::PARALLEL_ENCODERS);
 	setup.paths = std::move(contents.paths);
 
-	OutputNames names(setup.outputFolder);
+	OutputNames names = setup.keepFolders && !setup.outputFolder.empty()
+		? OutputNames(setup.outputFolder, setup.paths) : OutputNames(setup.outputFolder);
 	OutputNames::Clash clash;
 	if (names.FindClash(setup.paths, &clash)) {
 		fprintf(stderr, "Pendrel: due file della lista diventerebbero lo stesso MP3 (%s):\n"

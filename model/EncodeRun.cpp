@@ -8,6 +8,7 @@
 #include "model/RunReport.h"
 
 #include <AppDefs.h>
+#include <Directory.h>
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Roster.h>
@@ -40,6 +41,19 @@ std::condition_variable& sLiveEnded = *new std::condition_variable;
 EncodeRun* sLive = nullptr;
 BMessenger& sLiveMessenger = *new BMessenger;
 int32 sLiveNextFile = 0;
+
+// Whether the MP3 of the file at path is there and not older than it.
+bool
+done_already(const std::string& path, const std::string& mp3)
+{
+	struct stat source, made;
+	if (stat(path.c_str(), &source) != 0 || stat(mp3.c_str(), &made) != 0
+		|| !S_ISREG(made.st_mode))
+		return false;
+	return made.st_mtim.tv_sec > source.st_mtim.tv_sec
+		|| (made.st_mtim.tv_sec == source.st_mtim.tv_sec
+			&& made.st_mtim.tv_nsec >= source.st_mtim.tv_nsec);
+}
 
 // A file's bytes, for the estimate of the time a run still needs; what
 // cannot be looked at counts as nothing.
@@ -116,7 +130,9 @@ EncodeRun::EncodeRun(Setup setup)
 	:
 	BLooper("EncodeRun"),
 	fSetup(std::move(setup)),
-	fOutputNames(std::make_unique<OutputNames>(fSetup.outputFolder)),
+	fOutputNames(fSetup.keepFolders
+			? std::make_unique<OutputNames>(fSetup.outputFolder, fSetup.paths)
+			: std::make_unique<OutputNames>(fSetup.outputFolder)),
 	fNextFile(0),
 	fLastSerial(0),
 	fNoMore(false),
@@ -255,15 +271,37 @@ EncodeRun::_EncodeNext()
 			continue;
 		}
 
+		// What is encoded already, and not older than its source, is done.
+		if (fSetup.skipDone && done_already(path, mp3)) {
+			made->second.outcome = RunLog::SKIPPED;
+			_Ended(index, path, mp3, RunLog::SKIPPED, std::string());
+			continue;
+		}
+
+		// The path is the last argument, byte for byte, however it is named;
+		// a folder kept below the output folder is made first, and is the
+		// file's own -o.
+		std::vector<std::string> arguments = fSetup.options;
+		if (fSetup.keepFolders && !fSetup.outputFolder.empty()) {
+			const std::string folder = fOutputNames->FolderFor(path);
+			if (create_directory(folder.c_str(), 0755) != B_OK) {
+				_Ended(index, path, mp3, RunLog::FAILED,
+					"impossibile creare la cartella " + folder);
+				continue;
+			}
+			for (size_t i = 0; i + 1 < arguments.size(); i++) {
+				if (arguments[i] == "-o")
+					arguments[i + 1] = folder;
+			}
+		}
+		arguments.push_back(path);
+
 		auto running = std::make_unique<Running>();
 		running->index = index;
 		running->path = path;
 		running->mp3 = mp3;
 		running->serial = ++fLastSerial;
 
-		// The path is the last argument, byte for byte, however it is named.
-		std::vector<std::string> arguments = fSetup.options;
-		arguments.push_back(path);
 		running->bytes = _BytesOf(index);
 		running->output = std::make_unique<EncoderOutput>(BMessenger(this), running->serial);
 		EncoderOutput* output = running->output.get();

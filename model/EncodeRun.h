@@ -39,6 +39,13 @@ public:
 		std::vector<BMessenger> observers;
 		// Whether the observers hear kMsgRunFileEnded for each file.
 		bool tellEachFile = false;
+		// With an output folder: each MP3 goes below it in its input's
+		// folder relative to the deepest one holding the whole list (gogo's
+		// -o is that folder, made before the file starts).
+		bool keepFolders = false;
+		// A file whose MP3 is there and not older than it is not encoded
+		// again: it counts as skipped.
+		bool skipDone = false;
 	};
 
 	// Makes the run on a looper of its own and starts its first encoders.

@@ -11,6 +11,22 @@ OutputNames::OutputNames(const std::string& outputFolder)
 {
 }
 
+OutputNames::OutputNames(const std::string& outputFolder, const std::vector<std::string>& inputs)
+	:
+	fOutputFolder(outputFolder),
+	fKeepFolders(!outputFolder.empty()),
+	fBase(common_folder(inputs))
+{
+}
+
+std::string
+OutputNames::FolderFor(const std::string& input) const
+{
+	if (fOutputFolder.empty())
+		return std::string();
+	return fKeepFolders ? kept_folder(fOutputFolder, fBase, input) : fOutputFolder;
+}
+
 std::string
 OutputNames::_Resolved(const std::string& folder)
 {
@@ -35,7 +51,7 @@ OutputNames::Mp3For(const std::string& input)
 {
 	size_t slash = input.rfind('/');
 	std::string leaf = slash == std::string::npos ? input : input.substr(slash + 1);
-	std::string folder = !fOutputFolder.empty() ? fOutputFolder
+	std::string folder = !fOutputFolder.empty() ? FolderFor(input)
 		: slash == std::string::npos ? "."
 		: slash == 0 ? "/"
 		: input.substr(0, slash);

@@ -16,6 +16,14 @@ public:
 	// outputFolder as the options page gives it: empty for "beside each
 	// input".
 	explicit OutputNames(const std::string& outputFolder);
+	// With an output folder that keeps the inputs' folders: each MP3 goes
+	// to the output folder plus its input's folder below the deepest one
+	// holding every input of the run.
+	OutputNames(const std::string& outputFolder, const std::vector<std::string>& inputs);
+
+	// The folder the MP3 of the input goes to, as gogo is to be told
+	// (links not followed); empty for "beside the input".
+	std::string FolderFor(const std::string& input) const;
 
 	// The MP3 that the encoder makes of the input at path: its folder as it
 	// resolves (links followed, where it exists) and the encoder's name.
@@ -40,6 +48,8 @@ private:
 	std::string _Resolved(const std::string& folder);
 
 	std::string fOutputFolder;
+	bool fKeepFolders = false;
+	std::string fBase;
 	// Folders as given, resolved: a list's files mostly share a few.
 	std::unordered_map<std::string, std::string> fResolved;
 };

@@ -31,6 +31,7 @@ enum : uint32 {
 
 	// The page "Opzioni di Gogo".
 	kMsgBrowseOutputFolder = 'SLCT',
+	kMsgQualityChosen = 'QLTY',
 
 	// The page "Opzioni del programma".
 	kMsgBrowseGogoLocation = 'LOCG',

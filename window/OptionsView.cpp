@@ -124,6 +124,56 @@ OptionsView::OptionsView(BRect frame)
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, flags);
 	fDeleteWave->ResizeToPreferred();
 	AddChild(fDeleteWave);
+
+	// Below the page's first controls, moving none: the quality, the gain,
+	// and how a library's folders are kept and what is done skipped.
+	fQualityMenu = new BMenu("Quality", B_ITEMS_IN_COLUMN);
+	fQualityMenu->AddItem(new BMenuItem("Bit rate costante", new BMessage(kMsgQualityChosen)));
+	for (int32 level = 0; level <= 9; level++) {
+		static const int kAbout[] = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
+		char label[32];
+		snprintf(label, sizeof(label), "VBR V%d (~%d kbps)", int(level), kAbout[level]);
+		fQualityMenu->AddItem(new BMenuItem(label, new BMessage(kMsgQualityChosen)));
+	}
+	fQualityMenu->ItemAt(0)->SetMarked(true);
+	fQualityMenu->SetRadioMode(true);
+	fQualityMenu->SetLabelFromMarked(true);
+	const float deleteBottom = fDeleteWave->Frame().bottom;
+	fQualityField = new BMenuField(BRect(0, deleteBottom + 5, right, deleteBottom + 25),
+		"QualityField", "Qualità:", fQualityMenu, B_FOLLOW_LEFT | B_FOLLOW_TOP, flags);
+	fQualityField->SetDivider(117);
+	fQualityField->ResizeToPreferred();
+	AddChild(fQualityField);
+
+	const float qualityRight = fQualityField->Frame().right;
+	fReplayGain = new BCheckBox(BRect(qualityRight + 12, deleteBottom + 7, right,
+		deleteBottom + 27), "ReplayGain", "ReplayGain", nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		flags);
+	fReplayGain->ResizeToPreferred();
+	AddChild(fReplayGain);
+
+	const float qualityBottom = fQualityField->Frame().bottom;
+	fKeepFolders = new BCheckBox(BRect(0, qualityBottom + 5, right, qualityBottom + 25),
+		"KeepFolders", "Mantieni le cartelle", nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, flags);
+	fKeepFolders->ResizeToPreferred();
+	AddChild(fKeepFolders);
+	fSkipDone = new BCheckBox(BRect(fKeepFolders->Frame().right + 12, qualityBottom + 5, right,
+		qualityBottom + 25), "SkipDone", "Salta i file già codificati", nullptr,
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, flags);
+	fSkipDone->ResizeToPreferred();
+	AddChild(fSkipDone);
+}
+
+bool
+OptionsView::KeepFolders() const
+{
+	return fKeepFolders->Value() == B_CONTROL_ON;
+}
+
+bool
+OptionsView::SkipDone() const
+{
+	return fSkipDone->Value() == B_CONTROL_ON;
 }
 
 void
@@ -131,12 +181,17 @@ OptionsView::AllAttached()
 {
 	BView::AllAttached();
 	fOutputDirButton->SetTarget(this);
+	fQualityMenu->SetTargetForItems(this);
 }
 
 void
 OptionsView::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
+		case kMsgQualityChosen:
+			// A variable bit rate sets its own: the bit-rate menu waits.
+			fBitRateField->SetEnabled(marked_index(fQualityMenu) == 0);
+			break;
 		case kMsgBrowseOutputFolder:
 			if (fDirPanel == nullptr) {
 				BMessage reply(kMsgOutputFolderChosen);
@@ -180,8 +235,12 @@ OptionsView::Options(std::vector<std::string>* arguments) const
 {
 	arguments->clear();
 
+	const int32 quality = marked_index(fQualityMenu);
 	int32 rate = marked_index(fBitRateMenu) - kFirstChoice;
-	if (rate >= 0 && rate < kBitRateCount) {
+	if (quality > 0) {
+		arguments->push_back("-v");
+		arguments->push_back(std::to_string(quality - 1));
+	} else if (rate >= 0 && rate < kBitRateCount) {
 		arguments->push_back("-b");
 		arguments->push_back(std::to_string(kBitRates[rate]));
 	}
@@ -203,4 +262,6 @@ OptionsView::Options(std::vector<std::string>* arguments) const
 		arguments->push_back("-nopsy");
 	if (fDeleteWave->Value() == B_CONTROL_ON)
 		arguments->push_back("-delete");
+	if (fReplayGain->Value() == B_CONTROL_ON)
+		arguments->push_back("-replaygain");
 }

@@ -38,14 +38,20 @@ public:
 	// "Sfoglia..." and the folder panel target the page.
 	void AllAttached() override;
 	// "Sfoglia..." shows the folder panel; its reply puts the folder
-	// chosen into the field.
+	// chosen into the field. A choice of "Qualità:" other than a constant
+	// bit rate leaves the bit-rate menu out of use.
 	void MessageReceived(BMessage* message) override;
 
 	// The encoder's option arguments for the page as it stands, in the
-	// order bit rate, mode, output folder, "-nopsy", "-delete"; each option
-	// only when chosen. Every argument stays whole: the folder is one
-	// argument exactly as typed, whatever it holds.
+	// order bit rate (or VBR quality), mode, output folder, "-nopsy",
+	// "-delete", "-replaygain"; each option only when chosen. Every
+	// argument stays whole: the folder is one argument exactly as typed,
+	// whatever it holds.
 	void Options(std::vector<std::string>* arguments) const;
+	// "Mantieni le cartelle" and "Salta i file già codificati".
+	bool KeepFolders() const;
+	bool SkipDone() const;
+
 	// The output folder as typed, "~" standing for the home folder; empty
 	// for "beside each input".
 	std::string OutputFolder() const;
@@ -57,6 +63,11 @@ public:
 	BButton* fOutputDirButton;
 	BCheckBox* fDisablePsycho;
 	BCheckBox* fDeleteWave;
+	BMenu* fQualityMenu;
+	BMenuField* fQualityField;
+	BCheckBox* fReplayGain;
+	BCheckBox* fKeepFolders;
+	BCheckBox* fSkipDone;
 	BTextControl* fOutputDir;
 	// Made when first shown.
 	BFilePanel* fDirPanel;

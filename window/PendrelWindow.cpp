@@ -300,6 +300,8 @@ PendrelWindow::StartEncoding()
 	OptionsView* options = fTabView->fOptionsView;
 	options->Options(&setup.options);
 	setup.outputFolder = options->OutputFolder();
+	setup.keepFolders = options->KeepFolders();
+	setup.skipDone = options->SkipDone();
 	if (!setup.outputFolder.empty() && !output_folder_ready(setup.outputFolder))
 		return;
 	setup.parallel = fSettings->Number(Settings::PARALLEL_ENCODERS);
@@ -307,7 +309,8 @@ PendrelWindow::StartEncoding()
 	for (int32 i = 0; i < fFilesList->CountItems(); i++)
 		setup.paths.push_back(fFilesList->PathAt(i));
 
-	OutputNames names(setup.outputFolder);
+	OutputNames names = setup.keepFolders && !setup.outputFolder.empty()
+		? OutputNames(setup.outputFolder, setup.paths) : OutputNames(setup.outputFolder);
 	OutputNames::Clash clash;
 	if (names.FindClash(setup.paths, &clash)) {
 		fFilesList->SelectOnly({clash.first, clash.second});

@@ -173,6 +173,60 @@ TEST_F(EncodeTest, TheOutputFolderIsCheckedBeforeTheRunStarts)
 	EXPECT_FALSE(RunExists(3));
 }
 
+// A library's road: its folders kept below the output folder (each made
+// before its file's encoder starts, and two "01.wav" of two albums no
+// clash), what is encoded already skipped, VBR and ReplayGain.
+TEST_F(EncodeTest, ALibraryKeepsItsFoldersSkipsWhatIsDoneAndTakesVbr)
+{
+	namespace fs = std::filesystem;
+	for (const char* folder : {"m/A/X", "m/A/Y/Z"})
+		fs::create_directories(fTemp / folder);
+	const std::vector<std::string> files = {MakeFile("m/A/X/01.wav"), MakeFile("m/A/Y/01.wav"),
+		MakeFile("m/A/Y/Z/02.wav")};
+	const std::string out = fTemp / "out";
+	fs::create_directories(out);
+	Start();
+	ASSERT_TRUE(fRobot.DropFiles("FilesList", files));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	ClickTab(1);
+	TypeInto("OutputDirText", out);
+	SetCheckBox("KeepFolders", true);
+	ASSERT_TRUE(fRobot.ChooseFromMenuField("QualityField", "VBR V2 (~190 kbps)"));
+	ASSERT_TRUE(fRobot.WaitMenusClosed());
+	SetCheckBox("ReplayGain", true);
+	EXPECT_FALSE(IsEnabled("BitRateField"));
+	ClickTab(0);
+	SetFakeMode("exit");
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(3));
+	ASSERT_TRUE(WaitProgressHidden());
+	const std::vector<std::string> folders = {out + "/X", out + "/Y", out + "/Y/Z"};
+	for (int n = 1; n <= 3; n++) {
+		EXPECT_EQ(RunArguments(n), (Arguments{"-v", "2", "-o", folders[n - 1], "-replaygain",
+			files[n - 1]}));
+		EXPECT_TRUE(fs::is_directory(folders[n - 1]));
+	}
+
+	// Run again, skipping what is done: an MP3 newer than its wave, or of
+	// the same time, is not made again; an older one is.
+	ClickTab(1);
+	SetCheckBox("SkipDone", true);
+	ClickTab(0);
+	const auto now = fs::file_time_type::clock::now();
+	for (int n = 0; n < 3; n++) {
+		std::string mp3 = folders[size_t(n)] + "/" + (n == 2 ? "02.mp3" : "01.mp3");
+		WriteFile(mp3, "");
+		fs::last_write_time(files[size_t(n)], now);
+		fs::last_write_time(mp3, n == 0 ? now + std::chrono::seconds(5)
+			: n == 1 ? now : now - std::chrono::seconds(5));
+	}
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRun(4));
+	ASSERT_TRUE(WaitProgressHidden());
+	EXPECT_EQ(RunArguments(4).back(), files[2]);
+	EXPECT_FALSE(RunExists(5));
+}
+
 TEST_F(EncodeTest, TheFolderChosenInThePanelReplacesWhatWasTypedAndIsPassedWhole)
 {
 	std::string folder = fTemp / "mp3 out";

@@ -82,6 +82,25 @@ TEST_F(OptionsPageTest, ItsControlsAreLaidOutAsOnePageWithEveryLabelWhole)
 	BCheckBox* wave = page->fDeleteWave;
 	wave->GetPreferredSize(&width, &height);
 	const BRect waveFrame(0, psychoBottom + 5, width, psychoBottom + 5 + height);
+	// Below them, moving none: the quality with the gain beside it, then
+	// the library's two switches side by side.
+	const float waveBottom = wave->Frame().bottom;
+	BMenuField* quality = page->fQualityField;
+	quality->GetPreferredSize(&width, &height);
+	const BRect qualityFrame(0, waveBottom + 5, width, waveBottom + 5 + height);
+	BCheckBox* gain = page->fReplayGain;
+	gain->GetPreferredSize(&width, &height);
+	const float gainLeft = quality->Frame().right + 12;
+	const BRect gainFrame(gainLeft, waveBottom + 7, gainLeft + width, waveBottom + 7 + height);
+	const float qualityBottom = quality->Frame().bottom;
+	BCheckBox* keep = page->fKeepFolders;
+	keep->GetPreferredSize(&width, &height);
+	const BRect keepFrame(0, qualityBottom + 5, width, qualityBottom + 5 + height);
+	BCheckBox* skip = page->fSkipDone;
+	skip->GetPreferredSize(&width, &height);
+	const float skipLeft = keep->Frame().right + 12;
+	const BRect skipFrame(skipLeft, qualityBottom + 5, skipLeft + width,
+		qualityBottom + 5 + height);
 
 	struct Child {
 		BView* view;
@@ -106,6 +125,14 @@ TEST_F(OptionsPageTest, ItsControlsAreLaidOutAsOnePageWithEveryLabelWhole)
 		{psycho, "DisablePsycho", typeid(BCheckBox), psychoFrame, "Disabilita psico-acustica",
 			kNavigable, B_FOLLOW_LEFT | B_FOLLOW_TOP},
 		{wave, "DeleteWave", typeid(BCheckBox), waveFrame, "Elimina file wave dopo la codifica",
+			kNavigable, B_FOLLOW_LEFT | B_FOLLOW_TOP},
+		{quality, "QualityField", typeid(BMenuField), qualityFrame, "Qualità:", kNavigable,
+			B_FOLLOW_LEFT | B_FOLLOW_TOP},
+		{gain, "ReplayGain", typeid(BCheckBox), gainFrame, "ReplayGain", kNavigable,
+			B_FOLLOW_LEFT | B_FOLLOW_TOP},
+		{keep, "KeepFolders", typeid(BCheckBox), keepFrame, "Mantieni le cartelle", kNavigable,
+			B_FOLLOW_LEFT | B_FOLLOW_TOP},
+		{skip, "SkipDone", typeid(BCheckBox), skipFrame, "Salta i file già codificati",
 			kNavigable, B_FOLLOW_LEFT | B_FOLLOW_TOP},
 	};
 	// No ASSERT while the window is locked: the program could not quit.

@@ -277,11 +277,14 @@ TEST_F(ProgressWindowTest, WithSeveralEncodersTheBarIsTheWholeRuns)
 	EXPECT_TRUE(fRobot.WaitFor([&] { return value() == 50; })) << value();
 	EXPECT_EQ(ProgressText("FileNumber"), "File 1 di 4");
 	// The first ends: the number goes on to the second, the bar stays.
+	// (The two start side by side and may number their records either way.)
 	ASSERT_TRUE(WaitForRun(2));
-	Release(1);
+	const int first = RunArguments(1).back() == paths[0] ? 1 : 2;
+	Release(first);
 	ASSERT_TRUE(fRobot.WaitFor([&] { return ProgressText("FileNumber") == "File 2 di 4"; }));
 	EXPECT_GE(value(), 50);
-	for (int n = 2; n <= 4; n++) {
+	Release(3 - first);
+	for (int n = 3; n <= 4; n++) {
 		ASSERT_TRUE(WaitForRun(n));
 		Release(n);
 	}

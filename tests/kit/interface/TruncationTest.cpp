@@ -84,8 +84,14 @@ TEST(Truncation, ALongTextKeepsItsStartAndEndAndIsDrawnAsTheFontShortensIt)
 	ASSERT_TRUE(robot.WaitDrawn(list));
 	ASSERT_TRUE(robot.WaitDrawn(plain));
 	EXPECT_TRUE(SameRows(robot, list, BPoint(0, 0), plain, BPoint(0, 0), width + 6, 14));
-	CloseWindow(list);
-	CloseWindow(plain);
+	// A list does not own its items: they go with the test.
+	for (auto [window, view] : {std::pair{list, items}, std::pair{plain, plainItems}}) {
+		ASSERT_TRUE(window->Lock());
+		BListItem* held = view->RemoveItem(int32(0));
+		window->Unlock();
+		delete held;
+		CloseWindow(window);
+	}
 }
 
 }  // namespace
