@@ -29,23 +29,35 @@
 
 namespace {
 
-// The folders a walk could not enter are said, at most ten of them by
-// name: what they hold is not in the list.
+using Reasons = std::vector<std::pair<std::string, std::string>>;
+
+// A warning of what did not join the list: the heading, then each name with
+// its reason, at most ten of them, then how many more (more, in the gender
+// of what is told).
 void
-show_folders_not_entered(const std::vector<std::pair<std::string, std::string>>& folders)
+show_left_out(const char* title, const std::string& heading, const Reasons& entries,
+	const char* more)
 {
 	const size_t kShown = 10;
-	std::string text = folders.size() == 1
-		? std::string("Una cartella non è stata aperta, e i suoi file non sono nella lista:\n")
-		: std::to_string(folders.size())
-			+ " cartelle non sono state aperte, e i loro file non sono nella lista:\n";
-	for (size_t i = 0; i < folders.size() && i < kShown; i++)
-		text += "\n" + folders[i].first + ": " + folders[i].second;
-	if (folders.size() > kShown)
-		text += "\ne altre " + std::to_string(folders.size() - kShown);
-	BAlert* alert = new BAlert("FoldersNotEntered", text.c_str(), "OK", nullptr, nullptr,
-		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	std::string text = heading + "\n";
+	for (size_t i = 0; i < entries.size() && i < kShown; i++)
+		text += "\n" + entries[i].first + ": " + entries[i].second;
+	if (entries.size() > kShown)
+		text += "\n" + std::string(more) + " " + std::to_string(entries.size() - kShown);
+	BAlert* alert = new BAlert(title, text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+		B_WARNING_ALERT);
 	alert->Go();
+}
+
+// The folders a walk could not enter: what they hold is not in the list.
+void
+show_folders_not_entered(const Reasons& folders)
+{
+	show_left_out("FoldersNotEntered", folders.size() == 1
+		? std::string("Una cartella non è stata aperta, e i suoi file non sono nella lista:")
+		: std::to_string(folders.size())
+			+ " cartelle non sono state aperte, e i loro file non sono nella lista:",
+		folders, "e altre");
 }
 
 // An item of the list: a path too long for its row keeps the start of its
@@ -58,22 +70,14 @@ make_path_item(const char* path)
 	return item;
 }
 
-// The files handed over or dropped that did not join the list, at most ten
-// of them by name, each with its reason.
+// The files handed over or dropped that did not join the list.
 void
-show_files_left_out(const std::vector<std::pair<std::string, std::string>>& files)
+show_files_left_out(const Reasons& files)
 {
-	const size_t kShown = 10;
-	std::string text = files.size() == 1
-		? std::string("Un file non è stato aggiunto alla lista:\n")
-		: std::to_string(files.size()) + " file non sono stati aggiunti alla lista:\n";
-	for (size_t i = 0; i < files.size() && i < kShown; i++)
-		text += "\n" + files[i].first + ": " + files[i].second;
-	if (files.size() > kShown)
-		text += "\ne altri " + std::to_string(files.size() - kShown);
-	BAlert* alert = new BAlert("FilesLeftOut", text.c_str(), "OK", nullptr, nullptr,
-		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-	alert->Go();
+	show_left_out("FilesLeftOut", files.size() == 1
+		? std::string("Un file non è stato aggiunto alla lista:")
+		: std::to_string(files.size()) + " file non sono stati aggiunti alla lista:",
+		files, "e altri");
 }
 
 BFilePanel*
