@@ -6,6 +6,7 @@
 
 #include <Autolock.h>
 #include <BeBuild.h>
+#include <ByteOrder.h>
 #include <DataIO.h>
 #include <Debug.h>
 #include <Errors.h>
