@@ -12,6 +12,7 @@
 #include <Errors.h>
 #include <List.h>
 #include <Locker.h>
+#include <StopWatch.h>
 #include <String.h>
 #include <SupportDefs.h>
 #include <TypeConstants.h>
