@@ -1,5 +1,7 @@
 #include "Box.h"
 
+#include <private/app/MessagingPrivate.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,7 @@ BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, bor
 	BView(frame, name, resizingMode, flags),
 	fHasLabel(false),
 	fLabelView(nullptr),
+	fLabelToken(-1),
 	fBorder(border)
 {
 	SetFont(be_bold_font);
@@ -58,6 +61,7 @@ BBox::SetLabel(BView* viewLabel)
 		viewLabel->MoveTo(kLabelLeft, 0);
 		AddChild(viewLabel);
 		fLabelView = viewLabel;
+		fLabelToken = BPrivate::LooperAccess::TokenOf(viewLabel);
 	}
 	Invalidate();
 	return B_OK;
@@ -72,11 +76,13 @@ BBox::Label() const
 BView*
 BBox::LabelView() const
 {
-	// The program may have taken the view out of the box (RemoveSelf());
-	// then it is no label any more. The pointer is only compared, never
-	// followed, since the view may be gone.
+	// The program may have taken the view out of the box (RemoveSelf()),
+	// and deleted it: then it is no label any more. The pointer is only
+	// compared with the children, which live; a child made later at the
+	// same address has another token.
 	for (int32 i = 0; i < CountChildren(); i++) {
-		if (ChildAt(i) == fLabelView)
+		BView* child = ChildAt(i);
+		if (child == fLabelView && BPrivate::LooperAccess::TokenOf(child) == fLabelToken)
 			return fLabelView;
 	}
 	return nullptr;

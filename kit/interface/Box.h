@@ -61,5 +61,6 @@ private:
 	std::string fLabel;
 	bool fHasLabel;
 	BView* fLabelView;
+	int32 fLabelToken;  // the label view's handler token, never given to another
 	border_style fBorder;
 };

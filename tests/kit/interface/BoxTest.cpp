@@ -197,7 +197,12 @@ TEST_F(BoxTest, ALabelViewIsAChildAtTheTopLeftThatTheBoxOwns)
 	EXPECT_TRUE(taken->RemoveSelf());
 	EXPECT_EQ(fBox->LabelView(), nullptr);
 	delete taken;
+	// Nor is a view made after it, even at the address it had.
+	BView* later = new BView(BRect(0, 0, 19, 19), "Dopo", B_FOLLOW_NONE, B_WILL_DRAW);
+	fBox->AddChild(later);
+	EXPECT_EQ(fBox->LabelView(), nullptr);
 	fBox->SetLabel("Di nuovo");
 	EXPECT_STREQ(fBox->Label(), "Di nuovo");
+	EXPECT_EQ(later->Parent(), fBox);
 	fWindow->Unlock();
 }
