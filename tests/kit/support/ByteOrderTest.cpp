@@ -113,7 +113,7 @@ TEST(ByteOrder, SwapDataRefusesWhatItCannotSwapAndLeavesTheDataAlone)
 		{"raw data", B_RAW_TYPE, data, 8, B_SWAP_ALWAYS},
 		{"half an int32", B_INT32_TYPE, data, 6, B_SWAP_ALWAYS},
 		{"no data", B_INT32_TYPE, nullptr, 4, B_SWAP_ALWAYS},
-		{"an unknown action", B_INT32_TYPE, data, 8, swap_action(42)},
+		{"an unknown action", B_INT32_TYPE, data, 8, swap_action(7)},
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(swap_data(c.type, c.data, c.length, c.action), B_BAD_VALUE) << c.what;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -23,12 +24,14 @@ WaitPast(bigtime_t time)
 
 TEST(StopWatch, SuspendedTimeIsNotCountedAndResetStartsFromZero)
 {
-	testing::internal::CaptureStdout();
+	// Each bound reads the watch first and the clock after it.
+	const bigtime_t before = system_time();
+	auto silent = std::make_unique<BStopWatch>("sospesa", true);
+	BStopWatch& watch = *silent;
 	{
-		const bigtime_t before = system_time();
-		BStopWatch watch("sospesa", true);
+		const bigtime_t started = system_time();
 		EXPECT_STREQ(watch.Name(), "sospesa");
-		WaitPast(before + 2000);
+		WaitPast(started + 2000);
 
 		watch.Suspend();
 		const bigtime_t suspended = system_time();
@@ -42,16 +45,20 @@ TEST(StopWatch, SuspendedTimeIsNotCountedAndResetStartsFromZero)
 		const bigtime_t resumed = system_time();
 		watch.Resume();
 		watch.Resume();
-		EXPECT_LE(watch.ElapsedTime(), system_time() - before - (resumed - suspended));
-		EXPECT_GE(watch.ElapsedTime(), frozen);
+		bigtime_t elapsed = watch.ElapsedTime();
+		EXPECT_LE(elapsed, system_time() - before - (resumed - suspended));
+		EXPECT_GE(elapsed, frozen);
 
 		const bigtime_t reset = system_time();
 		watch.Reset();
-		EXPECT_LE(watch.ElapsedTime(), system_time() - reset);
+		elapsed = watch.ElapsedTime();
+		EXPECT_LE(elapsed, system_time() - reset);
 	}
 	BStopWatch unnamed(nullptr, true);
 	EXPECT_STREQ(unnamed.Name(), "");
 	// A silent watch says nothing when it goes.
+	testing::internal::CaptureStdout();
+	silent.reset();
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
