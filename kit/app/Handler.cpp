@@ -1,7 +1,9 @@
 #include <Handler.h>
 
+#include <List.h>
 #include <Looper.h>
 #include <Message.h>
+#include <private/app/MessageFilters.h>
 #include <private/app/MessagingPrivate.h>
 
 BHandler::BHandler(const char* name)
@@ -10,7 +12,8 @@ BHandler::BHandler(const char* name)
 	  fHasName(name != nullptr),
 	  fLooper(nullptr),
 	  fLooperToken(-1),
-	  fNextHandler(nullptr)
+	  fNextHandler(nullptr),
+	  fFilters(nullptr)
 {
 }
 
@@ -19,6 +22,7 @@ BHandler::~BHandler()
 	BLooper* looper = Looper();
 	if (looper != nullptr && looper != this)
 		looper->RemoveHandler(this);
+	BPrivate::FilterAccess::DeleteAll(fFilters);
 	BPrivate::unregister_handler(fToken);
 }
 
@@ -84,6 +88,42 @@ BHandler::UnlockLooper()
 	BLooper* looper = Looper();
 	if (looper != nullptr)
 		looper->Unlock();
+}
+
+// #pragma mark - filters
+
+// Filters change only under the lock of the looper that runs them.
+static bool
+may_change_filters(const BHandler* handler)
+{
+	BLooper* looper = handler->Looper();
+	return looper == nullptr || looper->IsLocked();
+}
+
+void
+BHandler::AddFilter(BMessageFilter* filter)
+{
+	if (may_change_filters(this))
+		BPrivate::FilterAccess::Add(fFilters, filter, this);
+}
+
+bool
+BHandler::RemoveFilter(BMessageFilter* filter)
+{
+	return may_change_filters(this) && BPrivate::FilterAccess::Remove(fFilters, filter);
+}
+
+void
+BHandler::SetFilterList(BList* filters)
+{
+	if (may_change_filters(this))
+		BPrivate::FilterAccess::Replace(fFilters, filters, this);
+}
+
+BList*
+BHandler::FilterList()
+{
+	return fFilters != nullptr && !fFilters->IsEmpty() ? fFilters : nullptr;
 }
 
 void

@@ -10,6 +10,10 @@
 //
 // Delete a handler only after removing it from its looper, or with that
 // looper locked: the destructor takes it out of its looper.
+//
+// A handler may have filters of its own (<MessageFilter.h>), which see
+// the messages dispatched to it first; it owns them and deletes them with
+// itself.
 
 #include <SupportDefs.h>
 
@@ -17,8 +21,10 @@
 #include <string>
 
 class BApplication;
+class BList;
 class BLooper;
 class BMessage;
+class BMessageFilter;
 class BMessenger;
 
 namespace BPrivate {
@@ -51,6 +57,18 @@ public:
 	status_t LockLooperWithTimeout(bigtime_t timeout);
 	void UnlockLooper();
 
+	// The handler's filters, in the order they run; with its looper locked
+	// (when it is in one), else refused. AddFilter takes the filter over,
+	// unless it is NULL or in a list already; RemoveFilter gives it back to
+	// the caller, false when it is not the handler's. SetFilterList makes
+	// the filters of the list the handler's and deletes the ones it had
+	// that the list leaves out; the BList itself stays the caller's.
+	// FilterList is NULL while there are none.
+	virtual void AddFilter(BMessageFilter* filter);
+	virtual bool RemoveFilter(BMessageFilter* filter);
+	virtual void SetFilterList(BList* filters);
+	BList* FilterList();
+
 private:
 	friend class BApplication;
 	friend class BLooper;
@@ -68,4 +86,5 @@ private:
 	std::atomic<BLooper*> fLooper;
 	std::atomic<int32> fLooperToken;  // lets LockLooper() reach a looper that may be gone
 	BHandler* fNextHandler;
+	BList* fFilters;  // made with the first filter
 };

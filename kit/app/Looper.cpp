@@ -42,6 +42,7 @@
 
 #include <Message.h>
 #include <Messenger.h>
+#include <private/app/MessageFilters.h>
 #include <private/app/MessagingPrivate.h>
 #include <private/app/QuitRequests.h>
 
@@ -96,6 +97,7 @@ BLooper::BLooper(const char* name, int32 /*priority*/, int32 /*portCapacity*/)
 	  fLock(std::make_shared<BPrivate::LooperLock>()),
 	  fQueue(std::make_unique<BPrivate::LooperQueue>()),
 	  fPreferred(nullptr),
+	  fCommonFilters(nullptr),
 	  fCurrentMessage(nullptr),
 	  fThread(B_ERROR),
 	  fRunCalled(false),
@@ -135,6 +137,7 @@ BLooper::~BLooper()
 			handler->SetNextHandler(nullptr);
 	}
 	fHandlers.MakeEmpty();
+	BPrivate::FilterAccess::DeleteAll(fCommonFilters);
 	if (fQueue->thread.joinable())
 		fQueue->thread.detach();
 }
@@ -258,9 +261,11 @@ BLooper::_Dispatch(BMessage* message)
 
 	BMessage* previous = fCurrentMessage;
 	fCurrentMessage = message;
-	if (message->what == B_QUIT_REQUESTED && handler == this)
+	// The filters may keep the message from every handler, or choose another.
+	handler = BPrivate::FilterAccess::Run(fCommonFilters, message, handler, this);
+	if (handler == this && message->what == B_QUIT_REQUESTED)
 		_QuitRequested(message);
-	else
+	else if (handler != nullptr)
 		DispatchMessage(message, handler);
 	delete fCurrentMessage;
 	fCurrentMessage = previous;
@@ -553,6 +558,32 @@ void
 BLooper::SetPreferredHandler(BHandler* handler)
 {
 	fPreferred = handler != nullptr && handler->Looper() == this ? handler : nullptr;
+}
+
+void
+BLooper::AddCommonFilter(BMessageFilter* filter)
+{
+	if (IsLocked())
+		BPrivate::FilterAccess::Add(fCommonFilters, filter, this);
+}
+
+bool
+BLooper::RemoveCommonFilter(BMessageFilter* filter)
+{
+	return IsLocked() && BPrivate::FilterAccess::Remove(fCommonFilters, filter);
+}
+
+void
+BLooper::SetCommonFilterList(BList* filters)
+{
+	if (IsLocked())
+		BPrivate::FilterAccess::Replace(fCommonFilters, filters, this);
+}
+
+BList*
+BLooper::CommonFilterList() const
+{
+	return fCommonFilters != nullptr && !fCommonFilters->IsEmpty() ? fCommonFilters : nullptr;
 }
 
 // #pragma mark - locking

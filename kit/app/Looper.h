@@ -80,6 +80,14 @@ public:
 	BHandler* PreferredHandler() const;
 	void SetPreferredHandler(BHandler* handler);
 
+	// The filters that see every message the looper dispatches, before
+	// the handler's own (<MessageFilter.h>); lock holder, else refused.
+	// Owned as a handler owns its filters (BHandler::AddFilter).
+	virtual void AddCommonFilter(BMessageFilter* filter);
+	virtual bool RemoveCommonFilter(BMessageFilter* filter);
+	virtual void SetCommonFilterList(BList* filters);
+	BList* CommonFilterList() const;
+
 	// Starts the looper's thread and gives up one level of the caller's
 	// lock; returns the thread's id, or B_ERROR when the thread runs
 	// already. The constructing thread, or another lock holder.
@@ -137,6 +145,7 @@ private:
 	std::unique_ptr<BPrivate::LooperQueue> fQueue;
 	BList fHandlers;
 	BHandler* fPreferred;
+	BList* fCommonFilters;  // made with the first filter
 	BMessage* fCurrentMessage;
 	std::atomic<thread_id> fThread;
 	bool fRunCalled;

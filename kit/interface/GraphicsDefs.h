@@ -30,6 +30,9 @@ constexpr rgb_color make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha =
 // The index of the colour map that stands for a transparent pixel.
 constexpr uint8 B_TRANSPARENT_MAGIC_CMAP8 = 0xff;
 constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
+// R4's names of the same, which R5 programs still use.
+constexpr rgb_color B_TRANSPARENT_32_BIT = B_TRANSPARENT_COLOR;
+constexpr uint8 B_TRANSPARENT_8_BIT = B_TRANSPARENT_MAGIC_CMAP8;
 
 enum color_space {
 	B_NO_COLOR_SPACE = 0x0000,

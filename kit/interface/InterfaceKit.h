@@ -4,6 +4,7 @@
 
 #include <Alert.h>
 #include <Bitmap.h>
+#include <Box.h>
 #include <Button.h>
 #include <CheckBox.h>
 #include <Clipboard.h>

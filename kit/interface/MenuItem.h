@@ -19,6 +19,7 @@
 // menu's bar or field locked, while the menu is closed.
 
 #include <Invoker.h>
+#include <Menu.h>
 #include <Rect.h>
 
 #include <string>

@@ -85,6 +85,62 @@ typedef struct {
 	gid_t gid;
 } team_info;
 
+// What get_system_info() tells of the machine. R5's machines had at most
+// eight processors; this kit's hold up to 64 here, and a machine with more
+// shows its first 64.
+#define B_MAX_CPU_COUNT 64
+
+typedef int32 machine_id[2];
+
+typedef struct {
+	bigtime_t active_time; // microseconds this processor has not been idle since boot
+} cpu_info;
+
+typedef enum cpu_types {
+	B_CPU_UNKNOWN = 0,
+	B_CPU_INTEL_X86 = 0x1000,
+	B_CPU_AMD_X86 = 0x1100,
+	B_CPU_X86_VENDOR_MASK = 0x1F00
+} cpu_type;
+
+typedef enum platform_types {
+	B_BEBOX_PLATFORM = 0,
+	B_MAC_PLATFORM,
+	B_AT_CLONE_PLATFORM
+} platform_type;
+
+// The counts are the whole machine's, as on R5: every process is a team
+// and every thread of every process a thread. The kit's semaphores belong
+// to each team and Linux has no ports: those four counts are 0.
+typedef struct {
+	machine_id id;               // from /etc/machine-id; 0 when there is none
+	bigtime_t boot_time;         // microseconds since 1970, when the machine started
+	int32 cpu_count;             // processors online, at most B_MAX_CPU_COUNT
+	enum cpu_types cpu_type;     // by the processor's vendor; B_CPU_UNKNOWN off x86
+	int32 cpu_revision;          // family << 8 | model << 4 | stepping, on x86
+	cpu_info cpu_infos[B_MAX_CPU_COUNT];
+	int64 cpu_clock_speed;       // Hz, the fastest the processors go; 0 when unknown
+	int64 bus_clock_speed;       // always 0: Linux does not tell
+	enum platform_types platform_type;
+	int32 max_pages;             // the memory, in pages of B_PAGE_SIZE
+	int32 used_pages;            // what is not available to new programs
+	int32 page_faults;           // since boot; stays at the largest int32
+	int32 max_sems;
+	int32 used_sems;
+	int32 max_ports;
+	int32 used_ports;
+	int32 max_threads;
+	int32 used_threads;
+	int32 max_teams;
+	int32 used_teams;
+	char kernel_name[256];       // "Linux" and its release
+	char kernel_build_date[B_OS_NAME_LENGTH];
+	char kernel_build_time[B_OS_NAME_LENGTH];
+	int64 kernel_version;        // the release as 0xMMmmpp: 6.1.3 is 0x060103
+	bigtime_t _busy_wait_time;
+	int32 pad[4];
+} system_info;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -165,6 +221,10 @@ status_t acquire_sem_etc(sem_id sem, int32 count, uint32 flags, bigtime_t timeou
 status_t release_sem(sem_id sem);
 status_t release_sem_etc(sem_id sem, int32 count, uint32 flags);
 status_t get_sem_count(sem_id sem, int32* count);
+
+// The machine's processors, memory and load as system_info above tells
+// them; B_BAD_VALUE for NULL. Any thread.
+status_t get_system_info(system_info* info);
 
 #ifdef __cplusplus
 }

@@ -19,3 +19,5 @@
 #include <Resources.h>
 #include <StorageDefs.h>
 #include <SymLink.h>
+#include <Volume.h>
+#include <VolumeRoster.h>
