@@ -225,6 +225,22 @@ TEST_F(EncodeTest, ALibraryKeepsItsFoldersSkipsWhatIsDoneAndTakesVbr)
 	ASSERT_TRUE(WaitProgressHidden());
 	EXPECT_EQ(RunArguments(4).back(), files[2]);
 	EXPECT_FALSE(RunExists(5));
+
+	// Two files that make one MP3 by the same rule stop the run before it
+	// starts: "take.wav" and "take.aiff" of one album.
+	const std::string take = MakeFile("m/A/Y/take.wav");
+	const std::string other = MakeFile("m/A/Y/take.aiff");
+	ASSERT_TRUE(fRobot.ChooseMenuItem("MenuBar", {"Lista", "Nuova"}));
+	ASSERT_TRUE(fRobot.WaitMenusClosed());
+	ASSERT_TRUE(fRobot.WaitIdle());
+	ASSERT_TRUE(fRobot.DropFiles("FilesList", {files[0], take, other}));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	ASSERT_EQ(Items(), (Arguments{files[0], take, other}));
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	Robot::AlertInfo alert = TakeAlert();
+	EXPECT_EQ(alert.title, "SameOutputFile");
+	EXPECT_NE(alert.text.find("→ " + out + "/Y/take.mp3"), std::string::npos) << alert.text;
+	EXPECT_FALSE(RunExists(5));
 }
 
 TEST_F(EncodeTest, TheFolderChosenInThePanelReplacesWhatWasTypedAndIsPassedWhole)
