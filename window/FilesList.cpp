@@ -1,21 +1,20 @@
 #include "window/FilesList.h"
 
-#include "window/FilePanels.h"
 #include "model/SoundFolder.h"
 #include "window/Commands.h"
+#include "window/FilePanels.h"
 #include "window/PendrelWindow.h"
-
-#include <Messenger.h>
 
 #include <Alert.h>
 #include <AppDefs.h>
 #include <Button.h>
 #include <Entry.h>
-#include <List.h>
 #include <FilePanel.h>
 #include <Font.h>
+#include <List.h>
 #include <ListItem.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Path.h>
 #include <Window.h>
 

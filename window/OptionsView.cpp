@@ -1,7 +1,7 @@
 #include "window/OptionsView.h"
 
-#include "window/FilePanels.h"
 #include "window/Commands.h"
+#include "window/FilePanels.h"
 
 #include <Button.h>
 #include <CheckBox.h>

@@ -1,8 +1,8 @@
 #include "window/ProgramView.h"
 
-#include "window/FilePanels.h"
 #include "model/Settings.h"
 #include "window/Commands.h"
+#include "window/FilePanels.h"
 
 #include <Application.h>
 #include <Button.h>

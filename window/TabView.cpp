@@ -1,7 +1,7 @@
 #include "window/TabView.h"
 
-#include "window/OptionsView.h"
 #include "window/FilesView.h"
+#include "window/OptionsView.h"
 #include "window/ProgramView.h"
 
 TabView::TabView(BRect frame, BButton* encodeButton, PendrelWindow* window,

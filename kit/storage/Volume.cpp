@@ -175,32 +175,37 @@ BVolume::GetRootDirectory(BDirectory* directory) const
 	return directory->SetTo(mount.mountPoint.c_str());
 }
 
+namespace {
+
+// The sizes of the file system of the volume mounted at that device, or
+// why they cannot be had.
+status_t
+volume_sizes(dev_t device, struct statvfs* sizes)
+{
+	Mount mount;
+	if (!BPrivate::find_mount(device, &mount))
+		return B_BAD_VALUE;
+	if (statvfs(mount.mountPoint.c_str(), sizes) != 0)
+		return status_from_errno(errno);
+	return B_OK;
+}
+
+}  // namespace
+
 off_t
 BVolume::Capacity() const
 {
-	Mount mount;
-	if (fStatus != B_OK)
-		return fStatus;
-	if (!BPrivate::find_mount(fDevice, &mount))
-		return B_BAD_VALUE;
 	struct statvfs sizes;
-	if (statvfs(mount.mountPoint.c_str(), &sizes) != 0)
-		return status_from_errno(errno);
-	return off_t(sizes.f_blocks) * off_t(sizes.f_frsize);
+	status_t status = fStatus != B_OK ? fStatus : volume_sizes(fDevice, &sizes);
+	return status != B_OK ? status : off_t(sizes.f_blocks) * off_t(sizes.f_frsize);
 }
 
 off_t
 BVolume::FreeBytes() const
 {
-	Mount mount;
-	if (fStatus != B_OK)
-		return fStatus;
-	if (!BPrivate::find_mount(fDevice, &mount))
-		return B_BAD_VALUE;
 	struct statvfs sizes;
-	if (statvfs(mount.mountPoint.c_str(), &sizes) != 0)
-		return status_from_errno(errno);
-	return off_t(sizes.f_bavail) * off_t(sizes.f_frsize);
+	status_t status = fStatus != B_OK ? fStatus : volume_sizes(fDevice, &sizes);
+	return status != B_OK ? status : off_t(sizes.f_bavail) * off_t(sizes.f_frsize);
 }
 
 status_t
