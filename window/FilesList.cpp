@@ -45,7 +45,9 @@ show_left_out(const char* title, const std::string& heading, const Reasons& entr
 		text += "\n" + std::string(more) + " " + std::to_string(entries.size() - kShown);
 	BAlert* alert = new BAlert(title, text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
 		B_WARNING_ALERT);
-	alert->Go();
+	// Not waited for: files handed at start are taken before the window
+	// first draws itself, and it must not stand empty while this is read.
+	alert->Go(nullptr);
 }
 
 // The folders a walk could not enter: what they hold is not in the list.

@@ -74,7 +74,8 @@ show_lines_left_out(int32 withNul, int32 tooLong)
 	}
 	BAlert* alert = new BAlert("OpenLinesLeftOut", text.c_str(), "OK", nullptr, nullptr,
 		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-	alert->Go();
+	// Not waited for: the list is open, and its window draws meanwhile.
+	alert->Go(nullptr);
 }
 
 }  // namespace
