@@ -1,11 +1,13 @@
 #include "model/EncodeRun.h"
 
 #include "model/EncoderOutput.h"
+#include "model/LaunchPool.h"
 #include "model/MorvatLaunch.h"
 #include "model/OutputNames.h"
 #include "model/RunLog.h"
 #include "model/RunMessages.h"
 #include "model/RunReport.h"
+#include "model/Settings.h"
 
 #include <AppDefs.h>
 #include <Directory.h>
@@ -31,6 +33,7 @@ enum : uint32 {
 	kMsgReasonWaitOver = 'rRWO',	// "serial"
 	kMsgProgramEnds = 'rPEN',		// "display_lost"
 	kMsgStopStarting = 'rNOM',
+	kMsgEncodeNext = 'rNXT',
 };
 
 // The run that goes on, for the program's end; at most one at a time.
@@ -185,6 +188,10 @@ EncodeRun::MessageReceived(BMessage* message)
 				_OutputEnded(serial);
 			break;
 		}
+		case kMsgEncodeNext:
+			fEncodeNextPosted = false;
+			_EncodeNext();
+			break;
 		case kMsgSkipFile:
 			_Skip();
 			break;
@@ -239,7 +246,8 @@ EncodeRun::_EncodeNext()
 	// Encoders start on the next files of the list, in list order, while
 	// fewer run than the run may have at once; the run is over once none
 	// runs and no file is left.
-	while (!fNoMore && int32(fRunning.size()) < fSetup.parallel) {
+	std::vector<Launch> batch;
+	while (!fNoMore && int32(fRunning.size() + batch.size()) < fSetup.parallel) {
 		const int32 count = int32(fSetup.paths.size());
 		if (fNextFile >= count)
 			break;
@@ -301,29 +309,66 @@ EncodeRun::_EncodeNext()
 		running->path = path;
 		running->mp3 = mp3;
 		running->serial = ++fLastSerial;
-
 		running->bytes = _BytesOf(index);
 		running->output = std::make_unique<EncoderOutput>(BMessenger(this), running->serial);
-		EncoderOutput* output = running->output.get();
-		status_t status = MorvatLaunch(&fSetup.encoder, arguments,
-			output->InitCheck() == B_OK ? output->ErrorWriteEnd() : -1,
-			output->InitCheck() == B_OK ? output->ProgressWriteEnd() : -1, &running->team,
-			&running->ref);
-		output->Launched();
-		if (status != B_OK) {
-			fNextFile--;
-			fMade.erase(mp3);
-			_End(false, true);
-			return;
-		}
-		fRunning.push_back(std::move(running));
-		// The view shows the first file of the list that is still being
-		// encoded: this one, when no other runs.
-		if (fRunning.size() == 1)
-			_ShowFirst();
+		batch.push_back({std::move(running), std::move(arguments)});
 	}
+	_Launch(batch);
 	if (fRunning.empty() && fFinishing.empty())
 		_End(false, false);
+}
+
+void
+EncodeRun::_Launch(std::vector<Launch>& batch)
+{
+	if (batch.empty())
+		return;
+	std::vector<std::function<void()>> jobs;
+	jobs.reserve(batch.size());
+	for (Launch& launch : batch) {
+		jobs.push_back([this, &launch] {
+			EncoderOutput* output = launch.running->output.get();
+			const bool piped = output->InitCheck() == B_OK;
+			launch.status = MorvatLaunch(&fSetup.encoder, launch.arguments,
+				piped ? output->ErrorWriteEnd() : -1, piped ? output->ProgressWriteEnd() : -1,
+				&launch.running->team, &launch.running->ref);
+		});
+	}
+	if (jobs.size() == 1) {
+		jobs.front()();
+	} else {
+		if (!fLaunchPool) {
+			fLaunchPool = std::make_unique<LaunchPool>(
+				std::min(fSetup.parallel, Settings::UsableProcessors()) - 1);
+		}
+		fLaunchPool->RunAll(jobs);
+	}
+
+	// The encoders join the run in list order, whichever started first.
+	const bool noneShown = fRunning.empty();
+	bool refused = false;
+	for (Launch& launch : batch) {
+		launch.running->output->Launched();
+		if (launch.status == B_OK) {
+			fRunning.push_back(std::move(launch.running));
+			continue;
+		}
+		fMade.erase(launch.running->mp3);
+		if (!refused)
+			fNextFile = launch.running->index;
+		refused = true;
+	}
+	batch.clear();
+	if (refused) {
+		// The files from the first refused one on were not reached; those
+		// launched beside them finish by themselves.
+		_End(false, true);
+		return;
+	}
+	// The view shows the first file of the list that is still being
+	// encoded: the first launched, when no other ran.
+	if (noneShown && !fRunning.empty())
+		_ShowFirst();
 }
 
 void
@@ -379,7 +424,15 @@ EncodeRun::_EncoderQuit(BMessage* notice)
 	// encoded takes its place.
 	if (wasShown)
 		_ShowFirst();
-	_EncodeNext();
+	if (fSetup.parallel == 1) {
+		_EncodeNext();
+	} else if (!fEncodeNextPosted) {
+		// Encoders that end while others start wait in the queue: their
+		// files start together once every end before this one is taken.
+		fEncodeNextPosted = PostMessage(kMsgEncodeNext) == B_OK;
+		if (!fEncodeNextPosted)
+			_EncodeNext();
+	}
 }
 
 void

@@ -24,6 +24,7 @@
 #include <vector>
 
 class EncoderOutput;
+class LaunchPool;
 class OutputNames;
 
 class EncodeRun : public BLooper {
@@ -88,7 +89,17 @@ private:
 		std::vector<Twin> twins;
 	};
 
+	// A file's encoder about to start, and what its start returned.
+	struct Launch {
+		std::unique_ptr<Running> running;
+		std::vector<std::string> arguments;
+		status_t status = B_ERROR;
+	};
+
 	void _EncodeNext();
+	// Starts the batch's encoders, several at once where the run may have
+	// them, and ends the run if one is refused.
+	void _Launch(std::vector<Launch>& batch);
 	void _EncoderQuit(BMessage* notice);
 	void _OutputEnded(int32 serial);
 	void _Finish(std::unique_ptr<Running> ended);
@@ -110,6 +121,10 @@ private:
 	bool fNoMore;
 	bool fOver;
 	std::vector<std::unique_ptr<Running>> fRunning;
+	// Made with the first batch of several launches.
+	std::unique_ptr<LaunchPool> fLaunchPool;
+	// Whether kMsgEncodeNext waits in the queue.
+	bool fEncodeNextPosted = false;
 	// Encoders that have quit and failed, waiting a moment for the last
 	// line of their reason.
 	std::vector<std::unique_ptr<Running>> fFinishing;

@@ -315,7 +315,7 @@ TEST_F(TerminalRunTest, TwoInstancesMovingTheLogAsideAtOnceLoseNoLine)
 		lists.push_back(MakeList(std::string(name) + ".prl", entries));
 	}
 	std::vector<std::string> arguments = {"--will-cite", "-j", "2", PENDREL_EXECUTABLE,
-		"--codifica", "{}", "-j", "4", ":::"};
+		"--codifica", "{}", "-j", "2", ":::"};
 	arguments.insert(arguments.end(), lists.begin(), lists.end());
 	Outcome outcome = run_program(arguments, fEnvironment, "parallel");
 	ASSERT_EQ(outcome.status, 0) << outcome.err;

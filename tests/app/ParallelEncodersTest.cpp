@@ -207,6 +207,32 @@ TEST_F(ParallelEncodersTest, LateNoticesOfAStoppedRunStartNothingInTheNext)
 	EXPECT_FALSE(RunExists(7));
 }
 
+// The encoders of a run start together; when they cannot start, the run
+// ends at once with the launch's alert, and the next begins at the top.
+TEST_F(ParallelEncodersTest, EncodersThatCannotStartEndTheRunAndTheNextBeginsAtTheTop)
+{
+	const std::filesystem::path encoder = fTemp / "gogo";
+	std::filesystem::copy_file(std::filesystem::canonical("/proc/self/exe").parent_path() / "gogo",
+		encoder);
+	std::filesystem::permissions(encoder, std::filesystem::perms::owner_read
+		| std::filesystem::perms::owner_write);
+	StartWith(4, 3);
+	SetGogoLocation(encoder);
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ExpectStopAlert("LaunchFailed",
+		"E' avvenuto un errore cercando di lanciare Gogo. Assicuratevi che Gogo si trovi dove "
+		"dovrebbe essere e non sia in uso e riprovate.");
+	EXPECT_TRUE(WaitProgressHidden());
+	EXPECT_FALSE(Encoding());
+	EXPECT_FALSE(RunExists(1));
+
+	std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
+	ASSERT_TRUE(fRobot.Click("EncodeButton"));
+	ASSERT_TRUE(WaitForRuns(3));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	EXPECT_EQ(Started(), (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(ParallelEncodersTest, AListShorterThanTheSettingStartsWhatItHas)
 {
 	StartWith(2, 3);
