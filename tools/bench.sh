@@ -40,7 +40,9 @@ export PENDREL_BENCH_BUILD=$build
 # The benchmarks start applications, which tell the desktop of themselves
 # (a hidden desktop entry): in the build's folders, not the user's.
 export XDG_DATA_HOME="$PWD/$build/desktop/data" XDG_CONFIG_HOME="$PWD/$build/desktop/config"
-display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+# -ac: the start's figures run the programs as an unprivileged user when
+# the bench runs as root (bench/app/startup.sh).
+display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -ac")
 cores=$(nproc)
 
 # A machine busier than it has cores slows every figure and widens its

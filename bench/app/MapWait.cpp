@@ -13,14 +13,15 @@
 // or SIGINT), and kills it when it does not end in time, so that no wait
 // of the caller's hangs.
 //
-//	bench_map_wait [-t SECONDS] [-l SECONDS] [-d X,Y,RRGGBB] TITLE PROGRAM [ARGUMENT...]
+//	bench_map_wait [-t SECONDS] [-l SECONDS] [-d X,Y,RRGGBB] [-u USER] TITLE PROGRAM [ARGUMENT...]
 //
 // -t: how long to wait for the window (and its frame), and for the program
 // to end once asked (default 10); -l: how long the program may run once
 // shown before the tool ends it by itself (default 300); -d: the pixel, in
 // the window's own pixels, and the colour (hexadecimal) that tell the
 // frame is drawn; it must be a colour the screen did not show there
-// before. Prints "PID MICROSECONDS" on stdout once the window maps, or with
+// before; -u: the user the program runs as, for a tool started as root
+// (the libraries beneath keep caches for users, not for root). Prints "PID MICROSECONDS" on stdout once the window maps, or with
 // -d once it is drawn. Exits 0 when the program showed its window and then
 // ended in time, 1 when it showed none in time or ended first, 2 on a
 // usage or display error, 3 when it had to be killed.
@@ -40,6 +41,8 @@
 #include <string>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -142,8 +145,8 @@ IgnoreError(Display*, XErrorEvent*)
 int
 Usage()
 {
-	fprintf(stderr, "usage: bench_map_wait [-t SECONDS] [-l SECONDS] [-d X,Y,RRGGBB] TITLE PROGRAM"
-		" [ARGUMENT...]\n");
+	fprintf(stderr, "usage: bench_map_wait [-t SECONDS] [-l SECONDS] [-d X,Y,RRGGBB] [-u USER] TITLE"
+		" PROGRAM [ARGUMENT...]\n");
 	return 2;
 }
 
@@ -157,9 +160,16 @@ main(int argc, char** argv)
 	bool drawn = false;
 	int pixelX = 0, pixelY = 0;
 	unsigned long colour = 0;
+	const passwd* user = nullptr;
 	int option;
-	while ((option = getopt(argc, argv, "+t:l:d:")) != -1) {
+	while ((option = getopt(argc, argv, "+t:l:d:u:")) != -1) {
 		switch (option) {
+			case 'u':
+				if ((user = getpwnam(optarg)) == nullptr) {
+					fprintf(stderr, "bench_map_wait: no user %s\n", optarg);
+					return 2;
+				}
+				break;
 			case 't': timeout = atoi(optarg); break;
 			case 'l': life = atoi(optarg); break;
 			case 'd': {
@@ -212,6 +222,11 @@ main(int argc, char** argv)
 	}
 	if (child == 0) {
 		sigprocmask(SIG_SETMASK, &original, nullptr);
+		if (user != nullptr && (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0
+				|| setuid(user->pw_uid) != 0)) {
+			perror("bench_map_wait: cannot become the user");
+			_exit(127);
+		}
 		execvp(program[0], program);
 		fprintf(stderr, "bench_map_wait: %s: %s\n", program[0], strerror(errno));
 		_exit(127);

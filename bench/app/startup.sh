@@ -14,6 +14,10 @@
 # - wake-ups when idle: the voluntary context switches of all its threads
 #   per second, over IDLE seconds after it settled;
 # - resident memory when idle (VmRSS).
+# Both run as the person who uses them: when the bench runs as root, as an
+# unprivileged user (nobody), since the libraries beneath keep caches for a
+# user and not for root (Xlib's compose table); the display must then take
+# that user's connections (tools/bench.sh starts Xvfb with -ac).
 # Each figure is a line: the program's median over the rounds, with the
 # lowest and the highest round, beside the floor's, and the ratio of the
 # medians. RUNS rounds (9), IDLE seconds idle (2) after SETTLE (1);
@@ -35,7 +39,16 @@ settle=${SETTLE:-1}
 # first start; give it a database of its own, not the user's.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+as_user=()
+if (($(id -u) == 0)) && id nobody >/dev/null 2>&1; then
+	as_user=(-u nobody)
+	mkdir -p "$work/home"
+	chown nobody "$work/home"
+	chmod 755 "$work"
+fi
+export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config
+export XDG_CACHE_HOME=$work/home/cache
+mkdir -p "$HOME"
 # A scale of 1 as on an ordinary desktop: no variable names one (and Xvfb
 # has no Xft.dpi); the rounds at 2 name theirs.
 unset PENDREL_SCALE GDK_SCALE
@@ -73,7 +86,7 @@ round() { # name title program scale
 	rm -f "$fifo"
 	mkfifo "$fifo"
 	env "${environment[@]}" "$mapwait" -t 20 -l 120 -d "$((4 * scale)),$((270 * scale)),d8d8d8" \
-		"$title" "$program" >"$fifo" 2>>"$work/errors" &
+		"${as_user[@]}" "$title" "$program" >"$fifo" 2>>"$work/errors" &
 	local waiter=$!
 	exec 3<"$fifo"
 	if ! read -r -t 30 -u 3 pid us; then

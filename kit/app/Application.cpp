@@ -110,6 +110,8 @@ BApplication::_Init(const char* signature, status_t* error)
 		be_app = this;
 		be_app_messenger = BMessenger(this);
 		BPrivate::set_application(_Token(), signature);
+		// Before the application's first thread.
+		server::DisplayServer::PrepareProcess();
 		BPrivate::start_quit_signal_relay(be_app_messenger);
 		BPrivate::set_lost_display_target(be_app_messenger);
 		server::DisplayServer::SetDisplayLostHook(BPrivate::quit_for_lost_display);

@@ -110,6 +110,13 @@ DisplayServer::IsOffscreen()
 }
 
 void
+DisplayServer::PrepareProcess()
+{
+	if (!IsOffscreen())
+		SdlServer::PrepareEnvironment();
+}
+
+void
 DisplayServer::SetDisplayLostHook(void (*hook)())
 {
 	sDisplayLostHook = hook;

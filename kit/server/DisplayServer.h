@@ -149,6 +149,9 @@ public:
 	static void SelectOffscreen();
 	// Whether the offscreen backend is (or will be) the process's choice.
 	static bool IsOffscreen();
+	// Called by the application while the process has one thread: sets
+	// what the display's libraries read from the environment.
+	static void PrepareProcess();
 	// The function called, once and on the server's own thread, when the
 	// display goes away; null for none. It must only post messages.
 	static void SetDisplayLostHook(void (*hook)());

@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace server {
@@ -400,6 +401,32 @@ SdlServer::SdlServer()
 	fXdnd(nullptr),
 	fInputMethod(false)
 {
+}
+
+void
+SdlServer::PrepareEnvironment()
+{
+	// Xlib's input method reads the locale's compose table, half a
+	// megabyte, twice as SDL opens the display: a third of the time the
+	// display takes to open. Xlib keeps the table it read in a cache
+	// folder of the user's, if there is one, and maps it at the next start
+	// instead (never for root, whose cache it does not trust). Unless the
+	// person named one, the cache goes with the user's other caches.
+	if (getenv("XCOMPOSECACHE") != nullptr || getuid() == 0)
+		return;
+	std::string folder;
+	if (const char* cache = getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/')
+		folder = cache;
+	else if (const char* home = getenv("HOME"); home != nullptr && *home == '/')
+		folder = std::string(home) + "/.cache";
+	else
+		return;
+	for (const char* below : {"", "/libx11", "/compose"}) {
+		folder += below;
+		if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+			return;
+	}
+	setenv("XCOMPOSECACHE", folder.c_str(), 0);
 }
 
 SdlServer*

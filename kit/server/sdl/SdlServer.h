@@ -82,6 +82,10 @@ public:
 	// Starts the SDL thread and waits until it has opened the display; on
 	// failure returns null with the reason in *error (in Italian).
 	static SdlServer* Open(std::string* error);
+	// Sets what the libraries beneath read from the environment when the
+	// display opens; only while the process has a single thread (setenv
+	// races with every other thread's getenv).
+	static void PrepareEnvironment();
 
 	const char* Name() const override { return "sdl"; }
 
