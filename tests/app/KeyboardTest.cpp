@@ -1,9 +1,17 @@
 // The program without the mouse: the list menu's shortcuts, F10 to its
-// menu bar, and Delete in the file list.
+// menu bar, Delete in the file list, and Tab to "Codifica!" with its focus
+// mark at the scales of 1 and 2.
 
 #include "Gallery.h"
 
+#include <InterfaceDefs.h>
 #include <Menu.h>
+#include <View.h>
+
+#include <GalleryPath.h>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -91,6 +99,90 @@ TEST_F(KeyboardTest, DeleteRemovesTheSelectedFilesAndNothingWithoutASelection)
 	Press(B_DELETE);
 	EXPECT_EQ(Items(), (std::vector<std::string>{fPaths[0], fPaths[2]}));
 }
+
+// The main window at a scale of 1 and of 2 (PENDREL_SCALE, read before the
+// program's first window; each scale runs in a process of its own, as ctest
+// runs it).
+class KeyboardScaleTest : public KeyboardTest, public ::testing::WithParamInterface<int> {
+protected:
+	void SetUp() override
+	{
+		setenv("PENDREL_SCALE", std::to_string(GetParam()).c_str(), 1);
+		KeyboardTest::SetUp();
+	}
+
+	void TearDown() override
+	{
+		KeyboardTest::TearDown();
+		unsetenv("PENDREL_SCALE");
+	}
+
+	std::string Focus()
+	{
+		if (!Window()->Lock())
+			return "";
+		BView* focus = Window()->CurrentFocus();
+		std::string name = focus != nullptr ? focus->Name() : "";
+		Window()->Unlock();
+		return name;
+	}
+
+	// The points of the keyboard-navigation blue down the middle of the
+	// button, where its label's underline crosses.
+	int BluePointsDownTheMiddle(const char* name)
+	{
+		BRect frame;
+		if (!fRobot.ViewFrameInWindow(fRobot.FindView(name), &frame)
+			|| !fRobot.WaitDrawn(Window()))
+			return -1;
+		const rgb_color blue = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+		const float x = std::floor((frame.left + frame.right) / 2);
+		int points = 0;
+		for (float y = frame.top; y <= frame.bottom; y++) {
+			rgb_color color;
+			if (fRobot.ReadPixel(Window(), BPoint(x, y), &color) && color.red == blue.red
+				&& color.green == blue.green && color.blue == blue.blue)
+				points++;
+		}
+		return points;
+	}
+};
+
+// From the program's start, the keyboard alone: Tab goes from "Esci" to
+// "Codifica!", which wears the blue mark under its label, and Space there
+// starts the run.
+TEST_P(KeyboardScaleTest, TabReachesCodificaWhichShowsItAndSpaceStartsTheRun)
+{
+	const std::string wave = MakeFile("primo.wav");
+	Start({wave});
+	if (fRobot.Scale() != GetParam())
+		GTEST_SKIP() << "the display server was made at another scale before this test: "
+			"it runs in a process of its own, as ctest runs it";
+	ASSERT_TRUE(fRobot.WaitFor([&] { return Items() == std::vector<std::string>{wave}; }));
+	ASSERT_TRUE(IsEnabled("EncodeButton"));
+	EXPECT_EQ(BluePointsDownTheMiddle("EncodeButton"), 0);
+
+	std::vector<std::string> walked;
+	for (int i = 0; i < 2; i++) {
+		Press(B_TAB);
+		walked.push_back(Focus());
+	}
+	EXPECT_EQ(walked, (std::vector<std::string>{"CloseButton", "EncodeButton"}));
+	EXPECT_EQ(BluePointsDownTheMiddle("EncodeButton"), 1);
+	EXPECT_TRUE(fRobot.SaveDecoratedWindowPNG(Window(), GalleryPath("pendrel-main-codifica-focused-"
+		"scale" + std::to_string(GetParam()) + ".png").c_str()));
+
+	Press(B_SPACE);
+	ASSERT_TRUE(WaitForRun(1));
+	EXPECT_EQ(RunArguments(1).back(), wave);
+	EXPECT_TRUE(Encoding());
+	EXPECT_TRUE(ProgressShown());
+	Release(1);
+	EXPECT_TRUE(WaitProgressHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, KeyboardScaleTest, ::testing::Values(1, 2),
+	[](const ::testing::TestParamInfo<int>& info) { return "Scale" + std::to_string(info.param); });
 
 // For the gallery: the list menu, opened with F10, showing its shortcuts
 // beside the labels.
