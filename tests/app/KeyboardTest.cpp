@@ -6,6 +6,7 @@
 
 #include <InterfaceDefs.h>
 #include <Menu.h>
+#include <TextControl.h>
 #include <View.h>
 
 #include <GalleryPath.h>
@@ -31,6 +32,19 @@ protected:
 	{
 		ASSERT_TRUE(fRobot.KeyPress(key, modifiers, Window(), rawKey));
 		ASSERT_TRUE(fRobot.WaitIdle());
+	}
+
+	// The view that has the keys; a text control's field is the control.
+	std::string Focus()
+	{
+		if (!Window()->Lock())
+			return "";
+		BView* focus = Window()->CurrentFocus();
+		if (focus != nullptr && dynamic_cast<BTextControl*>(focus->Parent()) != nullptr)
+			focus = focus->Parent();
+		std::string name = focus != nullptr ? focus->Name() : "";
+		Window()->Unlock();
+		return name;
 	}
 
 	std::vector<std::string> fPaths;
@@ -117,16 +131,6 @@ protected:
 		unsetenv("PENDREL_SCALE");
 	}
 
-	std::string Focus()
-	{
-		if (!Window()->Lock())
-			return "";
-		BView* focus = Window()->CurrentFocus();
-		std::string name = focus != nullptr ? focus->Name() : "";
-		Window()->Unlock();
-		return name;
-	}
-
 	// The points of the keyboard-navigation blue down the middle of the
 	// button, where its label's underline crosses.
 	int BluePointsDownTheMiddle(const char* name)
@@ -183,6 +187,44 @@ TEST_P(KeyboardScaleTest, TabReachesCodificaWhichShowsItAndSpaceStartsTheRun)
 
 INSTANTIATE_TEST_SUITE_P(Scales, KeyboardScaleTest, ::testing::Values(1, 2),
 	[](const ::testing::TestParamInfo<int>& info) { return "Scale" + std::to_string(info.param); });
+
+// Every control of each page is reached by Tab once its page shows, Right
+// on the tabs turning the page; the buttons that wait for a selection are
+// passed by until there is one.
+TEST_F(KeyboardTest, TabReachesEveryControlOfEachPage)
+{
+	StartWith(2);
+	const std::vector<std::string> frame = {"CloseButton", "EncodeButton", "TabView"};
+	const std::vector<std::vector<std::string>> pages = {
+		{"AddFiles", "FilesList"},
+		{"BitRateField", "OutputModeField", "OutputDirButton", "OutputDirText", "DisablePsycho",
+			"DeleteWave", "QualityField", "ReplayGain", "KeepFolders", "SkipDone"},
+		{"SetGogoLocation", "GogoLocation", "DontCloseOnAdd", "DontClearOnOpen",
+			"SelfRegisterMIMEType", "RegisterMIMETypeNow", "UnregisterMIMETypeNow",
+			"ParallelEncoders"},
+	};
+	std::vector<std::string> walked;
+	for (size_t i = 0; i < frame.size(); i++) {
+		Press(B_TAB);
+		walked.push_back(Focus());
+	}
+	EXPECT_EQ(walked, frame);
+	// From the tabs through the page and round to the tabs again, then on
+	// to the next page.
+	for (size_t page = 0; page < pages.size(); page++) {
+		SCOPED_TRACE(page);
+		std::vector<std::string> expected = pages[page];
+		expected.insert(expected.end(), frame.begin(), frame.end());
+		walked.clear();
+		for (size_t i = 0; i < expected.size(); i++) {
+			Press(B_TAB);
+			walked.push_back(Focus());
+		}
+		EXPECT_EQ(walked, expected);
+		ASSERT_EQ(Focus(), "TabView");
+		Press(B_RIGHT_ARROW);
+	}
+}
 
 // For the gallery: the list menu, opened with F10, showing its shortcuts
 // beside the labels.
