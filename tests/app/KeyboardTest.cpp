@@ -4,6 +4,8 @@
 
 #include "Gallery.h"
 
+#include "window/KelvProgressWindow.h"
+
 #include <InterfaceDefs.h>
 #include <Menu.h>
 #include <TextControl.h>
@@ -154,7 +156,7 @@ protected:
 
 // From the program's start, the keyboard alone: Tab goes from "Esci" to
 // "Codifica!", which wears the blue mark under its label, and Space there
-// starts the run.
+// starts the run; in the progress window Tab and Space skip the file.
 TEST_P(KeyboardScaleTest, TabReachesCodificaWhichShowsItAndSpaceStartsTheRun)
 {
 	const std::string wave = MakeFile("primo.wav");
@@ -180,9 +182,22 @@ TEST_P(KeyboardScaleTest, TabReachesCodificaWhichShowsItAndSpaceStartsTheRun)
 	ASSERT_TRUE(WaitForRun(1));
 	EXPECT_EQ(RunArguments(1).back(), wave);
 	EXPECT_TRUE(Encoding());
-	EXPECT_TRUE(ProgressShown());
-	Release(1);
+	ASSERT_TRUE(ProgressShown());
+
+	// The progress window too: Tab to "Salta file", and Space skips the
+	// only file, which ends the run.
+	BWindow* progress = Window()->ProgressWindow();
+	ASSERT_TRUE(fRobot.WaitFor([&] { return progress->IsActive(); }));
+	ASSERT_TRUE(fRobot.KeyPress(B_TAB, 0, progress));
+	ASSERT_TRUE(fRobot.WaitIdle());
+	ASSERT_TRUE(progress->Lock());
+	BView* focus = progress->CurrentFocus();
+	std::string focused = focus != nullptr ? focus->Name() : "";
+	progress->Unlock();
+	EXPECT_EQ(focused, "SkipFile");
+	ASSERT_TRUE(fRobot.KeyPress(B_SPACE, 0, progress));
 	EXPECT_TRUE(WaitProgressHidden());
+	EXPECT_FALSE(Encoding());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, KeyboardScaleTest, ::testing::Values(1, 2),
