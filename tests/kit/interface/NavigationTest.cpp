@@ -332,6 +332,8 @@ TEST_F(NavigationTest, TheKeysOperateTheFocusedControlAsOnR5)
 			[](const Look& l) { return l.text == "mp3" && l.focus == "Notes"; }},
 		{"Notes", {{'a'}, {B_TAB}, {'b'}}, "an editable text view takes Tab as text",
 			[](const Look& l) { return l.notes == "a\tb" && l.focus == "Notes"; }},
+		{"Notes", {{'a'}, {B_ENTER}}, "and Return as a new line, not the default button's",
+			[](const Look& l) { return l.notes == "a\n" && l.defaultPressed == 0; }},
 		{"Notes", {{B_TAB, ctrl}}, "Control+Tab leaves it",
 			[](const Look& l) { return l.notes.empty() && l.focus == "List"; }},
 		{"Notes", {{B_TAB, ctrl | B_SHIFT_KEY}}, "Control+Shift+Tab leaves it backwards",
