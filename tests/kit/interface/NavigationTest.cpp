@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -41,9 +42,11 @@ enum : uint32 {
 	kPressed = 'TBUT',
 	kDefaultPressed = 'TDEF',
 	kToggled = 'TCHK',
-	kChosen = 'TMNU',
 	kEntered = 'TTXT',
-	kInvoked = 'TLST',
+	// Outside the codes the window records, which take their source for a
+	// control: a menu item's source is the item, a list's the list.
+	kChosen = 'MNCH',
+	kInvoked = 'LSTI',
 	kAnswered = 'TALR'
 };
 
@@ -175,12 +178,23 @@ protected:
 			fRobot.KeyPress(B_ESCAPE);
 			fRobot.WaitMenusClosed();
 		}
-		CloseWindow(fWindow);
+		Close();
 	}
 
 	void Open()
 	{
 		fWindow = BuildKeysWindow();
+		fChosen = 0;
+		fInvoked = 0;
+		fWindow->SetHandler([this](BMessage* message) {
+			if (message->what == kChosen)
+				fChosen++;
+			else if (message->what == kInvoked)
+				fInvoked++;
+			else
+				return false;
+			return true;
+		});
 		fWindow->Show();
 		ASSERT_TRUE(fRobot.WaitDrawn(fWindow));
 	}
@@ -232,8 +246,8 @@ protected:
 		look.pressed = fWindow->Count(kPressed);
 		look.defaultPressed = fWindow->Count(kDefaultPressed);
 		look.toggled = fWindow->Count(kToggled);
-		look.chosen = fWindow->Count(kChosen);
-		look.invoked = fWindow->Count(kInvoked);
+		look.chosen = fChosen;
+		look.invoked = fInvoked;
 		look.menusOpen = fRobot.OpenMenus().size();
 		fWindow->Lock();
 		look.focus = FocusName(fWindow);
@@ -251,8 +265,26 @@ protected:
 		return look;
 	}
 
+	// The list owns none of its items, as on R5: they go before the window.
+	void Close()
+	{
+		if (fWindow == nullptr || !fWindow->Lock())
+			return;
+		BListView* list = static_cast<BListView*>(fWindow->FindView("List"));
+		std::vector<BListItem*> items;
+		for (int32 i = 0; i < list->CountItems(); i++)
+			items.push_back(list->ItemAt(i));
+		list->MakeEmpty();
+		for (BListItem* item : items)
+			delete item;
+		fWindow->Quit();
+		fWindow = nullptr;
+	}
+
 	Robot fRobot;
 	RecordingWindow* fWindow = nullptr;
+	std::atomic<size_t> fChosen{0};
+	std::atomic<size_t> fInvoked{0};
 };
 
 }  // namespace
@@ -376,7 +408,6 @@ TEST_F(NavigationTest, TheKeysOperateTheFocusedControlAsOnR5)
 		EXPECT_TRUE(fRobot.WaitFor([&] { return c.happened(Read()); }, 3000000))
 			<< Read().Describe();
 		TearDown();
-		fWindow = nullptr;
 	}
 }
 

@@ -740,10 +740,16 @@ class PlacesTest : public PanelTest {
 protected:
 	void SetUp() override
 	{
-		PanelTest::SetUp();
 		home = Canonical(fHome.Path());
 		std::string config = home + "/.config";
 		volumes = home + "/volumi";
+		// The environment is set before the application starts: its font
+		// thread reads the environment, and setenv() beside a getenv() of
+		// another thread may crash it.
+		setenv("HOME", home.c_str(), 1);
+		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+		setenv("PENDREL_VOLUME_ROOTS", (volumes + ":" + home + "/assente").c_str(), 1);
+		PanelTest::SetUp();
 		for (const std::string& made : {home + "/Musica", home + "/Documenti",
 				home + "/Il mio progetto", config + "/gtk-3.0", volumes + "/CHIAVETTA",
 				volumes + "/SD 32GB"})
@@ -762,9 +768,6 @@ protected:
 			<< "file://" << folder << "/Zeta Brani scelti\n"
 			<< "sftp://server/srv Remoto\n"
 			<< "file://" << home << "/mancante Mancante\n";
-		setenv("HOME", home.c_str(), 1);
-		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-		setenv("PENDREL_VOLUME_ROOTS", (volumes + ":" + home + "/assente").c_str(), 1);
 	}
 
 	// The places menu of the shown panel: each item's label and the folder
