@@ -552,8 +552,20 @@ TEST_P(FocusMarkTest, TheFocusedControlWearsABlueMarkAPointWideOnlyWhileItsWindo
 		SCOPED_TRACE(name);
 		EXPECT_EQ(BlueIn(name).pixels, 0) << "blue before it has the focus";
 	}
+	// Another window, made active by turns: the mark goes with the
+	// activation, and comes back with it.
+	BWindow* other = MakeWindow(BRect(600, 100, 700, 200), "Other");
+	other->Show();
+	auto activate = [&](BWindow* window) {
+		window->Lock();
+		window->Activate(true);
+		window->Unlock();
+		return fRobot.WaitFor([&] { return window->IsActive(); }) && fRobot.WaitDrawn(fWindow);
+	};
+	const char* previous = nullptr;
 	for (const char* name : controls) {
 		SCOPED_TRACE(name);
+		ASSERT_TRUE(activate(fWindow));
 		ASSERT_TRUE(TabTo(name));
 		ASSERT_TRUE(fRobot.WaitDrawn(fWindow));
 		Blue blue = BlueIn(name);
@@ -561,21 +573,17 @@ TEST_P(FocusMarkTest, TheFocusedControlWearsABlueMarkAPointWideOnlyWhileItsWindo
 		// long as some characters and exactly a point thick.
 		EXPECT_GE(blue.longestRun, 12 * scale);
 		EXPECT_EQ(blue.thickness, scale);
+		if (previous != nullptr) {
+			EXPECT_EQ(BlueIn(previous).pixels, 0) << "the mark stayed on " << previous;
+		}
 		SaveFocus(name);
-	}
+		previous = name;
 
-	// Another window active: the mark goes, and comes back with the window.
-	BWindow* other = MakeWindow(BRect(600, 100, 700, 200), "Other");
-	other->Show();
-	ASSERT_TRUE(fRobot.WaitFor([&] { return other->IsActive() && !fWindow->IsActive(); }));
-	ASSERT_TRUE(fRobot.WaitDrawn(fWindow));
-	EXPECT_EQ(BlueIn("Tabs").pixels, 0) << "the mark of an inactive window";
-	fWindow->Lock();
-	fWindow->Activate(true);
-	fWindow->Unlock();
-	ASSERT_TRUE(fRobot.WaitFor([&] { return fWindow->IsActive(); }));
-	ASSERT_TRUE(fRobot.WaitDrawn(fWindow));
-	EXPECT_GT(BlueIn("Tabs").pixels, 0);
+		ASSERT_TRUE(activate(other));
+		EXPECT_EQ(BlueIn(name).pixels, 0) << "the mark in an inactive window";
+	}
+	ASSERT_TRUE(activate(fWindow));
+	EXPECT_EQ(BlueIn(previous).thickness, scale);
 	CloseWindow(other);
 }
 
