@@ -873,6 +873,14 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 					_UserEdit(B_UNDO_TYPING, [this] { Insert("\n", 1); });
 				return;
 			case B_TAB:
+				// A text control's field leaves Tab to navigation; a text
+				// view of its own takes it as text, as on R5.
+				if (fEditable && fTextControl == nullptr) {
+					_UserEdit(B_UNDO_TYPING, [this] { _InsertTyped("\t", 1); });
+					return;
+				}
+				BView::KeyDown(bytes, numBytes);
+				return;
 			case B_ESCAPE:
 			case B_INSERT:
 			case B_PAGE_UP:

@@ -2,8 +2,12 @@
 
 #include <AppDefs.h>
 #include <Button.h>
+#include <ListView.h>
 #include <MenuBar.h>
+#include <MenuField.h>
 #include <Message.h>
+#include <TextControl.h>
+#include <TextView.h>
 #include <View.h>
 #include <private/interface/WindowPrivate.h>
 
@@ -19,6 +23,16 @@
 // default button, and F10 for the menu bar. Files dropped from the desktop come as B_SIMPLE_DATA
 // marked as dropped and go to the view under the drop point. Here too are
 // the focus, the default button and the shortcuts that routing reads.
+//
+// Keyboard navigation is R5's: Tab and Shift+Tab walk the B_NAVIGABLE
+// views in the order of the view tree, past hidden ones (and disabled
+// controls, which drop the flag). An editable text view of its own takes
+// Tab as text, as R5's did; Control+Tab (or Option+Tab) leaves it, and
+// walks from anywhere else too. Enter presses the default button unless
+// the focus has a use of its own for it (a button presses itself, a menu
+// field opens, a list invokes its selection, a text view of several lines
+// breaks the line). The B_NAVIGABLE_JUMP groups of R5 are not walked: no
+// view of the kit or the program asks for them.
 
 namespace {
 
@@ -50,6 +64,27 @@ CollectNavigable(BView* root, std::vector<BView*>& views)
 			views.push_back(child);
 		CollectNavigable(child, views);
 	}
+}
+
+// An editable BTextView that is no text control's field: Tab is text there.
+bool
+TakesTabAsText(BView* focus)
+{
+	BTextView* text = dynamic_cast<BTextView*>(focus);
+	return text != nullptr && text->IsEditable()
+		&& dynamic_cast<BTextControl*>(text->Parent()) == nullptr;
+}
+
+bool
+TakesEnter(BView* focus)
+{
+	if (BButton* button = dynamic_cast<BButton*>(focus))
+		return button->IsEnabled();
+	if (dynamic_cast<BMenuField*>(focus) != nullptr)
+		return true;
+	if (BListView* list = dynamic_cast<BListView*>(focus))
+		return list->InvocationMessage() != nullptr;
+	return TakesTabAsText(focus);
 }
 
 }  // namespace
@@ -212,13 +247,14 @@ BWindow::_HandleKeyDown(BMessage* message)
 			return;
 	}
 
-	if (byte == B_TAB && (modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) == 0) {
+	if (byte == B_TAB && (modifiers & B_COMMAND_KEY) == 0
+		&& ((modifiers & (B_CONTROL_KEY | B_OPTION_KEY)) != 0 || !TakesTabAsText(fFocus))) {
 		_Navigate((modifiers & B_SHIFT_KEY) == 0);
 		return;
 	}
 
 	if (byte == B_ENTER && fDefaultButton != nullptr && fDefaultButton != fFocus
-		&& fDefaultButton->IsEnabled() && !fDefaultButton->IsHidden()) {
+		&& !TakesEnter(fFocus) && fDefaultButton->IsEnabled() && !fDefaultButton->IsHidden()) {
 		fDefaultButton->KeyDown(bytes, int32(strlen(bytes)));
 		return;
 	}

@@ -344,16 +344,12 @@ FilePanelWindow::_Build()
 			std::floor(parent.top + (parent.Height() - height) / 2));
 	}
 
-	const char* defaultLabel = fMode == B_SAVE_PANEL ? "Salva" : "Apri";
-	fDefaultButton = new BButton(BRect(0, 0, 80, 20), "DefaultButton", defaultLabel,
-		new BMessage(kDefaultPressed), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-	fDefaultButton->ResizeToPreferred();
-	fCancelButton = new BButton(BRect(0, 0, 80, 20), "CancelButton", "Annulla",
-		new BMessage(kCancelPressed), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-	fCancelButton->ResizeToPreferred();
-	fBackground->AddChild(fCancelButton);
-	fBackground->AddChild(fDefaultButton);
-	fDefaultButton->MakeDefault(true);
+	// Added in the order Tab walks them, as they stand from the top left:
+	// the folder row, the list, the name, then the buttons.
+	fList = new FilePanelList(BRect(0, 0, 100, 100), this, fMultiple);
+	fScrollView = new BScrollView("PanelScroll", fList, B_FOLLOW_ALL_SIDES, 0, false, true,
+		B_FANCY_BORDER);
+	fBackground->AddChild(fScrollView);
 
 	fNameField = nullptr;
 	if (fMode == B_SAVE_PANEL) {
@@ -364,10 +360,16 @@ FilePanelWindow::_Build()
 		fBackground->AddChild(fNameField);
 	}
 
-	fList = new FilePanelList(BRect(0, 0, 100, 100), this, fMultiple);
-	fScrollView = new BScrollView("PanelScroll", fList, B_FOLLOW_ALL_SIDES, 0, false, true,
-		B_FANCY_BORDER);
-	fBackground->AddChild(fScrollView);
+	const char* defaultLabel = fMode == B_SAVE_PANEL ? "Salva" : "Apri";
+	fDefaultButton = new BButton(BRect(0, 0, 80, 20), "DefaultButton", defaultLabel,
+		new BMessage(kDefaultPressed), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	fDefaultButton->ResizeToPreferred();
+	fCancelButton = new BButton(BRect(0, 0, 80, 20), "CancelButton", "Annulla",
+		new BMessage(kCancelPressed), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	fCancelButton->ResizeToPreferred();
+	fBackground->AddChild(fCancelButton);
+	fBackground->AddChild(fDefaultButton);
+	fDefaultButton->MakeDefault(true);
 	_Layout();
 }
 

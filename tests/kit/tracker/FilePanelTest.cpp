@@ -740,10 +740,16 @@ class PlacesTest : public PanelTest {
 protected:
 	void SetUp() override
 	{
-		PanelTest::SetUp();
 		home = Canonical(fHome.Path());
 		std::string config = home + "/.config";
 		volumes = home + "/volumi";
+		// The environment is set before the application starts: its font
+		// thread reads the environment, and setenv() beside a getenv() of
+		// another thread may crash it.
+		setenv("HOME", home.c_str(), 1);
+		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+		setenv("PENDREL_VOLUME_ROOTS", (volumes + ":" + home + "/assente").c_str(), 1);
+		PanelTest::SetUp();
 		for (const std::string& made : {home + "/Musica", home + "/Documenti",
 				home + "/Il mio progetto", config + "/gtk-3.0", volumes + "/CHIAVETTA",
 				volumes + "/SD 32GB"})
@@ -762,9 +768,6 @@ protected:
 			<< "file://" << folder << "/Zeta Brani scelti\n"
 			<< "sftp://server/srv Remoto\n"
 			<< "file://" << home << "/mancante Mancante\n";
-		setenv("HOME", home.c_str(), 1);
-		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-		setenv("PENDREL_VOLUME_ROOTS", (volumes + ":" + home + "/assente").c_str(), 1);
 	}
 
 	// The places menu of the shown panel: each item's label and the folder
@@ -1047,4 +1050,93 @@ TEST_F(PlacesTest, ASavePanelsNameMayBeAPathToTheFolderToSaveIn)
 		EXPECT_STREQ(field->Text(), c.name.c_str());
 		panel->Window()->Unlock();
 	}
+}
+
+namespace {
+
+// The view that has the keys in the window; a text control's field is the
+// control.
+std::string
+FocusIn(BWindow* window)
+{
+	if (window == nullptr || !window->Lock())
+		return "";
+	BView* focus = window->CurrentFocus();
+	if (focus != nullptr && dynamic_cast<BTextControl*>(focus->Parent()) != nullptr)
+		focus = focus->Parent();
+	std::string name = focus != nullptr ? focus->Name() : "";
+	window->Unlock();
+	return name;
+}
+
+}
+
+// Without the mouse: Tab walks the panel as it stands, the folder row, the
+// list, the name, then the buttons, from where it opens (the list, or the
+// name of a save panel), past "Apri" while nothing is chosen to open; and
+// the keys use each part there.
+TEST_F(PlacesTest, TabReachesEveryPartOfThePanelAndTheKeysUseEach)
+{
+	struct Walk {
+		file_panel_mode mode;
+		const char* title;
+		std::vector<std::string> order;
+	};
+	const Walk walks[] = {
+		{B_OPEN_PANEL, "Apri da tastiera",
+			{"PanelList", "CancelButton", "ParentButton", "PlacesField", "PathField"}},
+		{B_SAVE_PANEL, "Salva da tastiera",
+			{"NameField", "CancelButton", "DefaultButton", "ParentButton", "PlacesField",
+				"PathField", "PanelList"}},
+	};
+	for (const Walk& walk : walks) {
+		SCOPED_TRACE(walk.title);
+		BFilePanel* panel = MakePanel(walk.title, walk.mode, B_FILE_NODE, false, nullptr);
+		ASSERT_TRUE(ShowAndWait(panel, walk.title));
+		BWindow* window = robot.FindWindow(walk.title);
+		std::vector<std::string> seen{FocusIn(window)};
+		for (size_t i = 0; i < walk.order.size(); i++) {
+			ASSERT_TRUE(robot.KeyPress(B_TAB, 0, window));
+			ASSERT_TRUE(robot.WaitIdle());
+			seen.push_back(FocusIn(window));
+		}
+		std::vector<std::string> expected = walk.order;
+		expected.push_back(walk.order.front());
+		EXPECT_EQ(seen, expected);
+		panel->Hide();
+		ASSERT_TRUE(robot.WaitIdle());
+	}
+
+	BFilePanel* panel = MakePanel("Tasti", B_OPEN_PANEL, B_FILE_NODE, false, nullptr);
+	ASSERT_TRUE(ShowAndWait(panel, "Tasti"));
+	BWindow* window = robot.FindWindow("Tasti");
+	auto tabTo = [&](const char* name) {
+		for (int i = 0; i < 10 && FocusIn(window) != name; i++) {
+			if (!robot.KeyPress(B_TAB, 0, window) || !robot.WaitIdle())
+				return false;
+		}
+		return FocusIn(window) == name;
+	};
+	// Space opens the places, Down and Return go to the second.
+	ASSERT_TRUE(tabTo("PlacesField"));
+	ASSERT_TRUE(robot.KeyPress(B_SPACE, 0, window));
+	ASSERT_TRUE(robot.WaitFor([&] { return robot.OpenMenus().size() == 1; }));
+	ASSERT_TRUE(robot.KeyPress(B_DOWN_ARROW));
+	ASSERT_TRUE(robot.WaitIdle());
+	ASSERT_TRUE(robot.KeyPress(B_ENTER));
+	ASSERT_TRUE(robot.WaitMenusClosed());
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(robot.PanelFolder("Tasti"), home + "/Musica");
+	// "Su" by Space goes up a folder; "Annulla" by Return closes the panel.
+	ASSERT_TRUE(tabTo("ParentButton"));
+	ASSERT_TRUE(robot.KeyPress(B_SPACE, 0, window));
+	ASSERT_TRUE(robot.WaitIdle());
+	EXPECT_EQ(robot.PanelFolder("Tasti"), home);
+	ASSERT_TRUE(tabTo("CancelButton"));
+	ASSERT_TRUE(robot.KeyPress(B_ENTER, 0, window));
+	ASSERT_TRUE(robot.WaitFor([&] { return !panel->IsShowing(); }));
+	ASSERT_TRUE(WaitReplies(appReplies, 1));
+	std::vector<Reply> replies = appReplies.Get();
+	ASSERT_EQ(replies.size(), 1u);
+	EXPECT_EQ(replies[0].what, uint32(B_CANCEL));
 }
