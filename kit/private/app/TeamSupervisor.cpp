@@ -8,23 +8,25 @@
 //
 // The child's descriptors are set by file actions, which the child carries
 // out one after the other before it executes the program. A handed
-// descriptor cannot be duplicated to its child number straight away: that
-// number may be another handed descriptor's, still to be duplicated, or
-// two may swap. So every handed descriptor is first duplicated to a
-// number that no entry uses, then from there to its child number; then
+// descriptor cannot always be duplicated to its child number straight
+// away: that number may be another handed descriptor's, still to be
+// duplicated, or two may swap. Then every handed descriptor is first
+// duplicated to a number that no entry uses, then from there to its child
+// number (when none sits on a child number, straight there); then
 // every number from 3 up that is not a child number is closed, one by one
 // below the highest child number and all at once above it. The
 // duplicates are made in the child alone, so the parent's descriptors
 // stay as they were.
 //
-// Every supervised child gets a pidfd. One thread, started with the first
-// child, polls all pidfds and an eventfd that wakes it when a child is
-// added. When a pidfd turns readable the child has ended: the thread reaps
-// that pid alone (waitpid on it, which cannot reach anyone else's child:
-// the pid stays ours until we reap it), drops it from the table and only
-// then runs its hook, outside the table's lock, so a hook may call back
-// into the supervisor. Where pidfds are not available a thread per child
-// waits in waitpid on its pid.
+// Every supervised child gets a pidfd, added to an epoll set by the thread
+// that supervises it, so that a new child costs the watching thread no
+// wake-up. One thread, started with the first child, waits on the set.
+// When a pidfd turns readable the child has ended: the thread reaps that
+// pid alone (waitpid on it, which cannot reach anyone else's child: the
+// pid stays ours until we reap it), drops it from the table and only then
+// runs its hook, outside the table's lock, so a hook may call back into
+// the supervisor. Where pidfds are not available a thread per child waits
+// in waitpid on its pid.
 
 #include <private/app/TeamSupervisor.h>
 
@@ -41,9 +43,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -90,6 +91,23 @@ DescriptorLimit()
 	return int(limit.rlim_cur);
 }
 
+// The file actions that close every number from 3 up that is not a
+// child's: one by one below the highest child number, all at once above.
+int
+CloseTheRest(posix_spawn_file_actions_t* actions, const std::set<int>& children,
+	int highestChild)
+{
+	int error = 0;
+	for (int number = 3; number < highestChild && error == 0; number++) {
+		// Closing a number that is not open is no error for posix_spawn.
+		if (children.count(number) == 0)
+			error = posix_spawn_file_actions_addclose(actions, number);
+	}
+	if (error == 0)
+		error = posix_spawn_file_actions_addclosefrom_np(actions, highestChild + 1);
+	return error;
+}
+
 // The file actions that give the child the standard three, less those
 // replaced, and each handed descriptor under its number; see the top of
 // this file for their order.
@@ -110,6 +128,20 @@ AddDescriptorActions(posix_spawn_file_actions_t* actions,
 		highestChild = std::max(highestChild, descriptors[i].child);
 	}
 
+	// When no handed descriptor has a child number, each goes straight to
+	// its number: no duplicate overwrites one still to be duplicated.
+	bool crossing = false;
+	for (int32 i = 0; i < count; i++)
+		crossing = crossing || children.count(descriptors[i].parent) != 0;
+	int error = 0;
+	if (!crossing) {
+		for (int32 i = 0; i < count && error == 0; i++) {
+			error = posix_spawn_file_actions_adddup2(actions, descriptors[i].parent,
+				descriptors[i].child);
+		}
+		return error != 0 ? error : CloseTheRest(actions, children, highestChild);
+	}
+
 	// The numbers in between: from 3 up, none that an entry uses, so that
 	// duplicating to one overwrites nothing still needed.
 	std::vector<int> between;
@@ -118,19 +150,11 @@ AddDescriptorActions(posix_spawn_file_actions_t* actions,
 			between.push_back(number);
 	}
 
-	int error = 0;
 	for (int32 i = 0; i < count && error == 0; i++)
 		error = posix_spawn_file_actions_adddup2(actions, descriptors[i].parent, between[i]);
 	for (int32 i = 0; i < count && error == 0; i++)
 		error = posix_spawn_file_actions_adddup2(actions, between[i], descriptors[i].child);
-	for (int number = 3; number < highestChild && error == 0; number++) {
-		// Closing a number that is not open is no error for posix_spawn.
-		if (children.count(number) == 0)
-			error = posix_spawn_file_actions_addclose(actions, number);
-	}
-	if (error == 0)
-		error = posix_spawn_file_actions_addclosefrom_np(actions, highestChild + 1);
-	return error;
+	return error != 0 ? error : CloseTheRest(actions, children, highestChild);
 }
 
 void
@@ -158,7 +182,7 @@ struct TeamSupervisor::State {
 	mutable std::mutex lock;
 	std::map<team_id, Child> children;	// those watched through a pidfd
 	int32 waiting = 0;					// those watched by a thread each
-	int wakeFd = -1;
+	int epollFd = -1;
 	bool looping = false;
 };
 
@@ -167,32 +191,11 @@ void
 TeamSupervisor::State::Loop()
 {
 	BlockAllSignals();
-	std::vector<pollfd> polled;
-	std::vector<team_id> teams;
+	epoll_event ready[16];
 	for (;;) {
-		polled.clear();
-		teams.clear();
-		polled.push_back({wakeFd, POLLIN, 0});
-		{
-			std::lock_guard<std::mutex> guard(lock);
-			for (const auto& [team, child] : children) {
-				polled.push_back({child.pidFd, POLLIN, 0});
-				teams.push_back(team);
-			}
-		}
-
-		if (poll(polled.data(), polled.size(), -1) < 0)
-			continue;
-
-		if (polled[0].revents != 0) {
-			uint64_t count;
-			ssize_t ignored = read(wakeFd, &count, sizeof(count));
-			(void)ignored;
-		}
-		for (size_t i = 1; i < polled.size(); i++) {
-			if (polled[i].revents == 0)
-				continue;
-			team_id team = teams[i - 1];
+		int count = epoll_wait(epollFd, ready, 16, -1);
+		for (int i = 0; i < count; i++) {
+			const team_id team = team_id(ready[i].data.u64);
 			Child child;
 			{
 				std::lock_guard<std::mutex> guard(lock);
@@ -202,6 +205,7 @@ TeamSupervisor::State::Loop()
 				child = std::move(found->second);
 				children.erase(found);
 			}
+			// Closing the pidfd takes it out of the set.
 			int status = Reap(team);
 			close(child.pidFd);
 			child.hook(team, status);
@@ -215,7 +219,7 @@ TeamSupervisor::TeamSupervisor(watch_method method)
 	fState(new State)
 {
 	if (method == kWatchPidFds)
-		fState->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+		fState->epollFd = epoll_create1(EPOLL_CLOEXEC);
 }
 
 
@@ -310,7 +314,7 @@ TeamSupervisor::Supervise(team_id team, ExitHook hook)
 	if (team <= 0 || !hook)
 		return B_BAD_VALUE;
 
-	int pidFd = fState->wakeFd >= 0 ? OpenPidFd(team) : -1;
+	int pidFd = fState->epollFd >= 0 ? OpenPidFd(team) : -1;
 	if (pidFd >= 0) {
 		std::lock_guard<std::mutex> guard(fState->lock);
 		if (!fState->looping) {
@@ -326,10 +330,18 @@ TeamSupervisor::Supervise(team_id team, ExitHook hook)
 			close(pidFd);
 			return B_BAD_VALUE;
 		}
-		uint64_t one = 1;
-		ssize_t ignored = write(fState->wakeFd, &one, sizeof(one));
-		(void)ignored;
-		return B_OK;
+		// In the set under the table's lock: the thread that sees the end
+		// finds the child in the table.
+		epoll_event watched{};
+		watched.events = EPOLLIN;
+		watched.data.u64 = uint64_t(team);
+		if (epoll_ctl(fState->epollFd, EPOLL_CTL_ADD, pidFd, &watched) == 0)
+			return B_OK;
+		// Not watched through the set after all: a thread of its own.
+		auto added = fState->children.find(team);
+		hook = std::move(added->second.hook);
+		fState->children.erase(added);
+		close(pidFd);
 	}
 
 	// No pidfd for this child (an old kernel, no descriptors left, or a
