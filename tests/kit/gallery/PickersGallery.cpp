@@ -1,11 +1,13 @@
 // Draws an outline list with expanded and collapsed items and a selection,
-// and colour controls of two layouts, in the offscreen backend; writes the
-// pictures to the build tree's gallery folder for the eye and compares them
-// with their references (GalleryPictures.h).
+// colour controls of three layouts, and styled text with a selection, in
+// the offscreen backend; writes the pictures to the build tree's gallery
+// folder for the eye and compares them with their references
+// (GalleryPictures.h).
 
 #include <ColorControl.h>
 #include <OutlineListView.h>
 #include <ScrollView.h>
+#include <TextView.h>
 #include <Window.h>
 #include <robot/Robot.h>
 
@@ -90,6 +92,47 @@ TEST(Gallery, ColorControlsOfTwoLayouts)
 	window->Unlock();
 	ASSERT_TRUE(robot.WaitDrawn(window));
 	SaveAndCompare(robot, window, "color-controls.png", GalleryFrame::kDecorated);
+
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
+	robot.StopApp();
+}
+
+TEST(Gallery, StyledTextWithFontsColoursAndASelection)
+{
+	Robot robot;
+	ASSERT_TRUE(robot.StartTestApp());
+	BWindow* window = new BWindow(BRect(100, 100, 419, 239), "Testo", B_TITLED_WINDOW,
+		B_NOT_RESIZABLE | B_ASYNCHRONOUS_CONTROLS);
+	BView* back = new BView(window->Bounds(), "BackView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	back->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	window->AddChild(back);
+	auto text = new BTextView(BRect(10, 10, 309, 129), "Text", BRect(4, 4, 295, 115),
+		B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE);
+	text->SetStylable(true);
+	text->SetText("Concerto di primavera, in tre tempi: Allegro, Largo e Allegro "
+		"pastorale. Registrato dal vivo nella sala grande.");
+	BFont bold(be_bold_font);
+	BFont big;
+	big.SetSize(18);
+	BFont italic;
+	italic.SetFace(B_ITALIC_FACE);
+	const rgb_color red = make_color(200, 30, 30);
+	const rgb_color blue = make_color(30, 60, 200);
+	const rgb_color green = make_color(20, 130, 40);
+	text->SetFontAndColor(0, 8, &big, B_FONT_ALL, &red);
+	text->SetFontAndColor(12, 21, &bold, B_FONT_ALL, &blue);
+	text->SetFontAndColor(37, 44, &italic, B_FONT_ALL, &green);
+	text->SetFontAndColor(54, 61, nullptr, 0, &red);
+	back->AddChild(text);
+	window->Show();
+	ASSERT_TRUE(robot.WaitIdle());
+	ASSERT_TRUE(window->Lock());
+	text->MakeFocus(true);
+	text->Select(70, 82);
+	window->Unlock();
+	ASSERT_TRUE(robot.WaitDrawn(window));
+	SaveAndCompare(robot, window, "styled-text.png", GalleryFrame::kDecorated);
 
 	ASSERT_TRUE(window->Lock());
 	window->Quit();
