@@ -274,7 +274,6 @@ TEST(StyledTextView, TheUsersEditsKeepTheStyles)
 		EXPECT_EQ(w.Text(), c.text) << c.what;
 		EXPECT_EQ(w.Runs(), c.runs) << c.what;
 	}
-	robot.StopApp();
 }
 
 TEST(StyledTextView, TheProgramsInsertionsDeletionsAndRunArrays)
@@ -359,7 +358,6 @@ TEST(StyledTextView, TheProgramsInsertionsDeletionsAndRunArrays)
 		free(flat);
 		free(all);
 	});
-	robot.StopApp();
 }
 
 TEST(StyledTextView, RunsOnTheClipboardThatAreNotWholeArePastedAsPlainText)
@@ -382,7 +380,6 @@ TEST(StyledTextView, RunsOnTheClipboardThatAreNotWholeArePastedAsPlainText)
 	ASSERT_TRUE(robot.WaitIdle());
 	EXPECT_EQ(w.Text(), "aaazzbbb");
 	EXPECT_EQ(w.Runs(), "0:R 5:B");
-	robot.StopApp();
 }
 
 TEST(StyledTextView, AViewThatIsNotStylableHasOneStyle)
@@ -392,9 +389,11 @@ TEST(StyledTextView, AViewThatIsNotStylableHasOneStyle)
 	text_run_array* runs = MakeRuns({{0, kRed}, {2, kBlue}});
 	view.SetText("aaabbb", runs);
 	free(runs);
-	EXPECT_EQ(Describe(view.RunArray(0, 6)), "0:?");
-	view.SetFontAndColor(1, 2, nullptr, 0, &kGreen);
 	text_run_array* all = view.RunArray(0, 6);
+	EXPECT_EQ(Describe(all), "0:?");
+	free(all);
+	view.SetFontAndColor(1, 2, nullptr, 0, &kGreen);
+	all = view.RunArray(0, 6);
 	EXPECT_EQ(Describe(all), "0:G");
 	free(all);
 	view.SetStylable(true);
@@ -468,5 +467,4 @@ TEST(StyledTextView, EachRunIsDrawnInItsColourAndALargerFontMakesItsLineTaller)
 			EXPECT_EQ(w.view->OffsetAt(point + BPoint(0, height / 2)), offset) << offset;
 		}
 	});
-	robot.StopApp();
 }
