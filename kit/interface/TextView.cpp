@@ -712,14 +712,18 @@ BTextView::Draw(BRect)
 	rgb_color highlight = tint_color(background, B_HIGHLIGHT_BACKGROUND_TINT);
 
 	SetLowColor(background);
-	for (size_t i = 0; i < fLines.size(); i++) {
+	// Drawing starts at the first line in sight: a long text scrolled far
+	// down costs no more than its start.
+	const size_t first = size_t(_LineAtY(bounds.top - textRect.top));
+	const float plainHeight = fRuns == nullptr ? LineHeight() : 0;
+	const float plainAscent = fRuns == nullptr ? _LineAscent(0) : 0;
+	for (size_t i = first; i < fLines.size(); i++) {
 		const TextBuffer::Line& extent = fLines[i];
-		float top = textRect.top + _LineTop(int32(i));
-		float lineHeight = LineHeight(int32(i));
+		float top = textRect.top + (fRuns == nullptr ? plainHeight * float(i) : fLineTops[i]);
+		float lineHeight = fRuns == nullptr ? plainHeight : fLineTops[i + 1] - fLineTops[i];
+		float ascent = fRuns == nullptr ? plainAscent : fLineAscents[i];
 		if (top > bounds.bottom)
 			break;
-		if (top + lineHeight < bounds.top)
-			continue;
 		float x = _LineX(int32(i));
 		if (showSelection && selectionStart <= extent.end && selectionEnd >= extent.start
 				&& !(selectionStart == extent.end && i + 1 < fLines.size())) {
@@ -731,13 +735,13 @@ BTextView::Draw(BRect)
 			}
 		}
 		if (extent.end > extent.start && fRuns != nullptr) {
-			_DrawStyledLine(extent.start, extent.end, BPoint(x, top + _LineAscent(int32(i))));
+			_DrawStyledLine(extent.start, extent.end, BPoint(x, top + ascent));
 		} else if (extent.end > extent.start) {
 			std::string shown = TextBuffer::DisplayText(fBuffer->Text() + extent.start,
 				extent.end - extent.start);
 			SetHighColor(fTextColor);
 			SetDrawingMode(B_OP_OVER);
-			DrawString(shown.c_str(), int32(shown.size()), BPoint(x, top + _LineAscent(int32(i))));
+			DrawString(shown.c_str(), int32(shown.size()), BPoint(x, top + ascent));
 			SetDrawingMode(B_OP_COPY);
 		}
 	}
