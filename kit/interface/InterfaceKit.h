@@ -8,6 +8,7 @@
 #include <Button.h>
 #include <CheckBox.h>
 #include <Clipboard.h>
+#include <ColorControl.h>
 #include <Control.h>
 #include <Font.h>
 #include <GraphicsDefs.h>
@@ -18,6 +19,7 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <OutlineListView.h>
 #include <Point.h>
 #include <PopUpMenu.h>
 #include <Rect.h>

@@ -155,7 +155,7 @@ BStringItem::MeasureWidth() const
 {
 	if (fFont == nullptr)
 		return 0;
-	return fFont->StringWidth(fText) + 4 + 10 * float(OutlineLevel());
+	return fFont->StringWidth(fText) + 4;
 }
 
 void
@@ -177,7 +177,8 @@ BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
 		owner->GetFontHeight(&height);
 		baseline = 1 + std::ceil(height.ascent + height.leading / 2);
 	}
-	const float left = frame.left + 4 + 10 * float(OutlineLevel());
+	// An outline list hands the item a frame already indented by level.
+	const float left = frame.left + 4;
 	const float room = frame.right - left - 2;
 	if (fTruncation != B_NO_TRUNCATION && room > 0 && owner->StringWidth(fText) > room) {
 		BFont font;

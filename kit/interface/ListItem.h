@@ -2,7 +2,9 @@
 
 // BListItem: one row of a BListView. The item keeps what the list needs to
 // lay it out and draw it: its height and width, whether it is selected or
-// enabled, and its outline level. A list view owns none of its items; whoever
+// enabled, and its outline level and whether it shows its subitems (read
+// by BOutlineListView, which sets the level of an item added under
+// another; a plain list ignores both, and indents nothing). A list view owns none of its items; whoever
 // adds an item deletes it once it has been taken out of the list.
 //
 // BStringItem: an item that shows one line of text. Its height follows the
@@ -58,6 +60,9 @@ protected:
 	virtual float MeasureWidth() const;
 
 private:
+	friend class BOutlineListView;
+	void SetOutlineLevel(uint32 level) { fOutlineLevel = level; }
+
 	mutable float fWidth;
 	float fHeight;
 	uint32 fOutlineLevel;

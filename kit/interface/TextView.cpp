@@ -8,6 +8,7 @@
 #include <TypeConstants.h>
 #include <Window.h>
 #include <private/interface/TextBuffer.h>
+#include <private/interface/TextRuns.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,13 @@
 #include <string>
 
 using BPrivate::TextBuffer;
+using BPrivate::TextRuns;
+using BPrivate::TextStyle;
 
 namespace {
+
+// The clipboard's entry for the runs of the text beside it, as R5 named it.
+const char* const kRunArrayType = "application/x-vnd.Be-text_run_array";
 
 // What the user types or pastes into a one-line field: a trailing line
 // break is dropped (a path copied from a terminal comes with one), other
@@ -101,10 +107,16 @@ BTextView::SetText(const char* text, const text_run_array* runs)
 }
 
 void
-BTextView::SetText(const char* text, int32 length, const text_run_array*)
+BTextView::SetText(const char* text, int32 length, const text_run_array* runs)
 {
 	_ForgetUndo();
 	fBuffer->SetText(text, length);
+	if (fRuns != nullptr) {
+		// Without runs the text keeps the style its start had.
+		fRuns->Reset(fRuns->StyleAt(0), TextLength());
+		_ApplyRuns(0, TextLength(), runs);
+	}
+	fTypingStyle.reset();
 	fScrollX = 0;
 	_Changed(kTextChanged);
 }
@@ -147,11 +159,11 @@ BTextView::Insert(const char* text, const text_run_array* runs)
 }
 
 void
-BTextView::Insert(const char* text, int32 length, const text_run_array*)
+BTextView::Insert(const char* text, int32 length, const text_run_array* runs)
 {
 	if (!fInUserEdit)
 		_ForgetUndo();
-	if (fBuffer->Insert(text, length))
+	if (_EditBuffer([&] { return fBuffer->Insert(text, length); }, runs))
 		_Changed(kTextChanged);
 }
 
@@ -167,7 +179,7 @@ BTextView::Delete()
 {
 	if (!fInUserEdit)
 		_ForgetUndo();
-	if (fBuffer->DeleteSelection())
+	if (_EditBuffer([this] { return fBuffer->DeleteSelection(); }, nullptr))
 		_Changed(kTextChanged);
 }
 
@@ -217,6 +229,17 @@ BTextView::Copy(BClipboard* clipboard)
 	std::string text = fBuffer->SelectedText();
 	board->Clear();
 	board->Data()->AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size()));
+	if (fRuns != nullptr) {
+		int32 start, end;
+		GetSelection(&start, &end);
+		text_run_array* runs = RunArray(start, end);
+		int32 size = 0;
+		void* flat = FlattenRunArray(runs, &size);
+		if (flat != nullptr)
+			board->Data()->AddData(kRunArrayType, B_MIME_TYPE, flat, size);
+		free(flat);
+		free(runs);
+	}
 	board->Commit();
 	board->Unlock();
 }
@@ -234,9 +257,14 @@ BTextView::Paste(BClipboard* clipboard)
 	std::string text;
 	if (board->Data()->FindData("text/plain", B_MIME_TYPE, &data, &size) == B_OK && size > 0)
 		text.assign(static_cast<const char*>(data), size_t(size));
+	text_run_array* runs = nullptr;
+	if (fRuns != nullptr && !text.empty()
+			&& board->Data()->FindData(kRunArrayType, B_MIME_TYPE, &data, &size) == B_OK)
+		runs = _UnflattenRunArray(data, size);
 	board->Unlock();
 	if (!text.empty())
-		_UserEdit(B_UNDO_PASTE, [&] { _InsertTyped(text.data(), int32(text.size())); });
+		_UserEdit(B_UNDO_PASTE, [&] { _InsertTyped(text.data(), int32(text.size()), runs); });
+	free(runs);
 }
 
 void
@@ -271,6 +299,8 @@ BTextView::Undo(BClipboard*)
 	GetSelection(&start, &end);
 	fBuffer->SetText(fUndoText.data(), int32(fUndoText.size()));
 	fBuffer->Select(fUndoStart, fUndoEnd);
+	if (fRuns != nullptr && fUndoRuns != nullptr)
+		std::swap(*fRuns, *fUndoRuns);
 	fUndoText = std::move(text);
 	fUndoStart = start;
 	fUndoEnd = end;
@@ -306,6 +336,9 @@ BTextView::_UserEdit(undo_state kind, Edit edit)
 	std::string before(Text(), size_t(TextLength()));
 	int32 start, end;
 	GetSelection(&start, &end);
+	std::unique_ptr<TextRuns> runsBefore;
+	if (fRuns != nullptr)
+		runsBefore = std::make_unique<TextRuns>(*fRuns);
 	fInUserEdit = true;
 	edit();
 	fInUserEdit = false;
@@ -318,6 +351,7 @@ BTextView::_UserEdit(undo_state kind, Edit edit)
 	fUndoText = std::move(before);
 	fUndoStart = start;
 	fUndoEnd = end;
+	fUndoRuns = std::move(runsBefore);
 	fTypingOpen = kind == B_UNDO_TYPING;
 }
 
@@ -329,13 +363,17 @@ BTextView::_ForgetUndo()
 	fTypingOpen = false;
 	fUndoText.clear();
 	fUndoText.shrink_to_fit();
+	fUndoRuns.reset();
 }
 
 void
 BTextView::SetMaxBytes(int32 max)
 {
 	// A limit that cuts the text is the program's change too.
+	int32 length = TextLength();
 	if (fBuffer->SetMaxBytes(max)) {
+		if (fRuns != nullptr)
+			fRuns->Remove(TextLength(), length);
 		_ForgetUndo();
 		_Changed(kTextChanged);
 	}
@@ -431,6 +469,12 @@ BTextView::TextRect() const
 void
 BTextView::SetFontAndColor(const BFont* font, uint32 mode, const rgb_color* color)
 {
+	if (fRuns != nullptr) {
+		int32 start, end;
+		GetSelection(&start, &end);
+		SetFontAndColor(start, end, font, mode, color);
+		return;
+	}
 	if (font != nullptr)
 		SetFont(font, mode);
 	if (color != nullptr)
@@ -470,13 +514,22 @@ BTextView::_Relayout() const
 	if (fLayoutValid && width == fLayoutWidth)
 		return;
 	const BTextView* self = this;
+	const char* whole = fBuffer->Text();
 	fLines = TextBuffer::WrapLines(fBuffer->Text(), fBuffer->Length(), width,
-		[self](const char* text, int32 length) {
+		[self, whole](const char* text, int32 length) {
+			if (self->fRuns != nullptr) {
+				int32 start = int32(text - whole);
+				return self->_StyledWidth(start, start + length);
+			}
 			std::string shown = TextBuffer::DisplayText(text, length);
 			return self->StringWidth(shown.c_str(), int32(shown.size()));
 		});
 	if (fLines.empty())
 		fLines.push_back({0, 0});
+	fLineTops.clear();
+	fLineAscents.clear();
+	if (fRuns != nullptr)
+		_MeasureStyledLines();
 	fLayoutWidth = width;
 	fLayoutValid = true;
 }
@@ -508,8 +561,13 @@ BTextView::CurrentLine() const
 }
 
 float
-BTextView::LineHeight(int32) const
+BTextView::LineHeight(int32 lineNumber) const
 {
+	if (fRuns != nullptr) {
+		_Relayout();
+		int32 line = std::clamp<int32>(lineNumber, 0, int32(fLines.size()) - 1);
+		return fLineTops[size_t(line) + 1] - fLineTops[size_t(line)];
+	}
 	font_height metrics;
 	GetFontHeight(&metrics);
 	return std::ceil(metrics.ascent + metrics.descent + metrics.leading);
@@ -521,6 +579,8 @@ BTextView::TextHeight(int32 startLine, int32 endLine) const
 	int32 count = CountLines();
 	startLine = std::clamp<int32>(startLine, 0, count - 1);
 	endLine = std::clamp<int32>(endLine, startLine, count - 1);
+	if (fRuns != nullptr)
+		return _LineTop(endLine + 1) - _LineTop(startLine);
 	return LineHeight() * float(endLine - startLine + 1);
 }
 
@@ -529,6 +589,8 @@ BTextView::_WidthOf(int32 start, int32 end) const
 {
 	if (end <= start)
 		return 0;
+	if (fRuns != nullptr)
+		return _StyledWidth(start, end);
 	std::string shown = TextBuffer::DisplayText(fBuffer->Text() + start, end - start);
 	return StringWidth(shown.c_str(), int32(shown.size()));
 }
@@ -557,8 +619,8 @@ BTextView::PointAt(int32 offset, float* height) const
 	const TextBuffer::Line& extent = fLines[size_t(line)];
 	float x = _LineX(line) + _WidthOf(extent.start, std::min(offset, extent.end));
 	if (height != nullptr)
-		*height = LineHeight();
-	return BPoint(x, TextRect().top + LineHeight() * float(line));
+		*height = LineHeight(line);
+	return BPoint(x, TextRect().top + _LineTop(line));
 }
 
 // Within the line under the point, the boundary nearest to it: widths
@@ -569,8 +631,7 @@ BTextView::OffsetAt(BPoint point) const
 {
 	_Relayout();
 	BRect textRect = TextRect();
-	int32 line = int32(std::floor((point.y - textRect.top) / LineHeight()));
-	line = std::clamp<int32>(line, 0, int32(fLines.size()) - 1);
+	int32 line = _LineAtY(point.y - textRect.top);
 	const TextBuffer::Line& extent = fLines[size_t(line)];
 	float x = point.x - _LineX(line);
 	if (x <= 0)
@@ -643,9 +704,6 @@ BTextView::Draw(BRect)
 	BRect bounds = Bounds();
 	BRect textRect = TextRect();
 	rgb_color background = ViewColor();
-	font_height metrics;
-	GetFontHeight(&metrics);
-	float lineHeight = LineHeight();
 
 	int32 selectionStart, selectionEnd;
 	fBuffer->GetSelection(&selectionStart, &selectionEnd);
@@ -654,9 +712,16 @@ BTextView::Draw(BRect)
 	rgb_color highlight = tint_color(background, B_HIGHLIGHT_BACKGROUND_TINT);
 
 	SetLowColor(background);
-	for (size_t i = 0; i < fLines.size(); i++) {
+	// Drawing starts at the first line in sight: a long text scrolled far
+	// down costs no more than its start.
+	const size_t first = size_t(_LineAtY(bounds.top - textRect.top));
+	const float plainHeight = fRuns == nullptr ? LineHeight() : 0;
+	const float plainAscent = fRuns == nullptr ? _LineAscent(0) : 0;
+	for (size_t i = first; i < fLines.size(); i++) {
 		const TextBuffer::Line& extent = fLines[i];
-		float top = textRect.top + lineHeight * float(i);
+		float top = textRect.top + (fRuns == nullptr ? plainHeight * float(i) : fLineTops[i]);
+		float lineHeight = fRuns == nullptr ? plainHeight : fLineTops[i + 1] - fLineTops[i];
+		float ascent = fRuns == nullptr ? plainAscent : fLineAscents[i];
 		if (top > bounds.bottom)
 			break;
 		float x = _LineX(int32(i));
@@ -669,12 +734,14 @@ BTextView::Draw(BRect)
 				FillRect(BRect(from, top, to - 1, top + lineHeight - 1));
 			}
 		}
-		if (extent.end > extent.start) {
+		if (extent.end > extent.start && fRuns != nullptr) {
+			_DrawStyledLine(extent.start, extent.end, BPoint(x, top + ascent));
+		} else if (extent.end > extent.start) {
 			std::string shown = TextBuffer::DisplayText(fBuffer->Text() + extent.start,
 				extent.end - extent.start);
 			SetHighColor(fTextColor);
 			SetDrawingMode(B_OP_OVER);
-			DrawString(shown.c_str(), int32(shown.size()), BPoint(x, top + std::ceil(metrics.ascent)));
+			DrawString(shown.c_str(), int32(shown.size()), BPoint(x, top + ascent));
 			SetDrawingMode(B_OP_COPY);
 		}
 	}
@@ -687,10 +754,11 @@ BTextView::Draw(BRect)
 		FillRect(BRect(textRect.right + 1, bounds.top, bounds.right, bounds.bottom));
 
 	if (fEditable && IsFocus() && active && selectionStart == selectionEnd) {
-		BPoint caret = PointAt(fBuffer->Caret());
+		float caretHeight;
+		BPoint caret = PointAt(fBuffer->Caret(), &caretHeight);
 		caret.x = std::clamp(std::floor(caret.x), textRect.left, textRect.right);
 		SetHighColor(fTextColor);
-		StrokeLine(caret, BPoint(caret.x, caret.y + lineHeight - 1));
+		StrokeLine(caret, BPoint(caret.x, caret.y + caretHeight - 1));
 	}
 }
 
@@ -703,6 +771,8 @@ BTextView::_Changed(Change change)
 		fLayoutValid = false;
 	else if (!fInUserEdit)
 		fTypingOpen = false;
+	if (change == kSelectionOnly)
+		fTypingStyle.reset();
 	ScrollToSelection();
 	Invalidate();
 	if (change == kTextChanged && fTextControl != nullptr)
@@ -710,13 +780,14 @@ BTextView::_Changed(Change change)
 }
 
 void
-BTextView::_InsertTyped(const char* text, int32 length)
+BTextView::_InsertTyped(const char* text, int32 length, const text_run_array* runs)
 {
 	if (_IsSingleLine()) {
+		// The runs' offsets would not fit what is left of the text.
 		std::string line = OneLine(text, length);
 		Insert(line.data(), int32(line.size()));
 	} else {
-		Insert(text, length);
+		Insert(text, length, runs);
 	}
 }
 
@@ -851,7 +922,7 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 			case B_BACKSPACE:
 				if (fEditable) {
 					_UserEdit(B_UNDO_TYPING, [this] {
-						if (fBuffer->Backspace())
+						if (_EditBuffer([this] { return fBuffer->Backspace(); }, nullptr))
 							_Changed(kTextChanged);
 					});
 				}
@@ -859,7 +930,7 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 			case B_DELETE:
 				if (fEditable) {
 					_UserEdit(B_UNDO_TYPING, [this] {
-						if (fBuffer->DeleteForward())
+						if (_EditBuffer([this] { return fBuffer->DeleteForward(); }, nullptr))
 							_Changed(kTextChanged);
 					});
 				}

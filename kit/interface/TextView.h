@@ -31,25 +31,54 @@
 // (SetText, Insert, Delete) forget the step, so an undo never takes back
 // the program's text.
 //
-// What it does not do: styled text (text_run_array is accepted and
-// ignored), vertical caret movement between lines, scroll bars.
+// Styles: a stylable view (SetStylable(true)) keeps a font and a colour
+// for each run of its text, as R5's did. Text the program inserts takes
+// the runs it comes with, else the style of the character before it (of
+// the first one it replaces); typed text takes the style that
+// SetFontAndColor() gave an empty selection, if that came last. Each
+// line is as tall as its tallest font, and is drawn as one pango layout
+// whose attributes carry the runs' fonts and colours. Undo takes the
+// styles back with the text; Copy puts the runs on the clipboard beside
+// the text, as "application/x-vnd.Be-text_run_array", and Paste takes
+// them from there (in the kit's own flattened form, FlattenRunArray()).
+// A view that is not stylable has one font and one colour, its own:
+// SetFontAndColor() and SetRunArray() set them for the whole text, and
+// the runs given with a text are dropped.
+//
+// What it does not do: vertical caret movement between lines, scroll bars.
 //
 // Threads: the window's lock holder, like any view.
 
 #include <View.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace BPrivate {
 class TextBuffer;
+class TextRuns;
 struct TextLine;
+struct TextStyle;
 }
 
 class BClipboard;
 class BTextControl;
-struct text_run_array;
+// A run of styled text, from offset to the next run's offset, as R5 laid
+// it out. A text_run_array is allocated with room for `count` runs
+// (malloc, runs[0] to runs[count - 1]); RunArray() answers one that the
+// caller frees with free().
+struct text_run {
+	int32 offset;
+	BFont font;
+	rgb_color color;
+};
+
+struct text_run_array {
+	int32 count;
+	text_run runs[1];
+};
 
 enum undo_state {
 	B_UNDO_UNAVAILABLE,
@@ -63,6 +92,9 @@ enum undo_state {
 class BTextView : public BView {
 public:
 	BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);
+	// The text starts in the font and the colour, when given.
+	BTextView(BRect frame, const char* name, BRect textRect, const BFont* font,
+		const rgb_color* color, uint32 resizingMode, uint32 flags);
 	~BTextView() override;
 
 	void AttachedToWindow() override;
@@ -131,8 +163,36 @@ public:
 	void SetTextRect(BRect rect);
 	BRect TextRect() const;
 
-	// Font and colour of the whole text; styled runs are not kept.
+	// Off by default. Turning it on gives the whole text the view's font
+	// and colour; turning it off keeps those and forgets the runs.
+	void SetStylable(bool stylable);
+	bool IsStylable() const;
+
+	// Of the selection when stylable (an empty one: of what is typed
+	// next), else of the whole text and the view.
 	void SetFontAndColor(const BFont* font, uint32 mode = B_FONT_ALL, const rgb_color* color = nullptr);
+	void SetFontAndColor(int32 startOffset, int32 endOffset, const BFont* font,
+		uint32 mode = B_FONT_ALL, const rgb_color* color = nullptr);
+	// The style of the character at offset.
+	void GetFontAndColor(int32 offset, BFont* font, rgb_color* color = nullptr) const;
+	// The style of the selection's first character; sameProperties gets
+	// the font's properties (B_FONT_SIZE, ...) that the whole selection
+	// shares, sameColor whether it has one colour.
+	void GetFontAndColor(BFont* font, uint32* sameProperties, rgb_color* color = nullptr,
+		bool* sameColor = nullptr) const;
+
+	// The runs' offsets count from startOffset; the range takes them up to
+	// endOffset. Not stylable: the first run's style for the whole text.
+	void SetRunArray(int32 startOffset, int32 endOffset, const text_run_array* runs);
+	// The runs of the range, offsets from its start, freed with free();
+	// length gets the array's size in bytes.
+	text_run_array* RunArray(int32 startOffset, int32 endOffset, int32* length = nullptr) const;
+
+	// A run array as bytes, as the clipboard holds it (freed with free()),
+	// and back (freed with free()); null for what is not one. The kit's
+	// own layout; Unflatten reads as many bytes as the data's header says.
+	static void* FlattenRunArray(const text_run_array* runs, int32* size = nullptr);
+	static text_run_array* UnflattenRunArray(const void* data, int32* size = nullptr);
 
 	int32 CountLines() const;
 	int32 CurrentLine() const;
@@ -150,10 +210,25 @@ private:
 
 	void _Changed(Change change);
 	void _Relayout() const;
+	// Runs a change of the buffer (true when it changed the text) and
+	// carries the styles through it: what it removed loses its runs, what
+	// it inserted takes the insertion's style and then the runs given.
+	bool _EditBuffer(const std::function<bool()>& edit, const text_run_array* runs);
+	void _ApplyRuns(int32 start, int32 end, const text_run_array* runs);
+	BPrivate::TextStyle _InsertionStyle(int32 start, int32 end) const;
+	float _LineTop(int32 line) const;
+	float _LineAscent(int32 line) const;
+	int32 _LineAtY(float y) const;
+	// TextViewStyles.cpp: the styled forms of measuring and drawing.
+	float _StyledWidth(int32 start, int32 end) const;
+	// Unflattens at most size bytes; null for what is not a run array.
+	static text_run_array* _UnflattenRunArray(const void* data, ssize_t size);
+	void _MeasureStyledLines() const;
+	void _DrawStyledLine(int32 start, int32 end, BPoint baselineStart);
 	int32 _LineOf(int32 offset) const;
 	float _LineX(int32 line) const;
 	float _WidthOf(int32 start, int32 end) const;
-	void _InsertTyped(const char* text, int32 length);
+	void _InsertTyped(const char* text, int32 length, const text_run_array* runs = nullptr);
 	void _SelectWordAt(int32 offset);
 	uint32 _Modifiers() const;
 	bool _IsSingleLine() const;
@@ -182,7 +257,17 @@ private:
 	std::string fUndoText; // the text before the step (after it, once undone)
 	int32 fUndoStart, fUndoEnd; // the selection that goes with fUndoText
 
+	// Stylable only: the runs, those that go with fUndoText, and the style
+	// of what is typed next when SetFontAndColor() gave one to the caret.
+	std::unique_ptr<BPrivate::TextRuns> fRuns;
+	std::unique_ptr<BPrivate::TextRuns> fUndoRuns;
+	std::unique_ptr<BPrivate::TextStyle> fTypingStyle;
+
 	mutable std::vector<BPrivate::TextLine> fLines;
+	// Stylable only: each line's top from the text rectangle's (one more:
+	// the bottom of the last) and its baseline from its top.
+	mutable std::vector<float> fLineTops;
+	mutable std::vector<float> fLineAscents;
 	mutable bool fLayoutValid;
 	mutable float fLayoutWidth;
 };

@@ -38,6 +38,12 @@
 
 class BBitmap;
 class BMessage;
+
+namespace BPrivate {
+namespace text {
+struct StyledRun;
+}
+}
 class BScrollView;
 class BWindow;
 
@@ -308,6 +314,8 @@ public:
 
 private:
 	friend class BWindow;
+	// Styled text draws through the text engine's attributed layouts.
+	friend class BTextView;
 
 	struct State {
 		rgb_color highColor;
@@ -336,6 +344,8 @@ private:
 	void _StrokeShape(::pattern p);
 	void _SetSource(::pattern p);
 	void _DrawText(const char* string, int32 length, BPoint location);
+	void _DrawStyledText(const char* string, int32 length, const BPrivate::text::StyledRun* runs,
+		int32 count, BPoint location);
 	void _DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst);
 
 	BWindow* fWindow;

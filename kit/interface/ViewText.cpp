@@ -147,3 +147,18 @@ BView::_DrawText(const char* string, int32 length, BPoint location)
 	BPrivate::text::Draw(cr, fState.font, string, length, Snap(location.x), Snap(location.y) + 1, color);
 	cairo_restore(cr);
 }
+
+// Each run in its own colour; the drawing mode's alpha rule as for plain
+// text.
+void
+BView::_DrawStyledText(const char* string, int32 length, const BPrivate::text::StyledRun* runs,
+	int32 count, BPoint location)
+{
+	if (length <= 0 || count <= 0 || !_BeginDrawing())
+		return;
+	cairo_t* cr = fWindow->_Context();
+	uint8 alpha = fState.drawingMode == B_OP_ALPHA ? fState.highColor.alpha : 255;
+	BPrivate::text::DrawStyled(cr, string, length, runs, count, Snap(location.x),
+		Snap(location.y) + 1, alpha);
+	cairo_restore(cr);
+}

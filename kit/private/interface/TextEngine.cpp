@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -439,7 +440,8 @@ DrawingFontOf(Engine& engine, PangoFont* font)
 
 // Draws the single line of the layout with its top left corner at (x, top).
 void
-ShowLine(Engine& engine, cairo_t* context, PangoLayout* layout, double x, double top)
+ShowLine(Engine& engine, cairo_t* context, PangoLayout* layout, double x, double top,
+	double runAlpha = 1)
 {
 	std::vector<cairo_glyph_t> glyphs;
 	PangoLayoutIter* iter = pango_layout_get_iter(layout);
@@ -452,6 +454,16 @@ ShowLine(Engine& engine, cairo_t* context, PangoLayout* layout, double x, double
 		double left = x + double(logical.x) / PANGO_SCALE;
 		double baseline = top + double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
 		PangoGlyphString* shaped = run->glyphs;
+		// A styled layout gives each run its colour; a plain one draws in
+		// the source the caller set.
+		for (GSList* extra = run->item->analysis.extra_attrs; extra != nullptr; extra = extra->next) {
+			auto attribute = static_cast<PangoAttribute*>(extra->data);
+			if (attribute->klass->type != PANGO_ATTR_FOREGROUND)
+				continue;
+			const PangoColor& color = reinterpret_cast<PangoAttrColor*>(attribute)->color;
+			cairo_set_source_rgba(context, color.red / 65535.0, color.green / 65535.0,
+				color.blue / 65535.0, runAlpha);
+		}
 		cairo_scaled_font_t* drawing = DrawingFontOf(engine, run->item->analysis.font);
 		bool unknown = false;
 		for (int i = 0; i < shaped->num_glyphs; i++)
@@ -477,6 +489,65 @@ ShowLine(Engine& engine, cairo_t* context, PangoLayout* layout, double x, double
 		cairo_show_glyphs(context, glyphs.data(), int(glyphs.size()));
 	} while (pango_layout_iter_next_run(iter));
 	pango_layout_iter_free(iter);
+}
+
+// The text laid out with each run's font and colour as attributes.
+PangoLayout*
+NewStyledLayout(Engine& engine, const char* text, int32 length, const StyledRun* runs,
+	int32 count)
+{
+	PangoLayout* layout = pango_layout_new(engine.context);
+	pango_layout_set_font_description(layout,
+		DescriptionOf(engine, runs[0].font, KeyOf(runs[0].font)));
+	pango_layout_set_single_paragraph_mode(layout, TRUE);
+	pango_layout_set_text(layout, text, length);
+	PangoAttrList* attributes = pango_attr_list_new();
+	pango_attr_list_insert(attributes, pango_attr_font_features_new("liga 0, clig 0"));
+	for (int32 i = 0; i < count; i++) {
+		const StyledRun& run = runs[i];
+		guint start = guint(std::clamp<int32>(run.start, 0, length));
+		guint end = guint(std::clamp<int32>(run.end, 0, length));
+		if (end <= start)
+			continue;
+		PangoAttribute* font = pango_attr_font_desc_new(
+			DescriptionOf(engine, run.font, KeyOf(run.font)));
+		font->start_index = start;
+		font->end_index = end;
+		pango_attr_list_insert(attributes, font);
+		PangoAttribute* color = pango_attr_foreground_new(guint16(run.color.red * 257),
+			guint16(run.color.green * 257), guint16(run.color.blue * 257));
+		color->start_index = start;
+		color->end_index = end;
+		pango_attr_list_insert(attributes, color);
+	}
+	pango_layout_set_attributes(layout, attributes);
+	pango_attr_list_unref(attributes);
+	return layout;
+}
+
+PangoLayout*
+StyledLayoutOf(Engine& engine, const char* text, int32 length, const StyledRun* runs,
+	int32 count)
+{
+	PangoLayout* layout = NewStyledLayout(engine, text, length, runs, count);
+	if (engine.AddFallbacksFor(MissingCharacters(layout))) {
+		g_object_unref(layout);
+		layout = NewStyledLayout(engine, text, length, runs, count);
+	}
+	return layout;
+}
+
+// What pango is handed of styled text: whole UTF-8 characters up to the
+// shown limit, or nothing when the text is not UTF-8 or has no runs.
+int32
+StyledLength(const char* text, int32 length, const StyledRun* runs, int32 count)
+{
+	if (text == nullptr || length <= 0 || runs == nullptr || count <= 0)
+		return 0;
+	length = ShownLength(text, length);
+	if (!g_utf8_validate(text, length, nullptr))
+		return 0;
+	return length;
 }
 
 }
@@ -597,6 +668,65 @@ Draw(_cairo* context, const BFont& font, const char* text, int32 length, double 
 	cairo_set_source_rgba(context, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
 		color.alpha / 255.0);
 	ShowLine(engine, context, layout, x, baseline - layoutBaseline);
+	cairo_restore(context);
+	g_object_unref(layout);
+	return float(logical.width) / PANGO_SCALE;
+}
+
+float
+StyledWidth(const char* text, int32 length, const StyledRun* runs, int32 count)
+{
+	length = StyledLength(text, length, runs, count);
+	if (length == 0)
+		return 0;
+	Engine& engine = TheEngine();
+	std::lock_guard<std::mutex> lock(engine.lock);
+	std::string key;
+	for (int32 i = 0; i < count; i++) {
+		key += KeyOf(runs[i].font);
+		key += '\x03';
+		key += std::to_string(runs[i].start) + ',' + std::to_string(runs[i].end) + ','
+			+ std::to_string(runs[i].color.red) + ',' + std::to_string(runs[i].color.green) + ','
+			+ std::to_string(runs[i].color.blue);
+		key += '\x03';
+	}
+	key += '\x02';
+	key.append(text, size_t(length));
+	auto it = engine.widths.find(key);
+	if (it != engine.widths.end())
+		return it->second;
+	PangoLayout* layout = StyledLayoutOf(engine, text, length, runs, count);
+	PangoRectangle logical;
+	pango_layout_get_extents(layout, nullptr, &logical);
+	g_object_unref(layout);
+	float width = float(logical.width) / PANGO_SCALE;
+	if (engine.widths.size() >= kWidthCacheLimit || engine.widthBytes + key.size() > kWidthCacheBytes) {
+		engine.widths.clear();
+		engine.widthBytes = 0;
+	}
+	engine.widthBytes += key.size();
+	engine.widths[key] = width;
+	return width;
+}
+
+float
+DrawStyled(_cairo* context, const char* text, int32 length, const StyledRun* runs, int32 count,
+	double x, double baseline, uint8 alpha)
+{
+	length = StyledLength(text, length, runs, count);
+	if (length == 0)
+		return 0;
+	Engine& engine = TheEngine();
+	std::lock_guard<std::mutex> lock(engine.lock);
+	PangoLayout* layout = StyledLayoutOf(engine, text, length, runs, count);
+	PangoRectangle logical;
+	pango_layout_get_extents(layout, nullptr, &logical);
+	double layoutBaseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+	cairo_save(context);
+	const rgb_color& first = runs[0].color;
+	cairo_set_source_rgba(context, first.red / 255.0, first.green / 255.0, first.blue / 255.0,
+		alpha / 255.0);
+	ShowLine(engine, context, layout, x, baseline - layoutBaseline, alpha / 255.0);
 	cairo_restore(context);
 	g_object_unref(layout);
 	return float(logical.width) / PANGO_SCALE;

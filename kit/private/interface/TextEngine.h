@@ -60,5 +60,23 @@ std::string FamilyDrawing(const BFont& font, const char* text, int32 length);
 float Draw(_cairo* context, const BFont& font, const char* text, int32 length,
 	double x, double baseline, rgb_color color);
 
+// A stretch of styled text: bytes [start, end) of it in a font and colour.
+struct StyledRun {
+	int32 start;
+	int32 end;
+	BFont font;
+	rgb_color color;
+};
+
+// Styled text is one pango layout whose attributes give each stretch its
+// font and colour, so that a change of colour inside a word keeps the
+// word shaped whole. The text must be UTF-8 (a view shows what is not as
+// U+FFFD first); the runs cover it in order, and bytes outside every run
+// take the first run's style. Measuring is cached as Width() is.
+float StyledWidth(const char* text, int32 length, const StyledRun* runs, int32 count);
+// Draws as Draw() does, each stretch in its colour (alpha as given).
+float DrawStyled(_cairo* context, const char* text, int32 length, const StyledRun* runs,
+	int32 count, double x, double baseline, uint8 alpha);
+
 }
 }

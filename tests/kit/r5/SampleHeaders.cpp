@@ -8,11 +8,16 @@ int MenuItemBringsMenu();
 int StopWatchBringsTheClock();
 int MessageFilterBringsHandlerAndMessage();
 int BoxBringsView();
+int ColorControlBringsControlAndColors();
+int OutlineListViewBringsListAndItems();
+int TextViewBringsRunArrays();
 
 int
 main()
 {
 	int failures = MenuItemBringsMenu() + StopWatchBringsTheClock()
-		+ MessageFilterBringsHandlerAndMessage() + BoxBringsView();
+		+ MessageFilterBringsHandlerAndMessage() + BoxBringsView()
+		+ ColorControlBringsControlAndColors() + OutlineListViewBringsListAndItems()
+		+ TextViewBringsRunArrays();
 	return failures == 0 ? 0 : 1;
 }
