@@ -94,9 +94,12 @@ enum line_fault { LINE_OK, LINE_NONE, LINE_NUL, LINE_TOO_LONG };
 // The path a line holds, made absolute: a path that does not begin with
 // "/" is taken from the list's own folder, as players take the entries of
 // a playlist, so that no entry is looked up in the program's working
-// folder or reaches the encoder as an option.
+// folder or reaches the encoder as an option. *found is the path, in the
+// line itself when it stood there whole (the line is cut after it), else
+// in *made.
 line_fault
-path_of_line(const std::string& line, const std::string& listFolder, std::string* path)
+path_of_line(std::string& line, const std::string& listFolder, std::string* made,
+	const char** found)
 {
 	if (line.empty() || line[0] == '\r' || line[0] == '#')
 		return LINE_NONE;
@@ -111,25 +114,27 @@ path_of_line(const std::string& line, const std::string& listFolder, std::string
 		end--;
 	if (end <= semicolon + 1)
 		return LINE_NONE;
+	if (line[semicolon + 1] == '/') {
+		line.resize(end);
+		*found = line.c_str() + semicolon + 1;
+		return end - semicolon - 1 > kMaxListPath ? LINE_TOO_LONG : LINE_OK;
+	}
 	const char* start = line.data() + semicolon + 1;
 	size_t length = end - semicolon - 1;
-	if (*start == '/') {
-		path->assign(start, length);
-	} else {
-		while (length > 2 && start[0] == '.' && start[1] == '/') {
-			start += 2;
-			length -= 2;
-			while (length > 1 && *start == '/') {
-				start++;
-				length--;
-			}
+	while (length > 2 && start[0] == '.' && start[1] == '/') {
+		start += 2;
+		length -= 2;
+		while (length > 1 && *start == '/') {
+			start++;
+			length--;
 		}
-		path->assign(listFolder);
-		if (path->empty() || path->back() != '/')
-			*path += '/';
-		path->append(start, length);
 	}
-	return path->size() > kMaxListPath ? LINE_TOO_LONG : LINE_OK;
+	made->assign(listFolder);
+	if (made->empty() || made->back() != '/')
+		*made += '/';
+	made->append(start, length);
+	*found = made->c_str();
+	return made->size() > kMaxListPath ? LINE_TOO_LONG : LINE_OK;
 }
 
 }  // namespace
@@ -148,6 +153,15 @@ append_list_line(std::string* bytes, const std::string& path)
 bool
 read_list_file(const char* path, ListContents* contents)
 {
+	return read_list_file(path, [contents](const char* entry) {
+		contents->paths.emplace_back(entry);
+	}, contents);
+}
+
+bool
+read_list_file(const char* path, const std::function<void(const char* path)>& take,
+	ListContents* contents)
+{
 	BFile file(path, B_READ_ONLY);
 	if (file.InitCheck() != B_OK || !file.IsFile())
 		return false;
@@ -157,11 +171,12 @@ read_list_file(const char* path, ListContents* contents)
 		listFolder.SetTo("/");
 	LineReader reader(&file);
 	std::string line;
-	std::string entry;
+	std::string made;
+	const char* entry = nullptr;
 	while (reader.Next(&line)) {
-		switch (path_of_line(line, listFolder.Path(), &entry)) {
+		switch (path_of_line(line, listFolder.Path(), &made, &entry)) {
 			case LINE_OK:
-				contents->paths.push_back(std::move(entry));
+				take(entry);
 				break;
 			case LINE_NUL:
 				contents->withNul++;

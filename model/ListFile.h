@@ -6,6 +6,7 @@
 #include <Entry.h>
 #include <SupportDefs.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct ListContents {
 // disk that can be read (a folder, a device or a pipe is not read: a pipe
 // would wait for a writer, a device never end).
 bool read_list_file(const char* path, ListContents* contents);
+
+// Reads it as read_list_file does, handing each path to take as it is read
+// (its bytes, NUL-terminated, hold only during the call) rather than
+// keeping them: for a reader that keeps the paths in a form of its own.
+// contents->paths stays as it was.
+bool read_list_file(const char* path, const std::function<void(const char* path)>& take,
+	ListContents* contents);
 
 // Appends the line of one path to a list's bytes; false, and nothing
 // appended, for a name that no line can hold (a line feed in it, or a

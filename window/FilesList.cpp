@@ -61,16 +61,6 @@ show_folders_not_entered(const Reasons& folders)
 		folders, "e altre");
 }
 
-// An item of the list: a path too long for its row keeps the start of its
-// folder and the file's own name, the part that tells tracks apart.
-BStringItem*
-make_path_item(const char* path)
-{
-	BStringItem* item = new BStringItem(path);
-	item->SetTruncation(B_TRUNCATE_MIDDLE);
-	return item;
-}
-
 // The files handed over or dropped that did not join the list.
 void
 show_files_left_out(const Reasons& files)
@@ -274,24 +264,48 @@ FilesList::_KeepButtonsInStep()
 	fMoveDownButton->SetEnabled(single >= 0 && single < CountItems() - 1);
 }
 
+// An item of the list: a path too long for its row keeps the start of its
+// folder and the file's own name, the part that tells tracks apart.
+BStringItem*
+FilesList::_MakeItem(const char* path)
+{
+	BStringItem* item = new BStringItem(path);
+	item->SetTruncation(B_TRUNCATE_MIDDLE);
+	return item;
+}
+
+void
+FilesList::_DeleteItems(BList* items)
+{
+	for (int32 i = 0; i < items->CountItems(); i++)
+		delete static_cast<BListItem*>(items->ItemAt(i));
+	items->MakeEmpty();
+}
+
 void
 FilesList::AddPaths(const std::vector<std::string>& paths)
 {
-	if (!fWindow->Lock())
-		return;
-	// In one insertion: the list then lays itself out, and the buttons
-	// follow, once for all of them.
 	BList items(int32(paths.size()));
 	for (const std::string& path : paths) {
 		if (NamesAFile(path.c_str()))
-			items.AddItem(make_path_item(path.c_str()));
+			items.AddItem(_MakeItem(path.c_str()));
 	}
-	if (!AddList(&items)) {
-		for (int32 i = 0; i < items.CountItems(); i++)
-			delete static_cast<BListItem*>(items.ItemAt(i));
+	if (!fWindow->Lock()) {
+		_DeleteItems(&items);
+		return;
 	}
-	_KeepButtonsInStep();
+	_AddItems(&items);
 	fWindow->Unlock();
+}
+
+void
+FilesList::_AddItems(BList* items)
+{
+	// In one insertion: the list then lays itself out, and the buttons
+	// follow, once for all of them.
+	if (!AddList(items))
+		_DeleteItems(items);
+	_KeepButtonsInStep();
 }
 
 bool
@@ -299,7 +313,7 @@ FilesList::AddFile(const char* path)
 {
 	if (!NamesAFile(path) || !fWindow->Lock())
 		return false;
-	bool added = AddItem(make_path_item(path));
+	bool added = AddItem(_MakeItem(path));
 	fWindow->Unlock();
 	return added;
 }

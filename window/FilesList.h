@@ -12,6 +12,8 @@
 #include <vector>
 
 class BButton;
+class BList;
+class BStringItem;
 class BFilePanel;
 struct entry_ref;
 class PendrelWindow;
@@ -99,6 +101,11 @@ private:
 	// anything, the others by the selection. Called after each change of
 	// the list or of its selection.
 	void _KeepButtonsInStep();
+	// Adds the items at the end in one insertion, under the window's lock;
+	// those the list cannot take are deleted.
+	void _AddItems(BList* items);
+	static BStringItem* _MakeItem(const char* path);
+	static void _DeleteItems(BList* items);
 	// The index of the one selected item; -1 when none or several are.
 	int32 _SingleSelection() const;
 

@@ -124,18 +124,26 @@ FilesList::Save(const char* path)
 void
 FilesList::Open(const char* path)
 {
+	// The items are made as the lines are read, with the window free.
 	ListContents contents;
-	if (!read_list_file(path, &contents)) {
+	BList items;
+	if (!read_list_file(path, [&items](const char* entry) {
+			if (NamesAFile(entry))
+				items.AddItem(_MakeItem(entry));
+		}, &contents)) {
+		_DeleteItems(&items);
 		show_stop_alert("OpenOpenError",
 			"Impossibile aprire file. Assicuratevi di avere accesso al file.");
 		return;
 	}
-	if (!fWindow->Lock())
+	if (!fWindow->Lock()) {
+		_DeleteItems(&items);
 		return;
+	}
 	fWindow->fTabView->Select(0);
 	if (!fSettings->Switch(Settings::DONT_CLEAR_ON_OPEN))
 		Clear();
-	AddPaths(contents.paths);
+	_AddItems(&items);
 	fWindow->Unlock();
 	_Changed();
 	if (contents.withNul + contents.tooLong > 0)

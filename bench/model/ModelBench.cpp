@@ -14,7 +14,9 @@
 //   files named as waves (the walk decides by name), against readdir and
 //   a sort of the names;
 // - list: read_list_file on a list of 1,000, 100,000 and 1,000,000 paths,
-//   against getline into a std::vector<std::string> of the paths; then the
+//   its paths made into the list's items as the window makes them (a
+//   BStringItem each, in one BList, made as the lines are read), against
+//   getline into a std::vector<std::string> of the paths; then the
 //   memory each holds once read, a path (the heap's bytes in use, from
 //   mallinfo2, before and after), and the peak of its resident memory while
 //   reading, a path (VmHWM, reset first, against VmRSS before), each read in
@@ -34,6 +36,8 @@
 #include "model/SoundFolder.h"
 
 #include <Entry.h>
+#include <List.h>
+#include <ListItem.h>
 #include <Looper.h>
 #include <Message.h>
 
@@ -324,6 +328,27 @@ make_list(const std::string& path, int paths)
 	return bool(file.flush());
 }
 
+// The list as the window holds it once opened: an item a path.
+bool
+read_list_items(const char* path, BList* items)
+{
+	ListContents contents;
+	items->MakeEmpty();
+	return read_list_file(path, [items](const char* entry) {
+		BStringItem* item = new BStringItem(entry);
+		item->SetTruncation(B_TRUNCATE_MIDDLE);
+		items->AddItem(item);
+	}, &contents);
+}
+
+void
+free_items(BList* items)
+{
+	for (int32 i = 0; i < items->CountItems(); i++)
+		delete static_cast<BListItem*>(items->ItemAt(i));
+	items->MakeEmpty();
+}
+
 size_t
 heap_in_use()
 {
@@ -360,11 +385,11 @@ list_memory_child(const char* side, const char* path)
 	size_t count;
 	size_t heapAfter;
 	if (strcmp(side, "program") == 0) {
-		ListContents contents;
-		if (!read_list_file(path, &contents))
+		BList items;
+		if (!read_list_items(path, &items))
 			return 1;
 		heapAfter = heap_in_use();
-		count = contents.paths.size();
+		count = size_t(items.CountItems());
 	} else {
 		std::vector<std::string> paths;
 		if (!floor_list(path, &paths))
@@ -430,9 +455,11 @@ figure_list(const fs::path& scratch)
 		const std::string name = "list of " + with_thousands(paths) + " paths";
 		measured = compare_times(name + " opened", Timing(),
 			[&] {
-				ListContents contents;
-				return read_list_file(path.c_str(), &contents)
-					&& contents.paths.size() == size_t(paths);
+				BList items;
+				bool read = read_list_items(path.c_str(), &items)
+					&& items.CountItems() == paths;
+				free_items(&items);
+				return read;
 			},
 			[&] {
 				std::vector<std::string> read;

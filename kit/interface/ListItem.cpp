@@ -6,40 +6,64 @@
 #include <View.h>
 #include <private/interface/ControlLook.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 
 namespace {
 
-// Items keep a pointer to the font they were updated with, so that their
-// width can be measured later. A list has one font, a program a handful:
-// each distinct font is copied here once and lives as long as the process,
-// so an item never points at a font that is gone, and a hundred thousand
-// items share one copy.
+// Items keep the number of the font they were updated with, so that their
+// width can be measured and their text placed later. A list has one font,
+// a program a handful: each distinct font is copied here once, with what
+// an item needs of it, and lives as long as the process, so an item never
+// refers to a font that is gone, and a million items share one copy. The
+// table is read without its lock: an entry is published whole, once.
 struct InternedFont {
 	BFont font;
-	font_height height;
+	float baselineOffset;	// from a row's top to its text's baseline
+	float rowHeight;
 };
 
+constexpr uint16 kMostFonts = 4096;
 std::mutex sFontsLock;
-std::deque<InternedFont> sFonts;
+std::atomic<const InternedFont*> sFonts[kMostFonts];
+uint16 sFontCount = 0;
 
-const InternedFont*
+// The font's number, from 1; 0 when the table is full (the item then
+// takes its owner's font as an item not yet updated does).
+uint16
 Intern(const BFont* font)
 {
 	std::lock_guard<std::mutex> lock(sFontsLock);
-	for (const InternedFont& known : sFonts) {
-		if (known.font == *font)
-			return &known;
+	for (uint16 i = 0; i < sFontCount; i++) {
+		if (sFonts[i].load(std::memory_order_relaxed)->font == *font)
+			return uint16(i + 1);
 	}
-	InternedFont& added = sFonts.emplace_back();
-	added.font = *font;
-	font->GetHeight(&added.height);
-	return &added;
+	if (sFontCount == kMostFonts)
+		return 0;
+	InternedFont* added = new InternedFont;
+	added->font = *font;
+	font_height height;
+	font->GetHeight(&height);
+	// A line of the font with a row of air above and below, as the rows of
+	// BeOS lists had.
+	added->baselineOffset = 1 + std::ceil(height.ascent + height.leading / 2);
+	added->rowHeight
+		= std::ceil(height.ascent) + std::ceil(height.descent) + std::ceil(height.leading) + 1;
+	sFonts[sFontCount].store(added, std::memory_order_release);
+	return ++sFontCount;
 }
+
+const InternedFont*
+Interned(uint16 number)
+{
+	return number == 0 ? nullptr : sFonts[number - 1].load(std::memory_order_acquire);
+}
+
+// The truncation modes an item keeps in a byte.
+constexpr uint8 kWhole = 0xff;
 
 char*
 CopyText(const char* text)
@@ -94,8 +118,8 @@ BListItem::Update(BView* owner, const BFont* font)
 	(void)owner;
 	if (font == nullptr)
 		return;
-	const InternedFont* interned = Intern(font);
-	const font_height& height = interned->height;
+	font_height height;
+	font->GetHeight(&height);
 	SetHeight(std::ceil(height.ascent) + std::ceil(height.descent) + std::ceil(height.leading) + 1);
 }
 
@@ -111,10 +135,21 @@ BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
 	:
 	BListItem(outlineLevel, expanded),
 	fText(CopyText(text)),
-	fFont(nullptr),
-	fBaselineOffset(0),
-	fTruncation(B_NO_TRUNCATION)
+	fFont(0),
+	fTruncation(kWhole)
 {
+}
+
+void
+BStringItem::SetTruncation(uint32 mode)
+{
+	fTruncation = mode < kWhole ? uint8(mode) : kWhole;
+}
+
+uint32
+BStringItem::Truncation() const
+{
+	return fTruncation == kWhole ? B_NO_TRUNCATION : fTruncation;
 }
 
 BStringItem::~BStringItem()
@@ -130,7 +165,7 @@ BStringItem::SetText(const char* text)
 		return;
 	free(fText);
 	fText = copy;
-	if (fFont != nullptr)
+	if (fFont != 0)
 		MarkWidthPending();
 }
 
@@ -140,22 +175,25 @@ BStringItem::Update(BView* owner, const BFont* font)
 	(void)owner;
 	if (font == nullptr)
 		return;
-	const InternedFont* interned = Intern(font);
-	const font_height& height = interned->height;
-	fFont = &interned->font;
-	// A line of the font with a row of air above and below, as the rows of
-	// BeOS lists had.
-	fBaselineOffset = 1 + std::ceil(height.ascent + height.leading / 2);
-	SetHeight(std::ceil(height.ascent) + std::ceil(height.descent) + std::ceil(height.leading) + 1);
+	fFont = Intern(font);
+	if (const InternedFont* interned = Interned(fFont)) {
+		SetHeight(interned->rowHeight);
+	} else {
+		font_height height;
+		font->GetHeight(&height);
+		SetHeight(std::ceil(height.ascent) + std::ceil(height.descent)
+			+ std::ceil(height.leading) + 1);
+	}
 	MarkWidthPending();
 }
 
 float
 BStringItem::MeasureWidth() const
 {
-	if (fFont == nullptr)
+	const InternedFont* interned = Interned(fFont);
+	if (interned == nullptr)
 		return 0;
-	return fFont->StringWidth(fText) + 4;
+	return interned->font.StringWidth(fText) + 4;
 }
 
 void
@@ -171,8 +209,10 @@ BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
 		text = tint_color(background, B_DISABLED_LABEL_TINT);
 	owner->SetHighColor(text);
 	owner->SetLowColor(background);
-	float baseline = fBaselineOffset;
-	if (fFont == nullptr) {
+	float baseline;
+	if (const InternedFont* interned = Interned(fFont)) {
+		baseline = interned->baselineOffset;
+	} else {
 		font_height height;
 		owner->GetFontHeight(&height);
 		baseline = 1 + std::ceil(height.ascent + height.leading / 2);
@@ -180,11 +220,11 @@ BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
 	// An outline list hands the item a frame already indented by level.
 	const float left = frame.left + 4;
 	const float room = frame.right - left - 2;
-	if (fTruncation != B_NO_TRUNCATION && room > 0 && owner->StringWidth(fText) > room) {
+	if (fTruncation != kWhole && room > 0 && owner->StringWidth(fText) > room) {
 		BFont font;
 		owner->GetFont(&font);
 		BString shown(fText);
-		font.TruncateString(&shown, fTruncation, room);
+		font.TruncateString(&shown, Truncation(), room);
 		owner->DrawString(shown.String(), BPoint(left, frame.top + baseline));
 		return;
 	}

@@ -87,15 +87,17 @@ public:
 	// font's TruncateString() does (B_TRUNCATE_MIDDLE keeps a path's
 	// folder start and its file name); B_NO_TRUNCATION, the default, lets
 	// the list's edge cut it. Text() stays whole.
-	void SetTruncation(uint32 mode) { fTruncation = mode; }
-	uint32 Truncation() const { return fTruncation; }
+	void SetTruncation(uint32 mode);
+	uint32 Truncation() const;
 
 protected:
 	float MeasureWidth() const override;
 
 private:
+	// A list may hold a million items: the font and the truncation are
+	// kept as small numbers, which with the text's pointer fit where an
+	// item's base leaves off.
 	char* fText;
-	const BFont* fFont;    // an interned copy, never freed; null before Update()
-	float fBaselineOffset; // from the frame's top to the text's baseline
-	uint32 fTruncation;
+	uint16 fFont;		// the interned font it was updated with, from 1; 0 before
+	uint8 fTruncation;	// a truncation mode, or kWhole
 };

@@ -274,9 +274,9 @@ BTextView::FlattenRunArray(const text_run_array* runs, int32* size)
 		font_family family;
 		font_style style;
 		run.font.GetFamilyAndStyle(&family, &style);
-		strncpy(reinterpret_cast<char*>(at), family, kFlatName - 1);
+		memcpy(at, family, strnlen(family, kFlatName - 1));
 		at += kFlatName;
-		strncpy(reinterpret_cast<char*>(at), style, kFlatName - 1);
+		memcpy(at, style, strnlen(style, kFlatName - 1));
 		at += kFlatName;
 		PutFloat(at, run.font.Size());
 		PutFloat(at, run.font.Shear());
