@@ -2,6 +2,7 @@
 
 #include <private/interface/SystemPalette.h>
 #include <private/translation/BitmapHeader.h>
+#include <private/translation/WholeImage.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -72,7 +73,7 @@ writable(const char* format)
 status_t
 decode(const char* format, const uint8* data, size_t size, std::vector<uint8>& bits)
 {
-	if (data == nullptr || size == 0)
+	if (data == nullptr || size == 0 || !whole_image::complete(format, data, size))
 		return B_ILLEGAL_DATA;
 	GError* error = nullptr;
 	GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format, &error);
@@ -111,6 +112,10 @@ decode(const char* format, const uint8* data, size_t size, std::vector<uint8>& b
 	int stride = gdk_pixbuf_get_rowstride(pixbuf);
 	const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
 
+	// libtiff hands gdk-pixbuf a TIFF's pixels with alpha premultiplied,
+	// and gdk-pixbuf passes them on so; a bitmap's alpha is straight.
+	bool premultiplied = channels == 4 && strcmp(format, "tiff") == 0;
+
 	bool translucent = false;
 	if (channels == 4) {
 		for (int32 y = 0; y < height && !translucent; y++) {
@@ -138,10 +143,18 @@ decode(const char* format, const uint8* data, size_t size, std::vector<uint8>& b
 		uint8* row = out + size_t(y) * header.rowBytes;
 		for (int32 x = 0; x < width; x++) {
 			const guint8* p = in + x * channels;
-			row[x * 4 + 0] = p[2];
-			row[x * 4 + 1] = p[1];
-			row[x * 4 + 2] = p[0];
-			row[x * 4 + 3] = channels == 4 ? p[3] : 255;
+			uint8 alpha = channels == 4 ? p[3] : 255;
+			if (premultiplied && alpha != 255) {
+				for (int i = 0; i < 3; i++) {
+					uint32 value = alpha == 0 ? 0 : (uint32(p[2 - i]) * 255 + alpha / 2) / alpha;
+					row[x * 4 + i] = uint8(value > 255 ? 255 : value);
+				}
+			} else {
+				row[x * 4 + 0] = p[2];
+				row[x * 4 + 1] = p[1];
+				row[x * 4 + 2] = p[0];
+			}
+			row[x * 4 + 3] = alpha;
 		}
 	}
 	g_object_unref(loader);
