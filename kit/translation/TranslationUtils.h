@@ -14,6 +14,7 @@
 // here yet.
 
 #include <SupportDefs.h>
+#include <TranslatorFormats.h>
 
 class BBitmap;
 class BPositionIO;
