@@ -5,6 +5,9 @@
 #include <DataIO.h>
 #include <Entry.h>
 #include <File.h>
+#include <Menu.h>
+#include <MenuItem.h>
+#include <Message.h>
 #include <Resources.h>
 #include <TranslatorRoster.h>
 
@@ -102,4 +105,49 @@ BTranslationUtils::GetBitmap(BPositionIO* stream, BTranslatorRoster* roster)
 	if (bitmapStream.DetachBitmap(&bitmap) != B_OK)
 		return nullptr;
 	return bitmap;
+}
+
+status_t
+BTranslationUtils::AddTranslationItems(BMenu* intoMenu, uint32 fromType, const BMessage* model,
+	const char* translatorIdName, const char* translatorTypeName, BTranslatorRoster* roster)
+{
+	if (intoMenu == nullptr)
+		return B_BAD_VALUE;
+	if (roster == nullptr)
+		roster = BTranslatorRoster::Default();
+	if (translatorIdName == nullptr)
+		translatorIdName = "be:translator";
+	if (translatorTypeName == nullptr)
+		translatorTypeName = "be:type";
+	translator_id* list = nullptr;
+	int32 count = 0;
+	status_t status = roster->GetAllTranslators(&list, &count);
+	if (status != B_OK)
+		return status;
+	for (int32 i = 0; i < count; i++) {
+		const translation_format* inputs = nullptr;
+		const translation_format* outputs = nullptr;
+		int32 inputCount = 0;
+		int32 outputCount = 0;
+		if (roster->GetInputFormats(list[i], &inputs, &inputCount) != B_OK
+			|| roster->GetOutputFormats(list[i], &outputs, &outputCount) != B_OK) {
+			continue;
+		}
+		bool reads = false;
+		for (int32 j = 0; j < inputCount; j++)
+			reads = reads || inputs[j].type == fromType;
+		if (!reads)
+			continue;
+		for (int32 j = 0; j < outputCount; j++) {
+			if (outputs[j].type == fromType)
+				continue;
+			BMessage* message = model != nullptr ? new BMessage(*model)
+				: new BMessage(B_TRANSLATION_MENU);
+			message->AddInt32(translatorIdName, list[i]);
+			message->AddInt32(translatorTypeName, int32(outputs[j].type));
+			intoMenu->AddItem(new BMenuItem(outputs[j].name, message));
+		}
+	}
+	delete[] list;
+	return B_OK;
 }

@@ -13,10 +13,17 @@
 // styled text calls of R5 (GetStyledText, PutStyledText, ...) are not
 // here yet.
 
+// What a menu item of AddTranslationItems() sends, unless a model is given.
+enum {
+	B_TRANSLATION_MENU = 'BTMN'
+};
+
 #include <SupportDefs.h>
 #include <TranslatorFormats.h>
 
 class BBitmap;
+class BMenu;
+class BMessage;
 class BPositionIO;
 class BTranslatorRoster;
 struct entry_ref;
@@ -36,6 +43,16 @@ public:
 	static BBitmap* GetBitmap(const entry_ref* ref, BTranslatorRoster* roster = nullptr);
 	// The image at the stream's position.
 	static BBitmap* GetBitmap(BPositionIO* stream, BTranslatorRoster* roster = nullptr);
+
+	// Adds to the menu an item for every format that data of fromType can
+	// be written in (a "Save as" menu): labelled with the format's name,
+	// each sends a copy of model (or a B_TRANSLATION_MENU message) with
+	// the translator's number as an int32 named translatorIdName
+	// ("be:translator" by default) and the format as an int32 named
+	// translatorTypeName ("be:type"). B_BAD_VALUE without a menu.
+	static status_t AddTranslationItems(BMenu* intoMenu, uint32 fromType,
+		const BMessage* model = nullptr, const char* translatorIdName = nullptr,
+		const char* translatorTypeName = nullptr, BTranslatorRoster* roster = nullptr);
 
 	BTranslationUtils() = delete;
 };

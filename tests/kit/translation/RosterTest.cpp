@@ -8,6 +8,9 @@
 
 #include <Bitmap.h>
 #include <BitmapStream.h>
+#include <Menu.h>
+#include <MenuItem.h>
+#include <Message.h>
 #include <TranslationUtils.h>
 #include <TranslatorRoster.h>
 
@@ -15,6 +18,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -267,4 +271,42 @@ TEST(Roster, AFailingDestinationOrAnUnknownTranslatorIsAnError)
 	MemoryStream broken(half);
 	EXPECT_NE(roster->Translate(&broken, nullptr, nullptr, &out, B_TRANSLATOR_BITMAP), B_OK);
 	EXPECT_TRUE(out.Bytes().empty());
+}
+
+TEST(Roster, ASaveAsMenuOffersEveryFormatABitmapCanBeWrittenIn)
+{
+	BMenu menu("Salva come");
+	ASSERT_EQ(BTranslationUtils::AddTranslationItems(&menu, B_TRANSLATOR_BITMAP), B_OK);
+	auto found = translators_by_format(BTranslatorRoster::Default());
+	std::map<uint32, std::string> offered;
+	for (int32 i = 0; i < menu.CountItems(); i++) {
+		BMessage* message = menu.ItemAt(i)->Message();
+		ASSERT_NE(message, nullptr);
+		EXPECT_EQ(message->what, uint32(B_TRANSLATION_MENU));
+		int32 translator = -1;
+		int32 type = 0;
+		EXPECT_EQ(message->FindInt32("be:translator", &translator), B_OK);
+		EXPECT_EQ(message->FindInt32("be:type", &type), B_OK);
+		EXPECT_EQ(translator, found[uint32(type)].first);
+		offered[uint32(type)] = menu.ItemAt(i)->Label();
+	}
+	// Every writable format once, GIF (read only) and the bitmap itself not.
+	EXPECT_EQ(offered.count(B_PNG_FORMAT), 1u);
+	EXPECT_EQ(offered[B_PNG_FORMAT], "Immagine PNG");
+	EXPECT_EQ(offered.count(B_JPEG_FORMAT), 1u);
+	EXPECT_EQ(offered.count(B_BMP_FORMAT), 1u);
+	EXPECT_EQ(offered.count(B_GIF_FORMAT), 0u);
+	EXPECT_EQ(offered.count(B_TRANSLATOR_BITMAP), 0u);
+
+	// A model of one's own, with its fields under names of one's own.
+	BMenu own("Esporta");
+	BMessage model('SAVE');
+	model.AddString("dove", "qui");
+	ASSERT_EQ(BTranslationUtils::AddTranslationItems(&own, B_TRANSLATOR_BITMAP, &model, "id", "tipo"), B_OK);
+	ASSERT_GT(own.CountItems(), 0);
+	BMessage* first = own.ItemAt(0)->Message();
+	EXPECT_EQ(first->what, uint32('SAVE'));
+	EXPECT_STREQ(first->FindString("dove"), "qui");
+	EXPECT_TRUE(first->HasInt32("id") && first->HasInt32("tipo"));
+	EXPECT_EQ(BTranslationUtils::AddTranslationItems(nullptr, B_TRANSLATOR_BITMAP), B_BAD_VALUE);
 }
