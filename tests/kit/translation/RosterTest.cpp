@@ -80,15 +80,13 @@ quarters_bitmap(color_space space, bool translucent)
 	return bitmap;
 }
 
-// The bitmap written in the format through the default roster.
+// The bitmap written in the format through the default roster; the
+// stream takes the bitmap, and deletes it.
 status_t
 write_as(BBitmap* bitmap, uint32 format, MemoryStream& out)
 {
 	BBitmapStream stream(bitmap);
-	status_t status = BTranslatorRoster::Default()->Translate(&stream, nullptr, nullptr, &out, format);
-	BBitmap* back = nullptr;
-	stream.DetachBitmap(&back);
-	return status;
+	return BTranslatorRoster::Default()->Translate(&stream, nullptr, nullptr, &out, format);
 }
 
 }	// namespace
