@@ -64,7 +64,20 @@ load(const uint8* in)
 	header.magic = get32(in);
 	header.bounds.Set(getFloat(in + 4), getFloat(in + 8), getFloat(in + 12), getFloat(in + 16));
 	header.rowBytes = get32(in + 20);
-	header.colors = color_space(get32(in + 24));
+	// Only the spaces a stream may hold are named; any other value, which
+	// need not be a color_space at all, reads as none.
+	uint32 space = get32(in + 24);
+	switch (space) {
+		case B_CMAP8:
+		case B_GRAY8:
+		case B_RGB32:
+		case B_RGBA32:
+			header.colors = color_space(space);
+			break;
+		default:
+			header.colors = B_NO_COLOR_SPACE;
+			break;
+	}
 	header.dataSize = get32(in + 28);
 	return header;
 }

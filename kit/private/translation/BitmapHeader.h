@@ -12,6 +12,7 @@ namespace bitmap_header {
 constexpr size_t kSize = 32;
 
 void store(const TranslatorBitmap& header, uint8* out);
+// A space other than those BBitmap holds loads as B_NO_COLOR_SPACE.
 TranslatorBitmap load(const uint8* in);
 
 // Bytes one pixel takes in the spaces a stream may hold (those BBitmap

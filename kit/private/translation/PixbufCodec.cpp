@@ -42,8 +42,9 @@ struct LoadState {
 };
 
 // Called once the loader knows the image's size, before it makes room
-// for the pixels: a size too large is shrunk to one pixel, so that
-// nothing large is made, and the result is thrown away after.
+// for the pixels. The headers were measured already (size_within); this
+// catches a size they did not show, shrunk to one pixel, so that the
+// loaders that scale make nothing large, and thrown away after.
 void
 size_prepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data)
 {
@@ -75,6 +76,8 @@ decode(const char* format, const uint8* data, size_t size, std::vector<uint8>& b
 {
 	if (data == nullptr || size == 0 || !whole_image::complete(format, data, size))
 		return B_ILLEGAL_DATA;
+	if (!whole_image::size_within(format, data, size, kMaxSide, kMaxPixels))
+		return B_NO_MEMORY;
 	GError* error = nullptr;
 	GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format, &error);
 	if (loader == nullptr) {

@@ -16,4 +16,14 @@ namespace whole_image {
 
 bool complete(const char* format, const uint8* data, size_t size);
 
+// Whether every picture size that the file's headers declare (a GIF's
+// screen and each of its frames, a PNG's, JPEG's, BMP's or the first TIFF
+// page's size) is within maxSide each way and maxPixels in all. gdk-pixbuf
+// makes room for a declared size before it reads a pixel, and for some
+// formats (GIF) whatever it is told to scale to, so a file of a few bytes
+// could have it ask for gigabytes. A size that cannot be found counts as
+// too large.
+bool size_within(const char* format, const uint8* data, size_t size, int64 maxSide,
+	int64 maxPixels);
+
 }	// namespace whole_image

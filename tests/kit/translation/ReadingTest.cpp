@@ -242,8 +242,11 @@ TEST(Reading, BrokenAndTruncatedPicturesGiveNull)
 		0x40, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0, 8, 0, 0, 0, 36, 1, 2, 3};
 	std::vector<uint8> nonsenseBitmap = shortBitmap;
 	nonsenseBitmap[27] = 0x77;  // no colour space at all
+	// A GIF whose screen is 65535 pixels each way, the largest it can say.
+	std::vector<uint8> hugeGif = fixtures::gif();
+	std::fill(hugeGif.begin() + 6, hugeGif.begin() + 10, 0xff);
 	const std::vector<uint8> broken[] = {
-		noise, png_claiming(20000, 20000), png_claiming(0, 5), png_claiming(1u << 31, 1),
+		noise, png_claiming(20000, 20000), png_claiming(0, 5), png_claiming(1u << 31, 1), hugeGif,
 		shortBitmap, nonsenseBitmap, {'B', 'M'}, {'G', 'I', 'F', '8', '9', 'a', 1},
 	};
 	for (const std::vector<uint8>& bytes : broken) {
