@@ -14,6 +14,7 @@ packages=(
   shared-mime-info xdg-utils libglib2.0-bin desktop-file-utils
   libfile-mimeinfo-perl
   xvfb xauth x11-xkb-utils x11-utils openbox xdotool imagemagick libgtk-3-dev
+  libgdk-pixbuf-2.0-dev
   lame hyperfine parallel
   dbus
   flac sox id3v2 opus-tools vorbis-tools ffmpeg
