@@ -38,6 +38,8 @@ public:
 		FillRect(BRect(0, 0, 9, 9));
 		SetHighColor(0, 0, 255);
 		FillRect(BRect(0, 100, 9, 109));
+		SetHighColor(0, 0, 0);
+		DrawString("Pendrel", BPoint(20, 30));
 	}
 	std::vector<BRect> fUpdates;
 };
@@ -162,6 +164,10 @@ TEST_F(PrintJobTest, EachSpooledPageIsAPageOfTheFileWithTheViewsDrawingOnIt)
 		std::regex("/MediaBox \\[ 0 0 ([0-9.]+) ([0-9.]+) \\]")));
 	EXPECT_NEAR(std::stod(box[1]), 595.28, 0.01);
 	EXPECT_NEAR(std::stod(box[2]), 841.89, 0.01);
+
+	// The text went in as text, in a font of its own.
+	EXPECT_NE(pdf.find("/FontFile"), std::string::npos);
+	EXPECT_NE(pdf.find("Liberation"), std::string::npos);
 
 	ASSERT_EQ(sheet.fUpdates.size(), 3u);
 	EXPECT_EQ(sheet.fUpdates[0], BRect(0, 0, 99, 99));
