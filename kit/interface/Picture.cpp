@@ -9,8 +9,12 @@ namespace {
 cairo_surface_t*
 NewRecording()
 {
-	// Unbounded: the view's coordinates reach anywhere.
-	return cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+	// Bounded, though far beyond any view or page: cairo's PDF surface
+	// leaks what it keeps of an unbounded recording drawn into it. Drawing
+	// the picture makes no image of these bounds, only of what is drawn on.
+	constexpr double kReach = 1 << 22;
+	cairo_rectangle_t extents = {-kReach, -kReach, 2 * kReach, 2 * kReach};
+	return cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
 }
 
 }  // namespace

@@ -21,8 +21,9 @@
 // The PDF is written as the job goes, to a hidden file of its own in the
 // folder it will end in; CommitJob() links it to its name (link() never
 // replaces a file, so a name taken meanwhile moves on to the next) and
-// removes the hidden one. Each page is first recorded and replayed onto
-// the PDF at SpoolPage(), so that only spooled pages reach the file.
+// removes the hidden one. Each page is drawn into a cairo group of its
+// own, painted onto the PDF's page at SpoolPage(); a group never spooled
+// is dropped, so that only spooled pages reach the file.
 
 namespace {
 
@@ -103,8 +104,7 @@ BPrintJob::BPrintJob(const char* jobName)
 	fFile(nullptr),
 	fPdf(nullptr),
 	fPdfContext(nullptr),
-	fPage(nullptr),
-	fPageContext(nullptr)
+	fPageOpen(false)
 {
 }
 
@@ -295,11 +295,11 @@ BPrintJob::CanContinue()
 cairo_t*
 BPrintJob::_Page()
 {
-	if (fPageContext == nullptr) {
-		fPage = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
-		fPageContext = cairo_create(fPage);
+	if (!fPageOpen) {
+		cairo_push_group(fPdfContext);
+		fPageOpen = true;
 	}
-	return fPageContext;
+	return fPdfContext;
 }
 
 void
@@ -322,15 +322,10 @@ BPrintJob::SpoolPage()
 {
 	if (!fStarted || !CanContinue())
 		return;
-	if (fPage != nullptr) {
-		cairo_save(fPdfContext);
-		cairo_set_source_surface(fPdfContext, fPage, 0, 0);
+	if (fPageOpen) {
+		cairo_pop_group_to_source(fPdfContext);
 		cairo_paint(fPdfContext);
-		cairo_restore(fPdfContext);
-		cairo_destroy(fPageContext);
-		cairo_surface_destroy(fPage);
-		fPageContext = nullptr;
-		fPage = nullptr;
+		fPageOpen = false;
 	}
 	cairo_show_page(fPdfContext);
 	fPages++;
@@ -377,12 +372,9 @@ BPrintJob::CancelJob()
 void
 BPrintJob::_Discard()
 {
-	if (fPageContext != nullptr)
-		cairo_destroy(fPageContext);
-	if (fPage != nullptr)
-		cairo_surface_destroy(fPage);
-	fPageContext = nullptr;
-	fPage = nullptr;
+	if (fPageOpen)
+		cairo_pattern_destroy(cairo_pop_group(fPdfContext));
+	fPageOpen = false;
 	if (fPdfContext != nullptr)
 		cairo_destroy(fPdfContext);
 	fPdfContext = nullptr;

@@ -96,6 +96,5 @@ private:
 	void* fFile;              // the FILE of fTempPath
 	_cairo_surface* fPdf;
 	_cairo* fPdfContext;
-	_cairo_surface* fPage;    // a recording of the page being drawn
-	_cairo* fPageContext;
+	bool fPageOpen;           // the page drawn since the last spool, as a group
 };

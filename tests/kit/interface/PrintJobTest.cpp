@@ -5,6 +5,7 @@
 #include "InterfaceTestSupport.h"
 
 #include <Message.h>
+#include <Picture.h>
 #include <PrintJob.h>
 
 #include <zlib.h>
@@ -40,6 +41,13 @@ public:
 		FillRect(BRect(0, 100, 9, 109));
 		SetHighColor(0, 0, 0);
 		DrawString("Pendrel", BPoint(20, 30));
+		// A picture, recorded and drawn on the page.
+		BPicture mark;
+		BeginPicture(&mark);
+		SetHighColor(0, 255, 0);
+		FillRect(BRect(0, 0, 4, 4));
+		EndPicture();
+		DrawPicture(&mark, BPoint(50, 50));
 	}
 	std::vector<BRect> fUpdates;
 };
@@ -178,6 +186,7 @@ TEST_F(PrintJobTest, EachSpooledPageIsAPageOfTheFileWithTheViewsDrawingOnIt)
 	std::string streams = InflatedStreams(pdf);
 	EXPECT_NE(streams.find("1 0 0 rg"), std::string::npos) << streams;
 	EXPECT_NE(streams.find("0 0 1 rg"), std::string::npos) << streams;
+	EXPECT_NE(streams.find("0 1 0 rg"), std::string::npos) << streams;
 	char red[64], blue[64];
 	snprintf(red, sizeof red, "%g %g 10 10 re", printable.left, printable.top);
 	snprintf(blue, sizeof blue, "%g %g 10 10 re", printable.left + 50, printable.top);
