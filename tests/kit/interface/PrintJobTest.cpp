@@ -48,6 +48,8 @@ public:
 		FillRect(BRect(0, 0, 4, 4));
 		EndPicture();
 		DrawPicture(&mark, BPoint(50, 50));
+		BPicture copy(mark);
+		DrawPicture(&copy, BPoint(60, 50));
 	}
 	std::vector<BRect> fUpdates;
 };
