@@ -11,8 +11,10 @@ NewRecording()
 {
 	// Bounded, though far beyond any view or page: cairo's PDF surface
 	// leaks what it keeps of an unbounded recording drawn into it. Drawing
-	// the picture makes no image of these bounds, only of what is drawn on.
-	constexpr double kReach = 1 << 22;
+	// the picture makes no image of these bounds, only of what is drawn on;
+	// they stay within the reach of cairo's fixed-point coordinates
+	// (8 million device pixels) at every scale the kit draws at.
+	constexpr double kReach = 1 << 20;
 	cairo_rectangle_t extents = {-kReach, -kReach, 2 * kReach, 2 * kReach};
 	return cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
 }
