@@ -470,6 +470,28 @@ BView::FillTriangle(BPoint pt1, BPoint pt2, BPoint pt3, ::pattern p)
 
 namespace {
 
+// Whether every point of the shape is a number: a shape with a point at
+// infinity or NaN has no outline, and draws nothing.
+class FiniteCheck : public BShapeIterator {
+public:
+	status_t IterateMoveTo(BPoint* point) override { return Check(point, 1); }
+	status_t IterateLineTo(int32 count, BPoint* points) override { return Check(points, count); }
+	status_t IterateBezierTo(int32 count, BPoint* points) override
+	{
+		return Check(points, 3 * count);
+	}
+
+private:
+	static status_t Check(const BPoint* points, int32 count)
+	{
+		for (int32 i = 0; i < count; i++) {
+			if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+				return B_BAD_VALUE;
+		}
+		return B_OK;
+	}
+};
+
 // Builds the shape's path in cairo, its points on the pixel centres.
 class PathBuilder : public BShapeIterator {
 public:
@@ -520,7 +542,7 @@ private:
 void
 BView::StrokeShape(BShape* shape, ::pattern p)
 {
-	if (shape == nullptr || !_BeginDrawing())
+	if (shape == nullptr || FiniteCheck().Iterate(shape) != B_OK || !_BeginDrawing())
 		return;
 	cairo_t* cr = _DrawContext();
 	_SetSource(p);
@@ -536,7 +558,7 @@ BView::StrokeShape(BShape* shape, ::pattern p)
 void
 BView::FillShape(BShape* shape, ::pattern p)
 {
-	if (shape == nullptr || !_BeginDrawing())
+	if (shape == nullptr || FiniteCheck().Iterate(shape) != B_OK || !_BeginDrawing())
 		return;
 	cairo_t* cr = _DrawContext();
 	_SetSource(p);

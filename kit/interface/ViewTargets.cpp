@@ -45,12 +45,19 @@ BView::_BeginDrawing()
 	}
 	if (fState.clip != nullptr) {
 		// An empty constraint clips everything away: a clip of no path.
+		// Rectangles are cut to a reach that cairo's fixed-point
+		// coordinates hold at every scale; past it, they would wrap.
+		constexpr double kReach = 1 << 20;
 		cairo_new_path(cr);
 		BRegion clip(*fState.clip);
 		for (int32 i = 0; i < clip.CountRects(); i++) {
 			clipping_rect rect = clip.RectAtInt(i);
-			cairo_rectangle(cr, rect.left, rect.top, double(rect.right) - rect.left + 1,
-				double(rect.bottom) - rect.top + 1);
+			double left = std::max<double>(rect.left, -kReach);
+			double top = std::max<double>(rect.top, -kReach);
+			double right = std::min<double>(double(rect.right) + 1, kReach);
+			double bottom = std::min<double>(double(rect.bottom) + 1, kReach);
+			if (left < right && top < bottom)
+				cairo_rectangle(cr, left, top, right - left, bottom - top);
 		}
 		cairo_clip(cr);
 	}

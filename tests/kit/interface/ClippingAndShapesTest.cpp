@@ -6,6 +6,7 @@
 #include <Region.h>
 #include <Shape.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -294,4 +295,44 @@ TEST_F(LineModeTest, ACornerSharperThanTheMiterLimitIsBevelled)
 	});
 	EXPECT_FALSE(Dark(74, 4));
 	EXPECT_TRUE(Dark(74, 34));
+}
+
+TEST_F(ShapeTest, PointsAndRegionsOutOfAllReasonLeaveTheViewDrawing)
+{
+	Paint([](BView* view) {
+		const float nan = std::numeric_limits<float>::quiet_NaN();
+		const float huge = std::numeric_limits<float>::infinity();
+		BShape wild;
+		wild.MoveTo(BPoint(nan, 3));
+		wild.LineTo(BPoint(huge, -huge));
+		wild.BezierTo(BPoint(1e30f, 0), BPoint(0, -1e30f), BPoint(nan, nan));
+		wild.Close();
+		view->SetHighColor(kPaintBlack);
+		view->FillShape(&wild);
+		view->SetPenSize(4);
+		view->StrokeShape(&wild);
+		// Finite but far beyond any screen, off to the left.
+		BShape far;
+		far.MoveTo(BPoint(-1e30f, 0));
+		far.LineTo(BPoint(-1e30f, 50));
+		far.LineTo(BPoint(-2e30f, 25));
+		far.Close();
+		view->FillShape(&far);
+		view->StrokeShape(&far);
+		view->StrokeLine(BPoint(-1e30f, 20), BPoint(-1e30f, 30));
+		view->SetPenSize(1);
+		BRegion everything;
+		everything.Set(clipping_rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+		view->ConstrainClippingRegion(&everything);
+		view->SetHighColor(kPaintRed);
+		view->FillRect(BRect(0, 0, 9, 9));
+		BRegion none;
+		view->ConstrainClippingRegion(&none);
+		view->FillRect(BRect(20, 0, 29, 9)); // clipped away whole
+		view->ConstrainClippingRegion(nullptr);
+		view->FillRect(BRect(40, 0, 49, 9));
+	});
+	EXPECT_EQ(At(5, 5), kPaintRed);
+	EXPECT_EQ(At(25, 5), kPaintWhite);
+	EXPECT_EQ(At(45, 5), kPaintRed);
 }
