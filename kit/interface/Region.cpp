@@ -226,7 +226,11 @@ BRegion::Contains(BPoint point) const
 bool
 BRegion::Contains(int32 x, int32 y)
 {
-	return Contains(BPoint(float(x), float(y)));
+	for (const clipping_rect& rect : fRects) {
+		if (rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom)
+			return true;
+	}
+	return false;
 }
 
 void

@@ -181,6 +181,13 @@ TEST(Region, FrameContainsAndIntersectsReadTheCoveredPixels)
 	for (const Probe& p : probes)
 		EXPECT_EQ(region.Intersects(p.rect), p.meets) << p.rect.left << ", " << p.rect.top;
 
+	// Whole coordinates past a float's precision are told apart.
+	BRegion far;
+	far.Set(clipping_rect{16777217, 0, 16777217, 0});
+	EXPECT_TRUE(far.Contains(16777217, 0));
+	EXPECT_FALSE(far.Contains(16777216, 0));
+	EXPECT_FALSE(far.Contains(16777218, 0));
+
 	BRegion empty;
 	EXPECT_FALSE(empty.Frame().IsValid());
 	EXPECT_EQ(empty.CountRects(), 0);
