@@ -305,9 +305,11 @@ public:
 	void StrokeTriangle(BPoint pt1, BPoint pt2, BPoint pt3, ::pattern p = B_SOLID_HIGH);
 	void FillTriangle(BPoint pt1, BPoint pt2, BPoint pt3, ::pattern p = B_SOLID_HIGH);
 
-	// The shape's points name pixels as the other shapes' do: a line runs
-	// through the centres of the pixels at its ends. Strokes take the pen
-	// size and the line mode; fills take the nonzero winding rule.
+	// The shape's points are taken from the pen's place (MovePenTo()), as
+	// on BeOS, and name pixels as the other shapes' do: a line runs through
+	// the centres of the pixels at its ends. Strokes take the pen size and
+	// the line mode; fills take the nonzero winding rule. The pen stays
+	// where it is.
 	void StrokeShape(BShape* shape, ::pattern p = B_SOLID_HIGH);
 	void FillShape(BShape* shape, ::pattern p = B_SOLID_HIGH);
 

@@ -492,14 +492,21 @@ private:
 	}
 };
 
-// Builds the shape's path in cairo, its points on the pixel centres.
+// Builds the shape's path in cairo, its points on the pixel centres,
+// moved by the pen's place.
 class PathBuilder : public BShapeIterator {
 public:
-	explicit PathBuilder(cairo_t* cr) : fContext(cr) {}
+	PathBuilder(cairo_t* cr, BPoint origin)
+		:
+		fContext(cr),
+		fX(origin.x + 0.5),
+		fY(origin.y + 0.5)
+	{
+	}
 
 	status_t IterateMoveTo(BPoint* point) override
 	{
-		cairo_move_to(fContext, point->x + 0.5, point->y + 0.5);
+		cairo_move_to(fContext, point->x + fX, point->y + fY);
 		return B_OK;
 	}
 	status_t IterateLineTo(int32 count, BPoint* points) override
@@ -513,9 +520,9 @@ public:
 		for (int32 i = 0; i < count; i++) {
 			const BPoint* curve = points + 3 * i;
 			if (!cairo_has_current_point(fContext))
-				cairo_move_to(fContext, 0.5, 0.5);
-			cairo_curve_to(fContext, curve[0].x + 0.5, curve[0].y + 0.5, curve[1].x + 0.5,
-				curve[1].y + 0.5, curve[2].x + 0.5, curve[2].y + 0.5);
+				cairo_move_to(fContext, fX, fY);
+			cairo_curve_to(fContext, curve[0].x + fX, curve[0].y + fY, curve[1].x + fX,
+				curve[1].y + fY, curve[2].x + fX, curve[2].y + fY);
 		}
 		return B_OK;
 	}
@@ -526,15 +533,16 @@ public:
 	}
 
 private:
-	// A line with no subpath begun starts at the view's origin.
+	// A line with no subpath begun starts at the shape's origin.
 	void To(BPoint point)
 	{
 		if (!cairo_has_current_point(fContext))
-			cairo_move_to(fContext, 0.5, 0.5);
-		cairo_line_to(fContext, point.x + 0.5, point.y + 0.5);
+			cairo_move_to(fContext, fX, fY);
+		cairo_line_to(fContext, point.x + fX, point.y + fY);
 	}
 
 	cairo_t* fContext;
+	double fX, fY; // where the shape's 0, 0 lies in cairo's space
 };
 
 }  // namespace
@@ -547,7 +555,7 @@ BView::StrokeShape(BShape* shape, ::pattern p)
 	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	cairo_new_path(cr);
-	PathBuilder builder(cr);
+	PathBuilder builder(cr, fState.penLocation);
 	builder.Iterate(shape);
 	cairo_set_line_width(cr, std::max(fState.penSize, 1.0f));
 	_ApplyLineMode();
@@ -563,7 +571,7 @@ BView::FillShape(BShape* shape, ::pattern p)
 	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	cairo_new_path(cr);
-	PathBuilder builder(cr);
+	PathBuilder builder(cr, fState.penLocation);
 	builder.Iterate(shape);
 	cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 	cairo_fill(cr);

@@ -39,6 +39,7 @@ public:
 			float y = 20 + 25 * i;
 			SetLineMode(caps[i], B_MITER_JOIN);
 			StrokeLine(BPoint(20, y), BPoint(70, y));
+			MovePenTo(0, 0); // shapes start from the pen, which the line moved
 			BShape corner;
 			corner.MoveTo(BPoint(97, y + 7));
 			corner.LineTo(BPoint(115, y - 5));

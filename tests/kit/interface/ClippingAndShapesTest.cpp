@@ -199,6 +199,12 @@ TEST_F(ShapeTest, FilledAndStrokedShapesCoverTheirOutlines)
 		view->FillShape(&dome);
 		view->FillShape(nullptr);
 		view->StrokeShape(nullptr);
+
+		// From the pen: the square once more, 80 to the right, 30 down.
+		view->MovePenTo(80, 30);
+		view->SetHighColor(kPaintBlue);
+		view->FillShape(&square);
+		view->MovePenTo(0, 0);
 	});
 	const Pixel pixels[] = {
 		{5, 5, kPaintBlack}, {15, 5, kPaintBlack}, {25, 15, kPaintBlack}, {5, 25, kPaintBlack},
@@ -206,6 +212,7 @@ TEST_F(ShapeTest, FilledAndStrokedShapesCoverTheirOutlines)
 		// The curve's top is at y 20 halfway; inside below it, outside above.
 		{60, 25, kPaintRed}, {60, 45, kPaintRed}, {45, 45, kPaintRed},
 		{60, 15, kPaintWhite}, {42, 20, kPaintWhite}, {60, 55, kPaintWhite},
+		{86, 36, kPaintBlue}, {99, 54, kPaintBlue}, {84, 34, kPaintWhite},
 	};
 	for (const Pixel& p : pixels)
 		EXPECT_EQ(At(p.x, p.y), p.expected) << p.x << ", " << p.y;
@@ -240,6 +247,7 @@ TEST_F(LineModeTest, CapsEndThickLinesAndJoinsTurnTheirCorners)
 			float y = 8 + 20 * i;
 			view->SetLineMode(caps[i], B_MITER_JOIN);
 			view->StrokeLine(BPoint(20, y), BPoint(40, y));
+			view->MovePenTo(0, 0); // shapes start from the pen, which the line moved
 			BShape corner;
 			corner.MoveTo(BPoint(50, y));
 			corner.LineTo(BPoint(70, y));
