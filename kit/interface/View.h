@@ -278,8 +278,8 @@ public:
 	// constraint. A constraint made after PushState() is also kept within
 	// those of the states saved below it, and PopState() brings back the
 	// one before. GetClippingRegion() gives what the view may draw on now:
-	// its visible part within the constraint, empty when it is in no
-	// window or bitmap.
+	// its visible part (within Draw(), of what is being updated) within
+	// the constraint, empty when it is in no window or bitmap.
 	void ConstrainClippingRegion(BRegion* region);
 	void GetClippingRegion(BRegion* region) const;
 

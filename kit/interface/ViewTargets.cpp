@@ -90,6 +90,9 @@ BView::GetClippingRegion(BRegion* region) const
 	if ((fWindow == nullptr && fBitmap == nullptr) || IsHidden())
 		return;
 	BRect visible = _VisibleInWindow();
+	// Within an update, the view draws only on what is being updated.
+	if (fWindow != nullptr && fWindow->fUpdateRect.IsValid())
+		visible = visible & fWindow->fUpdateRect;
 	if (!visible.IsValid())
 		return;
 	BPoint offset = _OffsetInWindow();

@@ -119,10 +119,25 @@ TEST_F(ClippingTest, DrawingStaysInTheRegionAndPushedStatesNarrowIt)
 		EXPECT_EQ(At(p.x, p.y), p.expected) << p.x << ", " << p.y;
 }
 
-TEST_F(ClippingTest, TheClippingRegionIsWhatShowsOfTheView)
+TEST_F(ClippingTest, TheClippingRegionIsWhatShowsOfTheViewAndInDrawWhatIsUpdated)
 {
-	Paint([](BView*) {});
+	std::vector<std::string> inDraw;
+	Paint([&inDraw](BView* view) {
+		BRegion region;
+		view->GetClippingRegion(&region);
+		inDraw.push_back(Describe(region));
+	});
+	// The window's thread writes inDraw while it draws: read it, and end
+	// the window, with the window locked.
 	ASSERT_TRUE(fWindow->Lock());
+	ASSERT_FALSE(inDraw.empty());
+	EXPECT_EQ(inDraw.back(), "(0,0,99,59) ");
+	fPainter->Invalidate(BRect(10, 20, 29, 24));
+	fWindow->UpdateIfNeeded();
+	EXPECT_EQ(inDraw.back(), "(10,20,29,24) ");
+	BRegion outside;
+	fPainter->GetClippingRegion(&outside);
+	EXPECT_EQ(Describe(outside), "(0,0,99,59) ");
 	// Half of it hangs past the painter's right edge.
 	BView* overhang = new BView(BRect(80, 10, 119, 29), "Overhang", B_FOLLOW_NONE, 0);
 	fPainter->AddChild(overhang);
@@ -132,7 +147,8 @@ TEST_F(ClippingTest, TheClippingRegionIsWhatShowsOfTheView)
 	overhang->ScrollTo(5, 5);
 	overhang->GetClippingRegion(&region);
 	EXPECT_EQ(Describe(region), "(5,5,24,24) ");
-	fWindow->Unlock();
+	fWindow->Quit();
+	fWindow = nullptr;
 
 	BView alone(BRect(0, 0, 9, 9), "Alone", B_FOLLOW_NONE, 0);
 	region.Set(BRect(0, 0, 1, 1));
