@@ -14,8 +14,9 @@
 // attaching to and detaching from a window, the hooks a program
 // overrides, and the pointer as the view asks for it. Where it lies and
 // shows is in ViewGeometry.cpp; its drawing state and shapes in
-// ViewDrawing.cpp, its text in ViewText.cpp and its bitmaps in
-// ViewBitmaps.cpp.
+// ViewDrawing.cpp, its text in ViewText.cpp, its bitmaps in
+// ViewBitmaps.cpp, and where its drawing goes (window, bitmap, picture,
+// printed page) and its clipping in ViewTargets.cpp.
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	:
