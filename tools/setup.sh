@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core
   fonts-droid-fallback fonts-noto-color-emoji
   libmp3lame-dev libsndfile1-dev libtag1-dev libglib2.0-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   clang libclang-rt-14-dev
   shared-mime-info xdg-utils libglib2.0-bin desktop-file-utils
   libfile-mimeinfo-perl

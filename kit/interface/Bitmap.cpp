@@ -1,7 +1,12 @@
 #include <Bitmap.h>
 
+#include <Locker.h>
+#include <View.h>
 #include <private/interface/SystemPalette.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -34,14 +39,19 @@ constexpr int32 kMaxDimension = 1 << 14;
 
 }	// namespace
 
-BBitmap::BBitmap(BRect bounds, color_space space, bool, bool)
+BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool)
 	:
 	fBounds(bounds),
 	fSpace(space),
 	fBytesPerRow(0),
 	fLength(0),
 	fBits(nullptr),
-	fStatus(B_NO_INIT)
+	fStatus(B_NO_INIT),
+	fTopView(nullptr),
+	fLocker(nullptr),
+	fSurface(nullptr),
+	fContext(nullptr),
+	fPremultiplied(false)
 {
 	// Measured before rounding to an integer, which a huge size would
 	// overflow.
@@ -56,12 +66,26 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool, bool)
 	fLength = fBytesPerRow * height;
 	fBits = new(std::nothrow) uint8[size_t(fLength)]();
 	fStatus = fBits != nullptr ? status_t(B_OK) : status_t(B_NO_MEMORY);
-	if (fBits == nullptr)
+	if (fBits == nullptr) {
 		fLength = 0;
+		return;
+	}
+	if (acceptsViews) {
+		fLocker = new BLocker("bitmap views");
+		fTopView = new BView(BRect(0, 0, float(width - 1), float(height - 1)), "bitmap",
+			B_FOLLOW_NONE, 0);
+		fTopView->fBitmap = this;
+	}
 }
 
 BBitmap::~BBitmap()
 {
+	delete fTopView;
+	if (fContext != nullptr)
+		cairo_destroy(fContext);
+	if (fSurface != nullptr)
+		cairo_surface_destroy(fSurface);
+	delete fLocker;
 	delete[] fBits;
 }
 
@@ -92,6 +116,7 @@ BBitmap::ColorSpace() const
 void*
 BBitmap::Bits() const
 {
+	_Finish();
 	return fBits;
 }
 
@@ -112,6 +137,7 @@ BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space space
 {
 	if (fBits == nullptr || data == nullptr || length <= 0 || offset < 0 || offset >= fLength)
 		return;
+	_Finish();
 	const uint8* source = static_cast<const uint8*>(data);
 
 	if (space == fSpace) {
@@ -138,4 +164,148 @@ BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space space
 			row[x * 4 + 3] = color.alpha;
 		}
 	}
+}
+
+// #pragma mark - Views
+
+void
+BBitmap::AddChild(BView* view)
+{
+	if (fTopView != nullptr)
+		fTopView->AddChild(view);
+}
+
+bool
+BBitmap::RemoveChild(BView* view)
+{
+	return fTopView != nullptr && fTopView->RemoveChild(view);
+}
+
+int32
+BBitmap::CountChildren() const
+{
+	return fTopView != nullptr ? fTopView->CountChildren() : 0;
+}
+
+BView*
+BBitmap::ChildAt(int32 index) const
+{
+	return fTopView != nullptr ? fTopView->ChildAt(index) : nullptr;
+}
+
+BView*
+BBitmap::FindView(const char* viewName) const
+{
+	return fTopView != nullptr ? fTopView->FindView(viewName) : nullptr;
+}
+
+BView*
+BBitmap::FindView(BPoint point) const
+{
+	if (fTopView == nullptr)
+		return nullptr;
+	BView* found = nullptr;
+	BView* view = fTopView;
+	// point is in the coordinates of view's parent at each step.
+	while (view != nullptr) {
+		BView* deeper = nullptr;
+		for (int32 i = view->CountChildren() - 1; i >= 0; i--) {
+			BView* child = view->ChildAt(i);
+			if (!child->IsHidden() && child->Frame().Contains(point)) {
+				deeper = child;
+				break;
+			}
+		}
+		if (deeper == nullptr)
+			break;
+		point = deeper->ConvertFromParent(point);
+		found = deeper;
+		view = deeper;
+	}
+	return found;
+}
+
+bool
+BBitmap::Lock()
+{
+	return fLocker != nullptr && fLocker->Lock();
+}
+
+void
+BBitmap::Unlock()
+{
+	if (fLocker == nullptr || !fLocker->IsLocked())
+		return;
+	if (fLocker->CountLocks() == 1)
+		_Finish();
+	fLocker->Unlock();
+}
+
+bool
+BBitmap::IsLocked() const
+{
+	return fLocker != nullptr && fLocker->IsLocked();
+}
+
+cairo_t*
+BBitmap::_Context()
+{
+	if (fTopView == nullptr || (fSpace != B_RGB32 && fSpace != B_RGBA32))
+		return nullptr;
+	if (fSurface == nullptr) {
+		int32 width = fBytesPerRow / 4;
+		int32 height = fLength / fBytesPerRow;
+		fSurface = cairo_image_surface_create_for_data(fBits,
+			fSpace == B_RGBA32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height,
+			fBytesPerRow);
+		fContext = cairo_create(fSurface);
+		if (cairo_status(fContext) != CAIRO_STATUS_SUCCESS) {
+			cairo_destroy(fContext);
+			cairo_surface_destroy(fSurface);
+			fContext = nullptr;
+			fSurface = nullptr;
+			return nullptr;
+		}
+	}
+	if (fSpace == B_RGBA32 && !fPremultiplied) {
+		// cairo draws on premultiplied pixels: the bits turn so until the
+		// drawing is finished.
+		for (int32 i = 0; i + 3 < fLength; i += 4) {
+			uint8* p = fBits + i;
+			uint32 a = p[3];
+			if (a == 255)
+				continue;
+			p[0] = uint8((p[0] * a + 127) / 255);
+			p[1] = uint8((p[1] * a + 127) / 255);
+			p[2] = uint8((p[2] * a + 127) / 255);
+		}
+		fPremultiplied = true;
+		cairo_surface_mark_dirty(fSurface);
+	}
+	return fContext;
+}
+
+void
+BBitmap::_Finish() const
+{
+	if (fSurface == nullptr)
+		return;
+	cairo_surface_flush(fSurface);
+	if (!fPremultiplied)
+		return;
+	for (int32 i = 0; i + 3 < fLength; i += 4) {
+		uint8* p = fBits + i;
+		uint32 a = p[3];
+		if (a == 255)
+			continue;
+		if (a == 0) {
+			p[0] = p[1] = p[2] = 0;
+			continue;
+		}
+		p[0] = uint8(std::min<uint32>(255, (p[0] * 255 + a / 2) / a));
+		p[1] = uint8(std::min<uint32>(255, (p[1] * 255 + a / 2) / a));
+		p[2] = uint8(std::min<uint32>(255, (p[2] * 255 + a / 2) / a));
+	}
+	fPremultiplied = false;
+	cairo_surface_mark_dirty(fSurface);
 }

@@ -8,11 +8,26 @@
 // are B_CMAP8, B_GRAY8, B_RGB32 and B_RGBA32; any other leaves InitCheck
 // at B_BAD_VALUE.
 //
+// A bitmap made to accept views holds a tree of views, as a window does,
+// that draw into its bits: a program adds them with AddChild(), calls
+// their drawing methods with the bitmap locked, and calls Sync() on one
+// of them (or Unlock()s the bitmap) before it reads the bits or draws the
+// bitmap. Nothing calls those views' Draw(): a bitmap has no updates.
+// Their AttachedToWindow() and the other hooks of attaching are called,
+// with Window() null. B_RGB32 and B_RGBA32 bitmaps take drawing (alpha
+// stays straight in the bits, as BeOS kept it); views in a bitmap of
+// another space draw nothing. The bitmap owns its views and deletes them.
+//
 // A bitmap belongs to one thread at a time; the kit takes no lock of its
-// own around it.
+// own around it. Lock() is for its views, as a window's is for its own.
 
 #include <GraphicsDefs.h>
 #include <Rect.h>
+
+class BLocker;
+class BView;
+struct _cairo;
+struct _cairo_surface;
 
 class BBitmap {
 public:
@@ -28,6 +43,8 @@ public:
 
 	BRect Bounds() const;
 	color_space ColorSpace() const;
+	// With views drawing into the bitmap, reading the bits finishes their
+	// drawing first, as Sync() does.
 	void* Bits() const;
 	int32 BitsLength() const;
 	int32 BytesPerRow() const;
@@ -40,11 +57,40 @@ public:
 	// written past the end of the bitmap.
 	void SetBits(const void* data, int32 length, int32 offset, color_space space);
 
+	// The views, for a bitmap that accepts them; the others refuse them.
+	// Their coordinates put the bitmap's first pixel at 0, 0.
+	void AddChild(BView* view);
+	bool RemoveChild(BView* view);
+	int32 CountChildren() const;
+	BView* ChildAt(int32 index) const;
+	BView* FindView(const char* viewName) const;
+	// The deepest view under the point, in the bitmap's coordinates.
+	BView* FindView(BPoint point) const;
+	// False for a bitmap without views. Lock() nests.
+	bool Lock();
+	void Unlock();
+	bool IsLocked() const;
+
 private:
+	friend class BView;
+
+	// The image the views draw into, made on first use; null when the
+	// bitmap's space takes no drawing.
+	_cairo* _Context();
+	// Hands the drawing done into the bits.
+	void _Finish() const;
+
 	BRect fBounds;
 	color_space fSpace;
 	int32 fBytesPerRow;
 	int32 fLength;
 	uint8* fBits;
 	status_t fStatus;
+	BView* fTopView;          // holds the views; null without views
+	BLocker* fLocker;
+	_cairo_surface* fSurface; // over fBits
+	_cairo* fContext;
+	// B_RGBA32 bits hold cairo's premultiplied pixels between drawing and
+	// _Finish().
+	mutable bool fPremultiplied;
 };

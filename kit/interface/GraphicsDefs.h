@@ -34,6 +34,20 @@ constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
 constexpr rgb_color B_TRANSPARENT_32_BIT = B_TRANSPARENT_COLOR;
 constexpr uint8 B_TRANSPARENT_8_BIT = B_TRANSPARENT_MAGIC_CMAP8;
 
+// The system colour map, as BScreen::ColorMap() and system_colors() give
+// it: its 256 colours, the index of each colour's inverse, and the index
+// nearest to each colour of 5 bits a component (index_map[(red >> 3) << 10
+// | (green >> 3) << 5 | blue >> 3]).
+struct color_map {
+	int32 id;
+	rgb_color color_list[256];
+	uint8 inversion_map[256];
+	uint8 index_map[32768];
+};
+
+// The system colour map; valid for the life of the process.
+const color_map* system_colors();
+
 enum color_space {
 	B_NO_COLOR_SPACE = 0x0000,
 	B_RGB32 = 0x0008,   // B G R - in memory, one byte each

@@ -111,6 +111,24 @@ enum orientation {
 	B_VERTICAL
 };
 
+// How stroked lines end and meet (BView::SetLineMode()). The caps share
+// their values with the joins of the same names, as on BeOS.
+enum join_mode {
+	B_ROUND_JOIN = 0,
+	B_MITER_JOIN,
+	B_BEVEL_JOIN,
+	B_BUTT_JOIN,
+	B_SQUARE_JOIN
+};
+
+enum cap_mode {
+	B_ROUND_CAP = B_ROUND_JOIN,
+	B_BUTT_CAP = B_BUTT_JOIN,
+	B_SQUARE_CAP = B_SQUARE_JOIN
+};
+
+const float B_DEFAULT_MITER_LIMIT = 10.0F;
+
 enum button_width {
 	B_WIDTH_AS_USUAL,
 	B_WIDTH_FROM_WIDEST,

@@ -20,12 +20,16 @@
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <OutlineListView.h>
+#include <Picture.h>
 #include <Point.h>
 #include <PopUpMenu.h>
+#include <PrintJob.h>
 #include <Rect.h>
+#include <Region.h>
 #include <Screen.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
+#include <Shape.h>
 #include <StatusBar.h>
 #include <StringView.h>
 #include <TabView.h>

@@ -39,6 +39,24 @@ public:
 	BRect Frame();
 	screen_id ID();
 
+	// The system colour map of B_CMAP8 pixels, the same on every screen.
+	// IndexForColor() gives the index of the nearest opaque colour, or
+	// B_TRANSPARENT_MAGIC_CMAP8 for B_TRANSPARENT_COLOR (and any colour
+	// more than half transparent); InvertIndex() the index nearest to the
+	// inverse of the index's colour.
+	const color_map* ColorMap();
+	uint8 IndexForColor(rgb_color color);
+	uint8 IndexForColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
+	rgb_color ColorForIndex(uint8 index);
+	uint8 InvertIndex(uint8 index);
+
+	// Waits for the start of the screen's next frame: the kit knows no
+	// vertical blank of the desktop's, so frames are taken to start on the
+	// ticks of a 60 Hz clock. B_OK once there; B_TIMED_OUT when the
+	// timeout (microseconds) comes first; B_ERROR for an invalid screen.
+	status_t WaitForRetrace();
+	status_t WaitForRetrace(bigtime_t timeout);
+
 private:
 	screen_id fId;
 	bool fValid;

@@ -1,6 +1,9 @@
 #include <View.h>
 
+#include <Bitmap.h>
 #include <Message.h>
+#include <Picture.h>
+#include <Region.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -11,8 +14,9 @@
 // attaching to and detaching from a window, the hooks a program
 // overrides, and the pointer as the view asks for it. Where it lies and
 // shows is in ViewGeometry.cpp; its drawing state and shapes in
-// ViewDrawing.cpp, its text in ViewText.cpp and its bitmaps in
-// ViewBitmaps.cpp.
+// ViewDrawing.cpp, its text in ViewText.cpp, its bitmaps in
+// ViewBitmaps.cpp, and where its drawing goes (window, bitmap, picture,
+// printed page) and its clipping in ViewTargets.cpp.
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	:
@@ -25,10 +29,14 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	fFlags(flags),
 	fHiddenLevel(0),
 	fViewColor(make_color(255, 255, 255)),
-	fState{make_color(0, 0, 0), make_color(255, 255, 255), B_OP_COPY, 1, BPoint(0, 0), *be_plain_font},
+	fState{make_color(0, 0, 0), make_color(255, 255, 255), B_OP_COPY, 1, BPoint(0, 0), *be_plain_font,
+		B_BUTT_CAP, B_MITER_JOIN, B_DEFAULT_MITER_LIMIT, nullptr},
 	fInLineArray(false),
 	fEventMask(0),
-	fMouseEventMask(0)
+	fMouseEventMask(0),
+	fBitmap(nullptr),
+	fDrawContext(nullptr),
+	fRedirect(nullptr)
 {
 }
 
@@ -38,6 +46,9 @@ BView::~BView()
 	// parent or window keeps a pointer to it.
 	if (fParent != nullptr)
 		RemoveSelf();
+	// Pictures still recording keep what they have and record no more.
+	while (!fPictures.empty())
+		EndPicture();
 	for (BView* child : fChildren) {
 		child->fParent = nullptr;
 		delete child;
@@ -68,6 +79,8 @@ BView::AddChild(BView* child, BView* before)
 	auto position = std::find(fChildren.begin(), fChildren.end(), before);
 	fChildren.insert(before != nullptr ? position : fChildren.end(), child);
 	child->fParent = this;
+	if (fBitmap != nullptr)
+		child->_SetBitmap(fBitmap);
 	if (fWindow != nullptr) {
 		child->_Attach(fWindow);
 		child->Invalidate();
@@ -93,8 +106,40 @@ BView::RemoveSelf()
 		_Detach();
 	parent->fChildren.erase(std::find(parent->fChildren.begin(), parent->fChildren.end(), this));
 	fParent = nullptr;
+	if (fBitmap != nullptr)
+		_SetBitmap(nullptr);
 	parent->_InvalidateInParent(frame);
 	return true;
+}
+
+void
+BView::_SetBitmap(BBitmap* bitmap)
+{
+	// The views of a bitmap hear of attaching and detaching as views of a
+	// window do, in the same order; their Window() is null.
+	std::vector<BView*> order;
+	std::vector<BView*> stack{this};
+	while (!stack.empty()) {
+		BView* view = stack.back();
+		stack.pop_back();
+		order.push_back(view);
+		for (auto it = view->fChildren.rbegin(); it != view->fChildren.rend(); ++it)
+			stack.push_back(*it);
+	}
+	if (bitmap == nullptr) {
+		for (BView* view : order)
+			view->DetachedFromWindow();
+		for (auto it = order.rbegin(); it != order.rend(); ++it)
+			(*it)->AllDetached();
+	}
+	for (BView* view : order)
+		view->fBitmap = bitmap;
+	if (bitmap != nullptr) {
+		for (BView* view : order)
+			view->AttachedToWindow();
+		for (auto it = order.rbegin(); it != order.rend(); ++it)
+			(*it)->AllAttached();
+	}
 }
 
 void
@@ -189,6 +234,9 @@ BView::Parent() const
 	// The window's own top view is no parent that programs see.
 	if (fParent != nullptr && fWindow != nullptr && fParent->fParent == nullptr
 		&& fParent == fWindow->fTopView)
+		return nullptr;
+	// Nor is a bitmap's.
+	if (fParent != nullptr && fBitmap != nullptr && fParent == fBitmap->fTopView)
 		return nullptr;
 	return fParent;
 }

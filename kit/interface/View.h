@@ -34,18 +34,24 @@
 #include <InterfaceDefs.h>
 #include <Rect.h>
 
+#include <memory>
 #include <vector>
 
 class BBitmap;
 class BMessage;
+class BPicture;
+class BPrintJob;
+class BRegion;
+class BScrollView;
+class BShape;
+class BWindow;
+struct _cairo;
 
 namespace BPrivate {
 namespace text {
 struct StyledRun;
 }
 }
-class BScrollView;
-class BWindow;
 
 // Resizing modes. Each of a view's four edges follows one edge of the
 // parent (or its centre) when the parent is resized; the four rules are
@@ -256,8 +262,32 @@ public:
 	virtual void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
 	void GetFont(BFont* font) const;
 	void SetFontSize(float size);
+	// The state saved and restored holds the colours, the drawing mode,
+	// the pen, the line mode, the font and the clipping constraint.
 	void PushState();
 	void PopState();
+
+	// How thick lines end (caps) and strokes turn a corner (joins); the
+	// miter limit is the longest a miter may reach, in pen widths, before
+	// the corner is bevelled. The default is B_BUTT_CAP, B_MITER_JOIN and
+	// B_DEFAULT_MITER_LIMIT. B_BUTT_JOIN is drawn bevelled and
+	// B_SQUARE_JOIN as a miter. A line one pixel wide covers both of its
+	// end pixels whatever its cap.
+	void SetLineMode(cap_mode lineCap, join_mode lineJoin,
+		float miterLimit = B_DEFAULT_MITER_LIMIT);
+	join_mode LineJoinMode() const;
+	cap_mode LineCapMode() const;
+	float LineMiterLimit() const;
+
+	// Keeps the view's drawing inside the region (in the view's
+	// coordinates) on top of what can be seen of it; null lifts the
+	// constraint. A constraint made after PushState() is also kept within
+	// those of the states saved below it, and PopState() brings back the
+	// one before. GetClippingRegion() gives what the view may draw on now:
+	// its visible part (within Draw(), of what is being updated) within
+	// the constraint, empty when it is in no window or bitmap.
+	void ConstrainClippingRegion(BRegion* region);
+	void GetClippingRegion(BRegion* region) const;
 
 	float StringWidth(const char* string) const;
 	float StringWidth(const char* string, int32 length) const;
@@ -280,6 +310,14 @@ public:
 	void FillArc(BRect rect, float startAngle, float arcAngle, ::pattern p = B_SOLID_HIGH);
 	void StrokeTriangle(BPoint pt1, BPoint pt2, BPoint pt3, ::pattern p = B_SOLID_HIGH);
 	void FillTriangle(BPoint pt1, BPoint pt2, BPoint pt3, ::pattern p = B_SOLID_HIGH);
+
+	// The shape's points are taken from the pen's place (MovePenTo()), as
+	// on BeOS, and name pixels as the other shapes' do: a line runs through
+	// the centres of the pixels at its ends. Strokes take the pen size and
+	// the line mode; fills take the nonzero winding rule. The pen stays
+	// where it is.
+	void StrokeShape(BShape* shape, ::pattern p = B_SOLID_HIGH);
+	void FillShape(BShape* shape, ::pattern p = B_SOLID_HIGH);
 
 	// Lines of their own colours, drawn together at EndLineArray().
 	void BeginLineArray(int32 count);
@@ -307,13 +345,35 @@ public:
 	void DrawBitmapAsync(const BBitmap* bitmap, BPoint where);
 	void DrawBitmapAsync(const BBitmap* bitmap, BRect destRect);
 
+	// Pictures. Between BeginPicture() and EndPicture() what the view
+	// draws goes into the picture, in the view's coordinates and with the
+	// state of each call, and not to the screen; BeginPicture() empties the
+	// picture first, AppendToPicture() adds to what it holds. Recordings
+	// nest: a BeginPicture() while one records sets that one aside until
+	// the EndPicture() of the new one. EndPicture() returns the picture it
+	// ends (null when none records). The view does not own the picture.
+	// DrawPicture() draws it with its left-top (the view's 0, 0 when it was
+	// recorded) at where, or at the pen; a picture that is being recorded
+	// draws nothing.
+	void BeginPicture(BPicture* picture);
+	void AppendToPicture(BPicture* picture);
+	BPicture* EndPicture();
+	void DrawPicture(const BPicture* picture);
+	void DrawPicture(const BPicture* picture, BPoint where);
+	void DrawPictureAsync(const BPicture* picture);
+	void DrawPictureAsync(const BPicture* picture, BPoint where);
+
 	// Sends what has been drawn to the screen now; Sync() also waits until
-	// the display server has it.
+	// the display server has it. In a bitmap, both finish the drawing so
+	// that the bitmap's bits hold it.
 	void Flush() const;
 	void Sync() const;
 
 private:
 	friend class BWindow;
+	friend class BBitmap;
+	friend class BPicture;
+	friend class BPrintJob;
 	// Styled text draws through the text engine's attributed layouts.
 	friend class BTextView;
 
@@ -324,6 +384,11 @@ private:
 		float penSize;
 		BPoint penLocation;
 		BFont font;
+		cap_mode lineCap;
+		join_mode lineJoin;
+		float miterLimit;
+		// Within every constraint of the states saved below; null: none.
+		std::shared_ptr<const BRegion> clip;
 	};
 
 	struct Line {
@@ -339,7 +404,19 @@ private:
 	void _InvalidateInParent(BRect frame);
 	BPoint _OffsetInWindow() const;
 	BRect _VisibleInWindow() const;
+	// Sets up the context that this view's next drawing call draws into
+	// (the picture it records, the page it prints on, its bitmap's or its
+	// window's image) and saves its state; the call ends with
+	// cairo_restore(_DrawContext()). False when the view cannot draw now.
 	bool _BeginDrawing();
+	_cairo* _DrawContext() const { return fDrawContext; }
+	void _ApplyLineMode();
+	// Draws the view and its children into the context, which holds this
+	// view's coordinates, as they show within updateRect: printing.
+	void _DrawInto(_cairo* context, BRect updateRect);
+	// The bitmap whose views this view is among (set on the whole tree).
+	void _SetBitmap(BBitmap* bitmap);
+	void _PictureGone(BPicture* picture);
 	void _FillShape(::pattern p);
 	void _StrokeShape(::pattern p);
 	void _SetSource(::pattern p);
@@ -363,4 +440,8 @@ private:
 	bool fInLineArray;
 	uint32 fEventMask;
 	uint32 fMouseEventMask;
+	BBitmap* fBitmap;              // the bitmap this view draws into, if any
+	_cairo* fDrawContext;          // of the drawing call under way
+	_cairo* fRedirect;             // a printed page, while it draws there
+	std::vector<BPicture*> fPictures; // recordings, the one taking calls last
 };

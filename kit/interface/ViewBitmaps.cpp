@@ -131,7 +131,7 @@ BView::_DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 		cairo_surface_destroy(image);
 		return;
 	}
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	cairo_rectangle(cr, dst.left, dst.top, dst.Width() + 1, dst.Height() + 1);
 	cairo_clip(cr);
 	double scaleX = (dst.Width() + 1) / (src.Width() + 1);

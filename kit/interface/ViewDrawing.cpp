@@ -1,5 +1,9 @@
 #include <View.h>
 
+#include <Bitmap.h>
+#include <Picture.h>
+#include <Region.h>
+#include <Shape.h>
 #include <Window.h>
 
 #include <cairo.h>
@@ -7,8 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
-// Drawing: the view's drawing state (colours, drawing mode, pen, the state
-// stack) and the shapes it strokes and fills into its window's image.
+// Drawing: the view's drawing state (colours, drawing mode, pen, line
+// mode, the state stack) and the shapes it strokes and fills. Where the
+// drawing goes (a picture, a printed page, a bitmap or the window) is
+// chosen by _BeginDrawing() in ViewTargets.cpp.
 //
 // Coordinates. A view's coordinate names points, a pixel each at scale 1:
 // (x, y) is the point whose top-left corner is at (x, y) in the window
@@ -59,6 +65,49 @@ void BView::MovePenBy(float x, float y) { fState.penLocation += BPoint(x, y); }
 BPoint BView::PenLocation() const { return fState.penLocation; }
 
 void
+BView::SetLineMode(cap_mode lineCap, join_mode lineJoin, float miterLimit)
+{
+	fState.lineCap = lineCap;
+	fState.lineJoin = lineJoin;
+	// cairo takes no limit below 1 (a miter never shorter than the pen).
+	fState.miterLimit = miterLimit >= 1 ? miterLimit : 1;
+}
+
+join_mode BView::LineJoinMode() const { return fState.lineJoin; }
+cap_mode BView::LineCapMode() const { return fState.lineCap; }
+float BView::LineMiterLimit() const { return fState.miterLimit; }
+
+void
+BView::_ApplyLineMode()
+{
+	cairo_t* cr = _DrawContext();
+	switch (fState.lineCap) {
+		case B_ROUND_CAP:
+			cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+			break;
+		case B_SQUARE_CAP:
+			cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+			break;
+		default:
+			cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+			break;
+	}
+	switch (fState.lineJoin) {
+		case B_ROUND_JOIN:
+			cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+			break;
+		case B_BEVEL_JOIN:
+		case B_BUTT_JOIN:
+			cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+			break;
+		default:
+			cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+			break;
+	}
+	cairo_set_miter_limit(cr, fState.miterLimit);
+}
+
+void
 BView::PushState()
 {
 	fStateStack.push_back(fState);
@@ -75,33 +124,10 @@ BView::PopState()
 
 // #pragma mark - Drawing
 
-// Prepares the window's context for one drawing call of this view: the
-// view's coordinates, clipped to what of it can be seen. Pairs with
-// cairo_restore(). False when the view cannot draw now.
-bool
-BView::_BeginDrawing()
-{
-	if (fWindow == nullptr || IsHidden())
-		return false;
-	cairo_t* cr = fWindow->_Context();
-	if (cr == nullptr)
-		return false;
-	BRect visible = _VisibleInWindow();
-	if (!visible.IsValid())
-		return false;
-	cairo_save(cr);
-	cairo_rectangle(cr, visible.left, visible.top, visible.Width() + 1, visible.Height() + 1);
-	cairo_clip(cr);
-	BPoint offset = _OffsetInWindow();
-	cairo_translate(cr, offset.x, offset.y);
-	fWindow->_ViewDrew();
-	return true;
-}
-
 void
 BView::_SetSource(::pattern p)
 {
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	drawing_mode mode = fState.drawingMode;
 	rgb_color high = fState.highColor;
 	rgb_color low = fState.lowColor;
@@ -169,25 +195,40 @@ BView::StrokeLine(BPoint start, BPoint end, ::pattern p)
 	fState.penLocation = end;
 	if (!_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	float pen = std::max(fState.penSize, 1.0f);
+	cap_mode cap = pen <= 1 ? B_BUTT_CAP : fState.lineCap;
 	cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-	if (start.x == end.x || start.y == end.y) {
-		// Axis-aligned: exactly the pixels from one end to the other.
+	if ((start.x == end.x || start.y == end.y) && cap != B_ROUND_CAP) {
+		// Axis-aligned: exactly the pixels from one end to the other, and
+		// with a square cap half the pen beyond each end's centre.
 		double left = std::min(start.x, end.x), right = std::max(start.x, end.x);
 		double top = std::min(start.y, end.y), bottom = std::max(start.y, end.y);
 		double grow = (pen - 1) / 2;
+		double reach = cap == B_SQUARE_CAP ? grow : 0;
 		if (start.y == end.y)
-			cairo_rectangle(cr, left, top - grow, right - left + 1, pen);
+			cairo_rectangle(cr, left - reach, top - grow, right - left + 1 + 2 * reach, pen);
 		else
-			cairo_rectangle(cr, left - grow, top, pen, bottom - top + 1);
+			cairo_rectangle(cr, left - grow, top - reach, pen, bottom - top + 1 + 2 * reach);
 		cairo_fill(cr);
 	} else {
 		cairo_set_line_width(cr, pen);
-		cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-		cairo_move_to(cr, start.x + 0.5, start.y + 0.5);
-		cairo_line_to(cr, end.x + 0.5, end.y + 0.5);
+		_ApplyLineMode();
+		double x0 = start.x + 0.5, y0 = start.y + 0.5, x1 = end.x + 0.5, y1 = end.y + 0.5;
+		if (cap == B_BUTT_CAP) {
+			// A butt end still covers the end pixel: half a pixel on.
+			double length = std::hypot(x1 - x0, y1 - y0);
+			double dx = length > 0 ? (x1 - x0) / length * 0.5 : 0.5;
+			double dy = length > 0 ? (y1 - y0) / length * 0.5 : 0;
+			x0 -= dx;
+			y0 -= dy;
+			x1 += dx;
+			y1 += dy;
+			cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+		}
+		cairo_move_to(cr, x0, y0);
+		cairo_line_to(cr, x1, y1);
 		cairo_stroke(cr);
 	}
 	cairo_restore(cr);
@@ -198,7 +239,7 @@ BView::StrokeRect(BRect rect, ::pattern p)
 {
 	if (!rect.IsValid() || !_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
 	double pen = std::max(fState.penSize, 1.0f);
@@ -220,7 +261,7 @@ BView::FillRect(BRect rect, ::pattern p)
 {
 	if (!rect.IsValid() || !_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
 	cairo_rectangle(cr, rect.left, rect.top, rect.Width() + 1, rect.Height() + 1);
@@ -293,7 +334,7 @@ BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, ::pattern p)
 {
 	if (!rect.IsValid() || !_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	double pen = std::max(fState.penSize, 1.0f);
 	double inset = pen / 2;
@@ -309,7 +350,7 @@ BView::FillRoundRect(BRect rect, float xRadius, float yRadius, ::pattern p)
 {
 	if (!rect.IsValid() || !_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	RoundRectPath(cr, rect.left, rect.top, rect.right + 1, rect.bottom + 1, xRadius, yRadius);
 	cairo_fill(cr);
@@ -328,7 +369,7 @@ BView::StrokeEllipse(BRect rect, ::pattern p)
 {
 	if (!rect.IsValid() || !_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	double pen = std::max(fState.penSize, 1.0f);
 	EllipsePath(cr, (rect.left + rect.right + 1) / 2.0, (rect.top + rect.bottom + 1) / 2.0,
@@ -350,7 +391,7 @@ BView::FillEllipse(BRect rect, ::pattern p)
 {
 	if (!rect.IsValid() || !_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	EllipsePath(cr, (rect.left + rect.right + 1) / 2.0, (rect.top + rect.bottom + 1) / 2.0,
 		(rect.Width() + 1) / 2.0, (rect.Height() + 1) / 2.0);
@@ -363,12 +404,13 @@ BView::StrokeArc(BRect rect, float startAngle, float arcAngle, ::pattern p)
 {
 	if (!rect.IsValid() || !_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	double pen = std::max(fState.penSize, 1.0f);
 	ArcPath(cr, (rect.left + rect.right + 1) / 2.0, (rect.top + rect.bottom + 1) / 2.0,
 		(rect.Width() + 1 - pen) / 2.0, (rect.Height() + 1 - pen) / 2.0, startAngle, arcAngle);
 	cairo_set_line_width(cr, pen);
+	_ApplyLineMode();
 	cairo_stroke(cr);
 	cairo_restore(cr);
 }
@@ -378,7 +420,7 @@ BView::FillArc(BRect rect, float startAngle, float arcAngle, ::pattern p)
 {
 	if (!rect.IsValid() || !_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	double cx = (rect.left + rect.right + 1) / 2.0, cy = (rect.top + rect.bottom + 1) / 2.0;
 	cairo_move_to(cr, cx, cy);
@@ -393,11 +435,11 @@ BView::StrokeTriangle(BPoint pt1, BPoint pt2, BPoint pt3, ::pattern p)
 {
 	if (!_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
 	cairo_set_line_width(cr, std::max(fState.penSize, 1.0f));
-	cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+	_ApplyLineMode();
 	cairo_move_to(cr, pt1.x + 0.5, pt1.y + 0.5);
 	cairo_line_to(cr, pt2.x + 0.5, pt2.y + 0.5);
 	cairo_line_to(cr, pt3.x + 0.5, pt3.y + 0.5);
@@ -411,7 +453,7 @@ BView::FillTriangle(BPoint pt1, BPoint pt2, BPoint pt3, ::pattern p)
 {
 	if (!_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	_SetSource(p);
 	cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
 	// The edges belong to the triangle, as a rectangle's do: fill it and
@@ -423,6 +465,116 @@ BView::FillTriangle(BPoint pt1, BPoint pt2, BPoint pt3, ::pattern p)
 	cairo_set_line_width(cr, 1);
 	cairo_fill_preserve(cr);
 	cairo_stroke(cr);
+	cairo_restore(cr);
+}
+
+namespace {
+
+// Whether every point of the shape is a number: a shape with a point at
+// infinity or NaN has no outline, and draws nothing.
+class FiniteCheck : public BShapeIterator {
+public:
+	status_t IterateMoveTo(BPoint* point) override { return Check(point, 1); }
+	status_t IterateLineTo(int32 count, BPoint* points) override { return Check(points, count); }
+	status_t IterateBezierTo(int32 count, BPoint* points) override
+	{
+		return Check(points, 3 * count);
+	}
+
+private:
+	static status_t Check(const BPoint* points, int32 count)
+	{
+		for (int32 i = 0; i < count; i++) {
+			if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+				return B_BAD_VALUE;
+		}
+		return B_OK;
+	}
+};
+
+// Builds the shape's path in cairo, its points on the pixel centres,
+// moved by the pen's place.
+class PathBuilder : public BShapeIterator {
+public:
+	PathBuilder(cairo_t* cr, BPoint origin)
+		:
+		fContext(cr),
+		fX(origin.x + 0.5),
+		fY(origin.y + 0.5)
+	{
+	}
+
+	status_t IterateMoveTo(BPoint* point) override
+	{
+		cairo_move_to(fContext, point->x + fX, point->y + fY);
+		return B_OK;
+	}
+	status_t IterateLineTo(int32 count, BPoint* points) override
+	{
+		for (int32 i = 0; i < count; i++)
+			To(points[i]);
+		return B_OK;
+	}
+	status_t IterateBezierTo(int32 count, BPoint* points) override
+	{
+		for (int32 i = 0; i < count; i++) {
+			const BPoint* curve = points + 3 * i;
+			if (!cairo_has_current_point(fContext))
+				cairo_move_to(fContext, fX, fY);
+			cairo_curve_to(fContext, curve[0].x + fX, curve[0].y + fY, curve[1].x + fX,
+				curve[1].y + fY, curve[2].x + fX, curve[2].y + fY);
+		}
+		return B_OK;
+	}
+	status_t IterateClose() override
+	{
+		cairo_close_path(fContext);
+		return B_OK;
+	}
+
+private:
+	// A line with no subpath begun starts at the shape's origin.
+	void To(BPoint point)
+	{
+		if (!cairo_has_current_point(fContext))
+			cairo_move_to(fContext, fX, fY);
+		cairo_line_to(fContext, point.x + fX, point.y + fY);
+	}
+
+	cairo_t* fContext;
+	double fX, fY; // where the shape's 0, 0 lies in cairo's space
+};
+
+}  // namespace
+
+void
+BView::StrokeShape(BShape* shape, ::pattern p)
+{
+	if (shape == nullptr || FiniteCheck().Iterate(shape) != B_OK || !_BeginDrawing())
+		return;
+	cairo_t* cr = _DrawContext();
+	_SetSource(p);
+	cairo_new_path(cr);
+	PathBuilder builder(cr, fState.penLocation);
+	builder.Iterate(shape);
+	cairo_set_line_width(cr, std::max(fState.penSize, 1.0f));
+	_ApplyLineMode();
+	cairo_stroke(cr);
+	cairo_restore(cr);
+}
+
+void
+BView::FillShape(BShape* shape, ::pattern p)
+{
+	if (shape == nullptr || FiniteCheck().Iterate(shape) != B_OK || !_BeginDrawing())
+		return;
+	cairo_t* cr = _DrawContext();
+	_SetSource(p);
+	cairo_new_path(cr);
+	PathBuilder builder(cr, fState.penLocation);
+	builder.Iterate(shape);
+	cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+	cairo_fill(cr);
 	cairo_restore(cr);
 }
 
@@ -465,13 +617,17 @@ BView::EndLineArray()
 void
 BView::Flush() const
 {
-	if (fWindow != nullptr)
+	if (fBitmap != nullptr)
+		fBitmap->_Finish();
+	else if (fWindow != nullptr)
 		fWindow->Flush();
 }
 
 void
 BView::Sync() const
 {
-	if (fWindow != nullptr)
+	if (fBitmap != nullptr)
+		fBitmap->_Finish();
+	else if (fWindow != nullptr)
 		fWindow->Sync();
 }

@@ -135,7 +135,7 @@ BView::_DrawText(const char* string, int32 length, BPoint location)
 	fState.penLocation = BPoint(location.x + advance, location.y);
 	if (length == 0 || !_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	rgb_color color = fState.highColor;
 	if (fState.drawingMode == B_OP_ERASE)
 		color = fState.lowColor;

@@ -306,6 +306,7 @@ private:
 	bool fFramePending;
 	int32 fUpdatesDisabled;
 	BRect fDirty; // window coordinates; invalid when nothing waits
+	BRect fUpdateRect; // what an update draws, while it does; else invalid
 	float fMinWidth, fMaxWidth, fMinHeight, fMaxHeight;
 	bigtime_t fPulseRate;
 

@@ -139,7 +139,9 @@ BWindow::_Update()
 	cairo_save(fContext);
 	cairo_rectangle(fContext, dirty.left, dirty.top, dirty.Width() + 1, dirty.Height() + 1);
 	cairo_clip(fContext);
+	fUpdateRect = dirty;
 	_DrawView(fTopView, dirty);
+	fUpdateRect = BRect();
 	cairo_restore(fContext);
 	_Present();
 }

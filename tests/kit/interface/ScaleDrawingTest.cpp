@@ -6,6 +6,7 @@
 #include "InterfaceTestSupport.h"
 
 #include <Font.h>
+#include <Picture.h>
 #include <server/DisplayServer.h>
 
 #include <algorithm>
@@ -121,4 +122,27 @@ TEST_F(ScaleDrawingTest, TextIsRenderedAtTheScaledSizeNotMagnified)
 	ASSERT_GE(left, 0) << "no text drawn";
 	EXPECT_NEAR(right - left + 1, width * kScale, 6) << "the string is " << width << " points wide";
 	EXPECT_GT(mixedBlocks, 50);
+}
+
+TEST_F(ScaleDrawingTest, PicturesDrawAtTheScaleOfTheScreen)
+{
+	Paint([](BView* view) {
+		BPicture picture;
+		view->BeginPicture(&picture);
+		view->SetHighColor(255, 0, 0);
+		view->FillRect(BRect(0, 0, 4, 2));
+		view->EndPicture();
+		view->DrawPicture(&picture, BPoint(30, 5));
+	});
+	struct Case {
+		int x, y; // in pixels of the painter
+		uint32 expected;
+	};
+	const Case cases[] = {
+		// The picture's points 30..34 by 5..7: pixels 60..69 by 10..15.
+		{60, 10, 0xff0000}, {69, 15, 0xff0000}, {59, 10, 0xffffff}, {70, 15, 0xffffff},
+		{69, 16, 0xffffff}, {0, 0, 0xffffff},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(Pixel(c.x, c.y), c.expected) << "pixel " << c.x << ", " << c.y;
 }
