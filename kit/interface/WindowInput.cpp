@@ -5,7 +5,9 @@
 #include <MenuBar.h>
 #include <Message.h>
 #include <View.h>
+#include <private/interface/DragSession.h>
 #include <private/interface/WindowPrivate.h>
+#include <server/DisplayServer.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +19,8 @@
 // with entered and exited transits. Keys go to the focus view after the
 // window has taken its own: shortcuts, Tab navigation and Enter for the
 // default button, and F10 for the menu bar. Files dropped from the desktop come as B_SIMPLE_DATA
-// marked as dropped and go to the view under the drop point. Here too are
+// marked as dropped and go to the view under the drop point, as does a
+// message a view drags (BView::DragMessage), dropped at the mouse-up. Here too are
 // the focus, the default button and the shortcuts that routing reads.
 
 namespace {
@@ -94,6 +97,13 @@ BWindow::_HandleMouse(BMessage* message)
 		case B_MOUSE_DOWN: {
 			if (!fActive)
 				Activate(true);
+			// A drag whose mouse-up never came (the window was hidden
+			// under it) ends with the next press.
+			if (fMouseTarget == nullptr) {
+				std::shared_ptr<const BMessage> stale;
+				BPoint offset;
+				BPrivate::take_drag(this, &stale, &offset);
+			}
 			BView* target = fMouseTarget != nullptr ? fMouseTarget : under;
 			if (target == nullptr)
 				return;
@@ -104,6 +114,14 @@ BWindow::_HandleMouse(BMessage* message)
 		}
 		case B_MOUSE_UP: {
 			BView* target = fMouseTarget != nullptr ? fMouseTarget : under;
+			std::shared_ptr<const BMessage> dragged;
+			BPoint offset;
+			if (buttons == 0 && BPrivate::take_drag(this, &dragged, &offset)) {
+				// Dropped where the pointer is, which may be in another
+				// window: the press keeps the pointer's events here.
+				server::DisplayServer::Get()->DropMessage(ConvertToScreen(where), dragged,
+					offset);
+			}
 			if (buttons == 0) {
 				fMouseTarget = nullptr;
 				for (std::vector<BView*> stack{fTopView}; !stack.empty();) {
@@ -119,7 +137,10 @@ BWindow::_HandleMouse(BMessage* message)
 			break;
 		}
 		case B_MOUSE_MOVED: {
-			if (fMouseTarget != nullptr) {
+			// While a message is dragged, the views under the pointer see
+			// it go by, as when no button is held.
+			std::shared_ptr<const BMessage> dragged = BPrivate::dragged_message(this);
+			if (fMouseTarget != nullptr && dragged == nullptr) {
 				BView* target = fMouseTarget;
 				bool inside = under == target;
 				uint32 transit = inside ? (fMouseInsideTarget ? B_INSIDE_VIEW : B_ENTERED_VIEW)
@@ -135,7 +156,7 @@ BWindow::_HandleMouse(BMessage* message)
 			if (last != nullptr && last != under) {
 				BPoint local = where - last->_OffsetInWindow();
 				message->ReplacePoint("where", local);
-				last->MouseMoved(local, B_EXITED_VIEW, nullptr);
+				last->MouseMoved(local, B_EXITED_VIEW, dragged.get());
 				// The exited view may have removed the entered one.
 				if (fLastMouseMoved != under)
 					break;
@@ -143,7 +164,8 @@ BWindow::_HandleMouse(BMessage* message)
 			if (under != nullptr) {
 				BPoint local = where - under->_OffsetInWindow();
 				message->ReplacePoint("where", local);
-				under->MouseMoved(local, last == under ? B_INSIDE_VIEW : B_ENTERED_VIEW, nullptr);
+				under->MouseMoved(local, last == under ? B_INSIDE_VIEW : B_ENTERED_VIEW,
+					dragged.get());
 			}
 			break;
 		}

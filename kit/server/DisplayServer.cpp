@@ -366,6 +366,43 @@ DisplayServer::Windows() const
 	return windows;
 }
 
+bool
+DisplayServer::DropMessage(BPoint screenWhere, std::shared_ptr<const BMessage> message,
+	BPoint offset)
+{
+	// The kit's pop-up menus (B_PRIVATE_MENU_WINDOW_FEEL) take no drops.
+	constexpr int32 kMenuFeel = 1025;
+	int32 target = 0;
+	BPoint leftTop;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		uint64 shownLast = 0;
+		for (const auto& [id, entry] : fWindows) {
+			if (!entry.visible || entry.spec.feel == kMenuFeel
+				|| !entry.spec.frame.Contains(screenWhere))
+				continue;
+			if (entry.active) {
+				target = id;
+				leftTop = entry.spec.frame.LeftTop();
+				break;
+			}
+			if (entry.shownOrder >= shownLast) {
+				shownLast = entry.shownOrder;
+				target = id;
+				leftTop = entry.spec.frame.LeftTop();
+			}
+		}
+	}
+	if (target == 0)
+		return false;
+	InputEvent event;
+	event.kind = InputEvent::kDrop;
+	event.where = screenWhere - leftTop;
+	event.message = std::move(message);
+	event.dropOffset = offset;
+	return DeliverInput(target, event);
+}
+
 BRect
 DisplayServer::ScreenFrame() const
 {

@@ -48,9 +48,12 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class BMessage;
 
 namespace server {
 
@@ -83,6 +86,11 @@ struct InputEvent {
 	float wheelX = 0, wheelY = 0;
 	float width = 0, height = 0;
 	std::vector<std::string> paths; // kDrop: absolute paths, in order
+	// kDrop of a message dragged in this program (BView::DragMessage),
+	// in place of paths; dropOffset is where the drag held what it
+	// dragged.
+	std::shared_ptr<const BMessage> message;
+	BPoint dropOffset;
 };
 
 // Receives a window's input. Called on the server's or the robot's thread,
@@ -193,6 +201,13 @@ public:
 
 	// Whether the display went away (see above).
 	bool IsDisplayLost() const;
+
+	// Drops a message dragged in this program at the point of the screen:
+	// on the shown window there (the active one, else the one shown
+	// last, where windows overlap), as kDrop, under the rules of every
+	// input. False when no window takes it.
+	bool DropMessage(BPoint screenWhere, std::shared_ptr<const BMessage> message,
+		BPoint offset);
 
 protected:
 	DisplayServer();
