@@ -236,6 +236,14 @@ TEST_F(NodeMonitor, AWatchedFolderTellsOfEveryEntryMadeRenamedMovedAndRemoved)
 			BPath path(&ref);
 			ASSERT_EQ(path.InitCheck(), B_OK);
 			EXPECT_EQ(std::string(path.Path()), step.node);
+			// So does the folder's node_ref, and the new node's.
+			node_ref folderOf(ref.device, ref.directory);
+			BDirectory directory(&folderOf);
+			ASSERT_EQ(directory.InitCheck(), B_OK);
+			EXPECT_TRUE(directory.Contains(step.name));
+			node_ref made(ref.device, ino_t(int64_of(message, "node", 0)));
+			EXPECT_EQ(watch_node(&made, B_WATCH_STAT, Target()), B_OK);
+			EXPECT_EQ(watch_node(&made, B_STOP_WATCHING, Target()), B_OK);
 		}
 		// One message for one change, each target hearing it once.
 		EXPECT_EQ(fRecorder->Count(step.opcode), 1u);
@@ -385,6 +393,8 @@ TEST_F(NodeMonitor, RefusesWhatItCannotWatch)
 	// A ref the kit never handed out, and one of a node that is gone.
 	node_ref unknown(folder.device, ino_t(0x7ffffff0));
 	EXPECT_EQ(watch_node(&unknown, B_WATCH_NAME, Target()), B_ENTRY_NOT_FOUND);
+	BDirectory unknownFolder(&unknown);
+	EXPECT_EQ(unknownFolder.InitCheck(), B_ENTRY_NOT_FOUND);
 	make_file(fTemp / "gone");
 	node_ref gone = ref_of(fTemp / "gone");
 	unlink((fTemp / "gone").c_str());
