@@ -113,12 +113,18 @@ public:
 		}
 	}
 
-	void Send()
+	// Sends everything; gives the targets that are gone (their looper
+	// quit, their handler left it).
+	std::vector<BMessenger> Send()
 	{
-		for (auto& [target, message] : fItems)
-			target.SendMessage(&message);
+		std::vector<BMessenger> gone;
+		for (auto& [target, message] : fItems) {
+			if (target.SendMessage(&message) != B_OK && !target.IsValid())
+				gone.push_back(target);
+		}
 		fItems.clear();
 		fSent.clear();
+		return gone;
 	}
 
 private:
@@ -233,6 +239,8 @@ public:
 private:
 	status_t _Start();
 	void _Run();
+	// StopWatching() with the lock held.
+	void _Forget(const BMessenger& target);
 	void _ReadEvents();
 	void _MountsChanged();
 
@@ -378,7 +386,8 @@ NodeMonitor::_ReadEvents()
 		else if ((event.mask & (IN_ATTRIB | IN_MODIFY)) != 0)
 			_Changed(node, event.mask, outbox);
 	}
-	outbox.Send();
+	for (const BMessenger& gone : outbox.Send())
+		_Forget(gone);
 }
 
 void
@@ -430,10 +439,15 @@ NodeMonitor::_MountsChanged()
 		messages.push_back(message);
 	}
 	fMounts = std::move(mounts);
+	std::vector<BMessenger> gone;
 	for (BMessage& message : messages) {
-		for (const BMessenger& target : fMountTargets)
-			target.SendMessage(&message);
+		for (const BMessenger& target : fMountTargets) {
+			if (target.SendMessage(&message) != B_OK && !target.IsValid())
+				gone.push_back(target);
+		}
 	}
+	for (const BMessenger& target : gone)
+		_Forget(target);
 }
 
 Watched*
@@ -912,6 +926,13 @@ status_t
 NodeMonitor::StopWatching(const BMessenger& target)
 {
 	std::lock_guard<std::mutex> lock(fLock);
+	_Forget(target);
+	return B_OK;
+}
+
+void
+NodeMonitor::_Forget(const BMessenger& target)
+{
 	for (auto it = fMountTargets.begin(); it != fMountTargets.end();) {
 		if (*it == target)
 			it = fMountTargets.erase(it);
@@ -934,7 +955,6 @@ NodeMonitor::StopWatching(const BMessenger& target)
 		if (Watched* node = _Find(ref))
 			_Update(node);
 	}
-	return B_OK;
 }
 
 }  // namespace

@@ -26,12 +26,16 @@
 //   B_DEVICE_UNMOUNTED device
 // A folder watched with B_WATCH_DIRECTORY tells of entries made in it,
 // removed from it, renamed in it and moved between it and other watched
-// folders; its target also hears of a node watched with B_WATCH_NAME
-// that is moved or removed. An entry moved in from a folder the kit does
-// not watch comes as B_ENTRY_CREATED, one moved out to such a folder as
-// B_ENTRY_REMOVED, unless the node itself is watched: then its new place
-// is known and the message is B_ENTRY_MOVED. A target that watches both a
-// folder and a node in it hears of each change once.
+// folders. A node watched with B_WATCH_NAME tells where it was moved and
+// that it was removed, wherever it goes, its folders watched or not. An
+// entry moved in from a folder the kit does not watch comes as
+// B_ENTRY_CREATED, one moved out to such a folder as B_ENTRY_REMOVED,
+// unless the node itself is watched: then its new place is known and the
+// message is B_ENTRY_MOVED. A target that watches both a folder and a
+// node in it hears of each change once. B_STAT_CHANGED comes for a change
+// of the mode, owner, size, link count or times (a folder's entries do
+// not change its stat here); B_ATTR_CHANGED once for each attribute
+// written or removed.
 //
 // Linux device numbers are wider than R5's int32: "device" holds the low
 // 32 bits, which tells apart every device that a desktop mounts; a ref

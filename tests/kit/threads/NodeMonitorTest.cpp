@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -441,4 +442,33 @@ TEST(NodeMonitorMounts, AVolumeMountedAndUnmountedIsTold)
 	stop_watching(BMessenger(recorder));
 	recorder->Lock();
 	recorder->Quit();
+}
+
+TEST_F(NodeMonitor, AFolderWatchedOnlyByATargetThatIsGoneIsLetGo)
+{
+	const std::string folder = fTemp / "watched";
+	mkdir(folder.c_str(), 0755);
+	// How many descriptors of this process hold the folder.
+	auto held = [&] {
+		int count = 0;
+		for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+			std::error_code error;
+			if (std::filesystem::read_symlink(entry.path(), error).string() == folder)
+				count++;
+		}
+		return count;
+	};
+	Recorder* gone = new Recorder();
+	gone->Run();
+	node_ref ref = ref_of(folder);
+	ASSERT_EQ(watch_node(&ref, B_WATCH_DIRECTORY, BMessenger(gone)), B_OK);
+	make_file(folder + "/one");
+	ASSERT_EQ(gone->WaitFor(B_ENTRY_CREATED).what, B_NODE_MONITOR);
+	EXPECT_EQ(held(), 1);
+	ASSERT_TRUE(gone->Lock());
+	gone->Quit();
+
+	// The next change finds nobody to tell, and the folder is let go.
+	make_file(folder + "/two");
+	EXPECT_TRUE(eventually([&] { return held() == 0; }));
 }
