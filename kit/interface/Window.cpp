@@ -139,6 +139,10 @@ BWindow::~BWindow()
 		sLiveWindows.erase(this);
 	}
 	BPrivate::remove_window(this);
+	// A drag that never dropped goes with its window.
+	std::shared_ptr<const BMessage> dragged;
+	BPoint dragOffset;
+	BPrivate::take_drag(this, &dragged, &dragOffset);
 	// The server first, so that no input is posted to a window going away;
 	// then the views, which see DetachedFromWindow() as on BeOS.
 	fServerWindow.reset();
@@ -209,6 +213,8 @@ BWindow::_ServerInput(const server::InputEvent& event)
 			message.AddInt32("modifiers", int32(event.modifiers));
 			if (event.kind == InputEvent::kMouseDown)
 				message.AddInt32("clicks", event.clicks);
+			if (event.message != nullptr)
+				message.AddMessage(BPrivate::kDraggedOverField, event.message.get());
 			{
 				std::lock_guard<std::mutex> lock(fPointerLock);
 				fMousePosition = event.where;

@@ -8,6 +8,7 @@
 #include <private/interface/DragSession.h>
 #include <private/interface/WindowPrivate.h>
 #include <server/DisplayServer.h>
+#include <server/WindowPort.h>
 
 #include <algorithm>
 #include <cctype>
@@ -119,8 +120,10 @@ BWindow::_HandleMouse(BMessage* message)
 			if (buttons == 0 && BPrivate::take_drag(this, &dragged, &offset)) {
 				// Dropped where the pointer is, which may be in another
 				// window: the press keeps the pointer's events here.
-				server::DisplayServer::Get()->DropMessage(ConvertToScreen(where), dragged,
-					offset);
+				server::DisplayServer* server = server::DisplayServer::Get();
+				if (fServerWindow != nullptr)
+					server->DragOver(fServerWindow->Id(), ConvertToScreen(where), nullptr, 0);
+				server->DropMessage(ConvertToScreen(where), dragged, offset);
 			}
 			if (buttons == 0) {
 				fMouseTarget = nullptr;
@@ -138,8 +141,17 @@ BWindow::_HandleMouse(BMessage* message)
 		}
 		case B_MOUSE_MOVED: {
 			// While a message is dragged, the views under the pointer see
-			// it go by, as when no button is held.
+			// it go by, as when no button is held: here, and in the window
+			// the pointer is over, which the server tells.
 			std::shared_ptr<const BMessage> dragged = BPrivate::dragged_message(this);
+			if (dragged != nullptr && fServerWindow != nullptr) {
+				server::DisplayServer::Get()->DragOver(fServerWindow->Id(),
+					ConvertToScreen(where), dragged, uint32(buttons));
+			} else if (message->HasMessage(BPrivate::kDraggedOverField)) {
+				auto brought = std::make_shared<BMessage>();
+				if (message->FindMessage(BPrivate::kDraggedOverField, brought.get()) == B_OK)
+					dragged = brought;
+			}
 			if (fMouseTarget != nullptr && dragged == nullptr) {
 				BView* target = fMouseTarget;
 				bool inside = under == target;

@@ -208,6 +208,12 @@ public:
 	// input. False when no window takes it.
 	bool DropMessage(BPoint screenWhere, std::shared_ptr<const BMessage> message,
 		BPoint offset);
+	// The dragged message passes over the point: the window there (found
+	// as for a drop), when it is not the source, gets a kMouseMoved with
+	// the message, and the window it passed over before one that takes
+	// it away from it. A null message ends the drag (it was dropped).
+	void DragOver(int32 source, BPoint screenWhere, std::shared_ptr<const BMessage> message,
+		uint32 buttons);
 
 protected:
 	DisplayServer();
@@ -275,6 +281,9 @@ private:
 	bool _Deliver(int32 id, InputEvent& event, int32* forward);
 	bool _IsBlocked(int32 id) const;
 	int32 _ModalWindowLocked() const;
+	// The shown window at the point that takes drops, and its corner;
+	// 0 for none. Under the lock.
+	int32 _DropTargetLocked(BPoint screenWhere, BPoint* leftTop) const;
 
 	mutable std::mutex fLock;
 	std::condition_variable fPresentedChanged;
@@ -283,6 +292,7 @@ private:
 	uint64 fShownCounter;
 	uint32 fModifiers;
 	BRect fScreenFrame;
+	int32 fDraggedOver = 0;	// the window a drag passed over last
 	int32 fScale;
 	bool fDisplayLost;
 };

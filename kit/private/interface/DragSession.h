@@ -23,6 +23,9 @@ constexpr const char* kDragReplyField = "be:_drag_reply";
 // message with.
 constexpr const char* kDropPointField = "be:_server_drop_point";
 constexpr const char* kDropOffsetField = "be:_server_drop_offset";
+// Where a mouse move over one window carries the message that a drag from
+// another window brings over it.
+constexpr const char* kDraggedOverField = "be:_dragged_over";
 
 void start_drag(BWindow* window, const BMessage& message, BPoint offset,
 	const BMessenger& replyTo);

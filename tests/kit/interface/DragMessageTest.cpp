@@ -60,8 +60,11 @@ public:
 
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override
 	{
-		if (dragMessage != nullptr && dragMessage->what == kDragged)
+		if (dragMessage != nullptr && dragMessage->what == kDragged) {
 			fDraggedOver++;
+			if (transit == B_EXITED_VIEW)
+				fDraggedAway++;
+		}
 		Recorder::MouseMoved(where, transit, dragMessage);
 	}
 
@@ -77,6 +80,7 @@ public:
 	}
 
 	int32 fDraggedOver = 0;
+	int32 fDraggedAway = 0;
 	BPoint fDropPoint;
 	BPoint fOffset;
 };
@@ -86,6 +90,7 @@ struct Dropped {
 	BPoint dropPoint;
 	BPoint offset;
 	int32 draggedOver = 0;
+	int32 draggedAway = 0;
 };
 
 Dropped
@@ -98,6 +103,7 @@ DroppedOn(Target* target)
 	dropped.dropPoint = target->fDropPoint;
 	dropped.offset = target->fOffset;
 	dropped.draggedOver = target->fDraggedOver;
+	dropped.draggedAway = target->fDraggedAway;
 	target->Window()->Unlock();
 	return dropped;
 }
@@ -187,12 +193,19 @@ TEST(DragMessage, AMessageDraggedToAnotherWindowIsDroppedThere)
 	EXPECT_EQ(dropped.messages[0].what, kDragged);
 	EXPECT_EQ(dropped.dropPoint, BPoint(500, 200));
 	EXPECT_EQ(dropped.offset, BPoint(3, 4));
+	// The view saw it come, though the pointer's events were the source's.
+	EXPECT_GT(dropped.draggedOver, 0);
 
-	// Released where no window of the program is: lost, and the next
-	// drag works as the first.
-	ASSERT_TRUE(DragAcross(robot, source, BPoint(30, 30), BPoint(300, 600)));
+	// Over the target, then away and released where no window of the
+	// program is: the target sees it go, and it is lost.
+	ASSERT_TRUE(robot.MouseDown(source, BPoint(30, 30)));
+	ASSERT_TRUE(robot.MouseMove(source, BPoint(450, 150), B_PRIMARY_MOUSE_BUTTON));
+	ASSERT_TRUE(robot.MouseMove(source, BPoint(300, 600), B_PRIMARY_MOUSE_BUTTON));
+	ASSERT_TRUE(robot.MouseUp(source, BPoint(300, 600)));
 	ASSERT_TRUE(robot.WaitIdle());
-	EXPECT_EQ(DroppedOn(target).messages.size(), 1u);
+	dropped = DroppedOn(target);
+	EXPECT_EQ(dropped.messages.size(), 1u);
+	EXPECT_EQ(dropped.draggedAway, 1);
 	ASSERT_TRUE(DragAcross(robot, source, BPoint(30, 30), BPoint(450, 150)));
 	ASSERT_TRUE(robot.WaitIdle());
 	EXPECT_TRUE(robot.WaitFor([&] { return DroppedOn(target).messages.size() == 2u; }));
