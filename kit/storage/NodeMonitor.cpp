@@ -377,6 +377,11 @@ NodeMonitor::_ReadEvents()
 					_EntryLeft(node, event.name, outbox);
 			} else if ((event.mask & IN_MOVED_TO) != 0)
 				_EntryCreated(node, event.name, outbox);
+			// Looked up again: a removal may have let the folder go.
+			Watched* folder = _FindByWd(event.wd);
+			if (folder != nullptr && (folder->Flags() & B_WATCH_STAT) != 0
+				&& (event.mask & kEntriesMask) != 0)
+				_Changed(folder, IN_MODIFY, outbox);
 			continue;
 		}
 		if ((event.mask & IN_MOVE_SELF) != 0)
@@ -517,7 +522,10 @@ NodeMonitor::_Update(Watched* node)
 		mask |= kStatMask;
 	if ((flags & B_WATCH_ATTR) != 0)
 		mask |= kAttrMask;
-	if ((flags & B_WATCH_DIRECTORY) != 0 || node->nameChildren > 0)
+	// A folder's stat changes with its entries, which only the entries'
+	// events tell.
+	if ((flags & B_WATCH_DIRECTORY) != 0 || node->nameChildren > 0
+		|| ((flags & B_WATCH_STAT) != 0 && node->isDirectory))
 		mask |= kEntriesMask;
 	if (mask == 0) {
 		_Drop(node);

@@ -33,9 +33,9 @@
 // unless the node itself is watched: then its new place is known and the
 // message is B_ENTRY_MOVED. A target that watches both a folder and a
 // node in it hears of each change once. B_STAT_CHANGED comes for a change
-// of the mode, owner, size, link count or times (a folder's entries do
-// not change its stat here); B_ATTR_CHANGED once for each attribute
-// written or removed.
+// of the mode, owner, size, link count, modification or access time (a
+// folder's change with its entries); B_ATTR_CHANGED once for each
+// attribute written or removed.
 //
 // Linux device numbers are wider than R5's int32: "device" holds the low
 // 32 bits, which tells apart every device that a desktop mounts; a ref

@@ -286,6 +286,20 @@ TEST_F(NodeMonitor, AWatchedNodeTellsOfItsStatAndOfEachAttributeApart)
 	std::ofstream(path, std::ios::app) << "more";
 	EXPECT_EQ(fRecorder->WaitFor(B_STAT_CHANGED, isNode).what, B_NODE_MONITOR);
 	EXPECT_EQ(fRecorder->Count(B_ATTR_CHANGED), 0u);
+
+	// A folder's stat changes with its entries (its times set far back
+	// first, so that the change shows at any clock's grain).
+	const std::string folder = fTemp / "folder";
+	mkdir(folder.c_str(), 0755);
+	struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+	ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), past, 0), 0);
+	node_ref folderRef = ref_of(folder);
+	ASSERT_EQ(watch_node(&folderRef, B_WATCH_STAT, Target()), B_OK);
+	fRecorder->Forget();
+	make_file(folder + "/entry");
+	BMessage changed = fRecorder->WaitFor(B_STAT_CHANGED);
+	EXPECT_EQ(int64_of(changed, "node", -1), int64(folderRef.node));
+	EXPECT_EQ(fRecorder->Count(B_ENTRY_CREATED), 0u);
 }
 
 TEST_F(NodeMonitor, ANodeWatchedForItsNameIsFollowedWhereverItGoesUntilRemoved)
