@@ -205,16 +205,21 @@ FilterAccess::_RunList(BList* list, BMessage* message, BHandler* target, BLooper
 BHandler*
 FilterAccess::Run(BList* commonFilters, BMessage* message, BHandler* target, BLooper* looper)
 {
-	// The desktop's drops reach a window as the display server's message,
-	// which the window marks as dropped only as it dispatches it; mark it
-	// now, as the window would, so that the filters see what was dropped.
+	// Drops (the desktop's files, a message dragged in the program) reach
+	// a window as the display server's message, which the window marks as
+	// dropped only as it dispatches it; mark it now, as the window would
+	// (kit/private/interface/DragSession.h names the fields), so that the
+	// filters see what was dropped.
 	BPoint dropPoint;
 	if (message->FindPoint("be:_server_drop_point", &dropPoint) == B_OK) {
+		BPoint offset = B_ORIGIN;
+		message->FindPoint("be:_server_drop_offset", &offset);
 		message->RemoveName("be:_server_drop_point");
+		message->RemoveName("be:_server_drop_offset");
 		auto& delivery = LooperAccess::DeliveryOf(message);
 		delivery.dropped = true;
 		delivery.dropPoint = dropPoint;
-		delivery.dropOffset = B_ORIGIN;
+		delivery.dropOffset = offset;
 	}
 
 	target = _RunList(commonFilters, message, target, looper);

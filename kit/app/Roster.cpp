@@ -14,11 +14,20 @@
 #include <Roster.h>
 
 #include <AppDefs.h>
+#include <AppFileInfo.h>
+#include <Application.h>
+#include <File.h>
+#include <List.h>
 #include <Message.h>
+#include <MimeType.h>
+#include <NodeInfo.h>
 #include <Path.h>
+#include <private/app/DesktopRegistration.h>
 #include <private/app/TeamSupervisor.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <strings.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +116,51 @@ OwnExecutable(entry_ref* ref)
 		return status_from_errno(errno);
 	path[length] = '\0';
 	return get_ref_for_path(path, ref);
+}
+
+// This process, then every launched program that still runs.
+std::vector<team_id>
+RunningTeams()
+{
+	std::vector<team_id> teams{getpid()};
+	RosterState& state = State();
+	std::lock_guard<std::mutex> guard(state.lock);
+	for (const auto& [team, ref] : state.running)
+		teams.push_back(team);
+	return teams;
+}
+
+// This application's signature for this process; for another, what the
+// resources of its executable say.
+std::string
+SignatureOf(team_id team, const entry_ref& executable)
+{
+	if (team == getpid() && be_app != nullptr && be_app->Signature()[0] != '\0')
+		return be_app->Signature();
+	BFile file(&executable, B_READ_ONLY);
+	BAppFileInfo info(&file);
+	char signature[B_MIME_TYPE_LENGTH];
+	if (info.InitCheck() != B_OK || info.GetSignature(signature) != B_OK)
+		return std::string();
+	return signature;
+}
+
+// The executable of the application of that signature: this program when
+// it is its own, else its desktop entry's program.
+bool
+ApplicationRef(const char* signature, entry_ref* app)
+{
+	entry_ref own;
+	if (OwnExecutable(&own) == B_OK
+		&& strcasecmp(SignatureOf(getpid(), own).c_str(), signature) == 0) {
+		*app = own;
+		return true;
+	}
+	std::string path;
+	if (!BPrivate::application_executable(signature, &path))
+		return false;
+	BEntry entry(path.c_str(), true);
+	return entry.GetRef(app) == B_OK;
 }
 
 bool
@@ -398,8 +452,109 @@ BRoster::GetRunningAppInfo(team_id team, app_info* info) const
 	info->port = -1;
 	info->flags = 0;
 	info->ref = ref;
-	info->signature[0] = '\0';
+	std::string signature = SignatureOf(team, ref);
+	snprintf(info->signature, sizeof(info->signature), "%s", signature.c_str());
 	return B_OK;
+}
+
+
+status_t
+BRoster::GetAppInfo(const char* signature, app_info* info) const
+{
+	if (signature == nullptr || info == nullptr)
+		return B_BAD_VALUE;
+	BList teams;
+	GetAppList(signature, &teams);
+	for (int32 i = 0; i < teams.CountItems(); i++) {
+		if (GetRunningAppInfo(team_id(intptr_t(teams.ItemAt(i))), info) == B_OK)
+			return B_OK;
+	}
+	return B_ERROR;
+}
+
+
+status_t
+BRoster::GetAppInfo(entry_ref* ref, app_info* info) const
+{
+	if (ref == nullptr || info == nullptr)
+		return B_BAD_VALUE;
+	team_id team = TeamFor(ref);
+	if (team < 0 || GetRunningAppInfo(team, info) != B_OK)
+		return B_ERROR;
+	return B_OK;
+}
+
+
+void
+BRoster::GetAppList(BList* teams) const
+{
+	if (teams == nullptr)
+		return;
+	for (team_id team : RunningTeams())
+		teams->AddItem(reinterpret_cast<void*>(intptr_t(team)));
+}
+
+
+void
+BRoster::GetAppList(const char* signature, BList* teams) const
+{
+	if (signature == nullptr || teams == nullptr)
+		return;
+	for (team_id team : RunningTeams()) {
+		app_info info;
+		if (GetRunningAppInfo(team, &info) == B_OK && info.signature[0] != '\0'
+			&& strcasecmp(info.signature, signature) == 0)
+			teams->AddItem(reinterpret_cast<void*>(intptr_t(team)));
+	}
+}
+
+
+status_t
+BRoster::FindApp(const char* mimeType, entry_ref* app) const
+{
+	if (mimeType == nullptr || app == nullptr || !BMimeType::IsValid(mimeType))
+		return B_BAD_VALUE;
+	// An application's signature names the application.
+	if (strncasecmp(mimeType, "application/", 12) == 0 && ApplicationRef(mimeType, app))
+		return B_OK;
+	BMimeType type(mimeType);
+	char preferred[B_MIME_TYPE_LENGTH];
+	status_t status = type.GetPreferredApp(preferred);
+	BMimeType super;
+	if (status != B_OK && type.GetSupertype(&super) == B_OK)
+		status = super.GetPreferredApp(preferred);
+	if (status != B_OK)
+		return B_LAUNCH_FAILED_NO_PREFERRED_APP;
+	return ApplicationRef(preferred, app) ? status_t(B_OK)
+		: status_t(B_LAUNCH_FAILED_APP_NOT_FOUND);
+}
+
+
+status_t
+BRoster::FindApp(entry_ref* file, entry_ref* app) const
+{
+	if (file == nullptr || app == nullptr)
+		return B_BAD_VALUE;
+	BEntry entry(file, true);
+	struct stat st;
+	status_t status = entry.GetStat(&st);
+	if (status != B_OK)
+		return status;
+	if (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+		return entry.GetRef(app);
+	char type[B_MIME_TYPE_LENGTH] = "";
+	BNode node(&entry);
+	BNodeInfo nodeInfo(&node);
+	if (node.InitCheck() != B_OK || nodeInfo.GetType(type) != B_OK || type[0] == '\0') {
+		entry_ref resolved;
+		BMimeType guessed;
+		if (entry.GetRef(&resolved) != B_OK
+			|| BMimeType::GuessMimeType(&resolved, &guessed) != B_OK
+			|| guessed.Type() == nullptr)
+			return B_LAUNCH_FAILED_NO_PREFERRED_APP;
+		snprintf(type, sizeof(type), "%s", guessed.Type());
+	}
+	return FindApp(type, app);
 }
 
 

@@ -47,6 +47,7 @@
 #include <StorageDefs.h>
 #include <SupportDefs.h>
 
+class BList;
 class BMessage;
 
 // The fields of B_SOME_APP_QUIT that tell how the team ended (see above).
@@ -133,8 +134,36 @@ public:
 
 	// This process, or a program this roster launched that still runs:
 	// its executable and ids. B_BAD_TEAM_ID for any other team. The
-	// signature is left empty; BApplication knows its own.
+	// signature is this application's own for this process, and for a
+	// launched program the one its executable's resources hold (empty
+	// when they hold none).
 	status_t GetRunningAppInfo(team_id team, app_info* info) const;
+	// The first running program of that signature (compared without
+	// regard to case), or of the executable at ref: B_ERROR when none
+	// runs, B_BAD_VALUE for a null argument.
+	status_t GetAppInfo(const char* signature, app_info* info) const;
+	status_t GetAppInfo(entry_ref* ref, app_info* info) const;
+	// Adds the teams (as team_id cast to void*) of the programs that run:
+	// this process first, then those this roster launched; only those of
+	// the signature, for the second. The list is
+	// added to, not emptied.
+	void GetAppList(BList* teams) const;
+	void GetAppList(const char* signature, BList* teams) const;
+
+	// The application that opens a type: the type's preferred application
+	// (the desktop's default, BMimeType::GetPreferredApp), else its
+	// supertype's; an application signature names that application
+	// itself. The application is found by its desktop entry's program, or
+	// is this very program when the signature is its own.
+	// B_LAUNCH_FAILED_NO_PREFERRED_APP when the type has none,
+	// B_LAUNCH_FAILED_APP_NOT_FOUND when the application cannot be found,
+	// B_BAD_VALUE for a null argument or an invalid type.
+	status_t FindApp(const char* mimeType, entry_ref* app) const;
+	// The application that opens the file: the file itself when it is an
+	// executable, else the application of its type (BNodeInfo::GetType,
+	// else the type guessed from its name and contents). Links followed;
+	// B_ENTRY_NOT_FOUND for a missing file.
+	status_t FindApp(entry_ref* file, entry_ref* app) const;
 	// The first running program launched from the executable at ref (this
 	// process included), or B_ERROR.
 	team_id TeamFor(const entry_ref* ref) const;

@@ -184,6 +184,18 @@ public:
 	status_t SetEventMask(uint32 mask, uint32 options = 0);
 	uint32 EventMask();
 	status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
+	// Drags a copy of the message while the mouse button is held; the
+	// mouse-up drops it on the view under the pointer, in any window of
+	// the program, where it arrives in MessageReceived() marked as
+	// dropped (WasDropped(), DropPoint(), the offset of the grab within
+	// dragRect or the bitmap). Replies to it go to replyTo, else to this
+	// view. The bitmap is the drag's, deleted by it. Lock holder, with a
+	// button held (else nothing is dragged).
+	void DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo = NULL);
+	void DragMessage(BMessage* message, BBitmap* bitmap, BPoint offset,
+		BHandler* replyTo = NULL);
+	void DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode, BPoint offset,
+		BHandler* replyTo = NULL);
 
 	// Geometry.
 	BRect Bounds() const;
@@ -404,6 +416,8 @@ private:
 	void _InvalidateInParent(BRect frame);
 	BPoint _OffsetInWindow() const;
 	BRect _VisibleInWindow() const;
+	// DragMessage(), with the offset of the grab (ViewDragging.cpp).
+	void _StartDrag(BMessage* message, BPoint offset, BHandler* replyTo);
 	// Sets up the context that this view's next drawing call draws into
 	// (the picture it records, the page it prints on, its bitmap's or its
 	// window's image) and saves its state; the call ends with

@@ -6,6 +6,7 @@
 #include <View.h>
 #include <private/app/LooperList.h>
 #include <private/app/WindowList.h>
+#include <private/interface/DragSession.h>
 #include <private/interface/WindowAccess.h>
 #include <private/interface/WindowPrivate.h>
 
@@ -42,9 +43,9 @@ namespace {
 std::mutex& sLiveWindowsLock = *new std::mutex;
 std::unordered_set<const BWindow*>& sLiveWindows = *new std::unordered_set<const BWindow*>;
 
-// Where the display server's sink puts the drop point of files dropped
-// from the desktop, for the window to mark the message with.
-const char* const kDropPointField = "be:_server_drop_point";
+using BPrivate::kDragReplyField;
+using BPrivate::kDropOffsetField;
+using BPrivate::kDropPointField;
 
 }  // namespace
 
@@ -138,6 +139,10 @@ BWindow::~BWindow()
 		sLiveWindows.erase(this);
 	}
 	BPrivate::remove_window(this);
+	// A drag that never dropped goes with its window.
+	std::shared_ptr<const BMessage> dragged;
+	BPoint dragOffset;
+	BPrivate::take_drag(this, &dragged, &dragOffset);
 	// The server first, so that no input is posted to a window going away;
 	// then the views, which see DetachedFromWindow() as on BeOS.
 	fServerWindow.reset();
@@ -208,6 +213,8 @@ BWindow::_ServerInput(const server::InputEvent& event)
 			message.AddInt32("modifiers", int32(event.modifiers));
 			if (event.kind == InputEvent::kMouseDown)
 				message.AddInt32("clicks", event.clicks);
+			if (event.message != nullptr)
+				message.AddMessage(BPrivate::kDraggedOverField, event.message.get());
 			{
 				std::lock_guard<std::mutex> lock(fPointerLock);
 				fMousePosition = event.where;
@@ -240,6 +247,18 @@ BWindow::_ServerInput(const server::InputEvent& event)
 			message.AddInt32("modifiers", int32(event.modifiers));
 			break;
 		case InputEvent::kDrop: {
+			if (event.message != nullptr) {
+				// A message dragged in this program: replies go where the
+				// drag said.
+				message = *event.message;
+				BMessenger replyTo;
+				message.FindMessenger(kDragReplyField, &replyTo);
+				message.RemoveName(kDragReplyField);
+				message.AddPoint(kDropPointField, event.screenWhere);
+				message.AddPoint(kDropOffsetField, event.dropOffset);
+				BMessenger(this).SendMessage(&message, replyTo);
+				return;
+			}
 			message.what = B_SIMPLE_DATA;
 			for (const std::string& path : event.paths) {
 				entry_ref ref;
@@ -320,6 +339,22 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		BPrivate::LooperList::FinishWork(1);
 	}
 
+	// What the display server's sink marked as dropped (files from the
+	// desktop, a message dragged in this program, whatever its code) goes
+	// to the view under the drop point.
+	BPoint dropPoint;
+	if (message->FindPoint(kDropPointField, &dropPoint) == B_OK) {
+		BPoint offset = B_ORIGIN;
+		message->FindPoint(kDropOffsetField, &offset);
+		message->RemoveName(kDropPointField);
+		message->RemoveName(kDropOffsetField);
+		message->_SetDropped(dropPoint, offset);
+	}
+	if (message->WasDropped()) {
+		_HandleDrop(message);
+		return;
+	}
+
 	switch (message->what) {
 		case kUpdateMessage:
 			fUpdatePosted = false;
@@ -382,18 +417,6 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 					stack.push_back(child);
 			}
 			return;
-		}
-		case B_SIMPLE_DATA: {
-			BPoint dropPoint;
-			if (message->FindPoint(kDropPointField, &dropPoint) == B_OK) {
-				message->RemoveName(kDropPointField);
-				message->_SetDropped(dropPoint);
-			}
-			if (message->WasDropped()) {
-				_HandleDrop(message);
-				return;
-			}
-			break;
 		}
 		default:
 			break;

@@ -236,6 +236,9 @@ public:
 	void Flush() const;
 	void Sync() const;
 
+	// Microseconds between the Pulse() calls of the B_PULSE_NEEDED views
+	// (500 000 at first); 0 stops them until a rate above 0 is set, a
+	// negative rate is ignored. Lock holder.
 	void SetPulseRate(bigtime_t rate);
 	bigtime_t PulseRate() const;
 

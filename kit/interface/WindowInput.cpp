@@ -9,7 +9,10 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <View.h>
+#include <private/interface/DragSession.h>
 #include <private/interface/WindowPrivate.h>
+#include <server/DisplayServer.h>
+#include <server/WindowPort.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +24,8 @@
 // with entered and exited transits. Keys go to the focus view after the
 // window has taken its own: shortcuts, Tab navigation and Enter for the
 // default button, and F10 for the menu bar. Files dropped from the desktop come as B_SIMPLE_DATA
-// marked as dropped and go to the view under the drop point. Here too are
+// marked as dropped and go to the view under the drop point, as does a
+// message a view drags (BView::DragMessage), dropped at the mouse-up. Here too are
 // the focus, the default button and the shortcuts that routing reads.
 //
 // Keyboard navigation is R5's: Tab and Shift+Tab walk the B_NAVIGABLE
@@ -129,6 +133,13 @@ BWindow::_HandleMouse(BMessage* message)
 		case B_MOUSE_DOWN: {
 			if (!fActive)
 				Activate(true);
+			// A drag whose mouse-up never came (the window was hidden
+			// under it) ends with the next press.
+			if (fMouseTarget == nullptr) {
+				std::shared_ptr<const BMessage> stale;
+				BPoint offset;
+				BPrivate::take_drag(this, &stale, &offset);
+			}
 			BView* target = fMouseTarget != nullptr ? fMouseTarget : under;
 			if (target == nullptr)
 				return;
@@ -139,6 +150,16 @@ BWindow::_HandleMouse(BMessage* message)
 		}
 		case B_MOUSE_UP: {
 			BView* target = fMouseTarget != nullptr ? fMouseTarget : under;
+			std::shared_ptr<const BMessage> dragged;
+			BPoint offset;
+			if (buttons == 0 && BPrivate::take_drag(this, &dragged, &offset)) {
+				// Dropped where the pointer is, which may be in another
+				// window: the press keeps the pointer's events here.
+				server::DisplayServer* server = server::DisplayServer::Get();
+				if (fServerWindow != nullptr)
+					server->DragOver(fServerWindow->Id(), ConvertToScreen(where), nullptr, 0);
+				server->DropMessage(ConvertToScreen(where), dragged, offset);
+			}
 			if (buttons == 0) {
 				fMouseTarget = nullptr;
 				for (std::vector<BView*> stack{fTopView}; !stack.empty();) {
@@ -154,7 +175,19 @@ BWindow::_HandleMouse(BMessage* message)
 			break;
 		}
 		case B_MOUSE_MOVED: {
-			if (fMouseTarget != nullptr) {
+			// While a message is dragged, the views under the pointer see
+			// it go by, as when no button is held: here, and in the window
+			// the pointer is over, which the server tells.
+			std::shared_ptr<const BMessage> dragged = BPrivate::dragged_message(this);
+			if (dragged != nullptr && fServerWindow != nullptr) {
+				server::DisplayServer::Get()->DragOver(fServerWindow->Id(),
+					ConvertToScreen(where), dragged, uint32(buttons));
+			} else if (message->HasMessage(BPrivate::kDraggedOverField)) {
+				auto brought = std::make_shared<BMessage>();
+				if (message->FindMessage(BPrivate::kDraggedOverField, brought.get()) == B_OK)
+					dragged = brought;
+			}
+			if (fMouseTarget != nullptr && dragged == nullptr) {
 				BView* target = fMouseTarget;
 				bool inside = under == target;
 				uint32 transit = inside ? (fMouseInsideTarget ? B_INSIDE_VIEW : B_ENTERED_VIEW)
@@ -170,7 +203,7 @@ BWindow::_HandleMouse(BMessage* message)
 			if (last != nullptr && last != under) {
 				BPoint local = where - last->_OffsetInWindow();
 				message->ReplacePoint("where", local);
-				last->MouseMoved(local, B_EXITED_VIEW, nullptr);
+				last->MouseMoved(local, B_EXITED_VIEW, dragged.get());
 				// The exited view may have removed the entered one.
 				if (fLastMouseMoved != under)
 					break;
@@ -178,7 +211,8 @@ BWindow::_HandleMouse(BMessage* message)
 			if (under != nullptr) {
 				BPoint local = where - under->_OffsetInWindow();
 				message->ReplacePoint("where", local);
-				under->MouseMoved(local, last == under ? B_INSIDE_VIEW : B_ENTERED_VIEW, nullptr);
+				under->MouseMoved(local, last == under ? B_INSIDE_VIEW : B_ENTERED_VIEW,
+					dragged.get());
 			}
 			break;
 		}

@@ -42,6 +42,17 @@ public:
 		fChanged.notify_all();
 	}
 
+	void Remove(const BMessenger& window)
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		for (auto it = fEntries.begin(); it != fEntries.end(); ++it) {
+			if (it->window == window) {
+				fEntries.erase(it);
+				return;
+			}
+		}
+	}
+
 private:
 	struct Entry {
 		BMessenger window;
@@ -78,21 +89,31 @@ private:
 
 }
 
+// fPulsing: a view of the window asked for pulses. They come while the
+// rate is above 0; a rate of 0 stops them, as on R5, and a negative one
+// is refused.
 void
 BWindow::SetPulseRate(bigtime_t rate)
 {
+	if (rate < 0)
+		return;
 	fPulseRate = rate;
-	if (fPulsing)
+	if (!fPulsing)
+		return;
+	if (rate > 0)
 		Pulser::Default().Add(BMessenger(this), rate);
+	else
+		Pulser::Default().Remove(BMessenger(this));
 }
 
 void
 BWindow::_PulseNeeded()
 {
-	if (fPulsing || fPulseRate <= 0)
+	if (fPulsing)
 		return;
 	fPulsing = true;
-	Pulser::Default().Add(BMessenger(this), fPulseRate);
+	if (fPulseRate > 0)
+		Pulser::Default().Add(BMessenger(this), fPulseRate);
 }
 
 bigtime_t

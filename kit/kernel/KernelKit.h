@@ -3,3 +3,4 @@
 // The kernel kit, as BeOS's KernelKit.h brought it.
 
 #include <OS.h>
+#include <fs_attr.h>

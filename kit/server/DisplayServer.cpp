@@ -373,6 +373,90 @@ DisplayServer::Windows() const
 	return windows;
 }
 
+int32
+DisplayServer::_DropTargetLocked(BPoint screenWhere, BPoint* leftTop) const
+{
+	// The kit's pop-up menus (B_PRIVATE_MENU_WINDOW_FEEL) take no drops.
+	constexpr int32 kMenuFeel = 1025;
+	int32 target = 0;
+	uint64 shownLast = 0;
+	for (const auto& [id, entry] : fWindows) {
+		if (!entry.visible || entry.spec.feel == kMenuFeel
+			|| !entry.spec.frame.Contains(screenWhere))
+			continue;
+		if (entry.active) {
+			*leftTop = entry.spec.frame.LeftTop();
+			return id;
+		}
+		if (entry.shownOrder >= shownLast) {
+			shownLast = entry.shownOrder;
+			target = id;
+			*leftTop = entry.spec.frame.LeftTop();
+		}
+	}
+	return target;
+}
+
+bool
+DisplayServer::DropMessage(BPoint screenWhere, std::shared_ptr<const BMessage> message,
+	BPoint offset)
+{
+	int32 target = 0;
+	BPoint leftTop;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		target = _DropTargetLocked(screenWhere, &leftTop);
+	}
+	if (target == 0)
+		return false;
+	InputEvent event;
+	event.kind = InputEvent::kDrop;
+	event.where = screenWhere - leftTop;
+	event.message = std::move(message);
+	event.dropOffset = offset;
+	return DeliverInput(target, event);
+}
+
+void
+DisplayServer::DragOver(int32 source, BPoint screenWhere,
+	std::shared_ptr<const BMessage> message, uint32 buttons)
+{
+	int32 target = 0;
+	int32 before = 0;
+	BPoint leftTop;
+	BPoint beforeLeftTop;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (message != nullptr) {
+			target = _DropTargetLocked(screenWhere, &leftTop);
+			if (target == source)
+				target = 0;
+		}
+		before = fDraggedOver;
+		fDraggedOver = target;
+		auto it = fWindows.find(before);
+		if (it != fWindows.end())
+			beforeLeftTop = it->second.spec.frame.LeftTop();
+	}
+	if (before != 0 && before != target) {
+		// Away from the window it was over: a move outside it.
+		InputEvent away;
+		away.kind = InputEvent::kMouseMoved;
+		away.where = screenWhere - beforeLeftTop;
+		away.buttons = buttons;
+		away.message = message;
+		DeliverInput(before, away);
+	}
+	if (target != 0) {
+		InputEvent over;
+		over.kind = InputEvent::kMouseMoved;
+		over.where = screenWhere - leftTop;
+		over.buttons = buttons;
+		over.message = std::move(message);
+		DeliverInput(target, over);
+	}
+}
+
 BRect
 DisplayServer::ScreenFrame() const
 {

@@ -48,9 +48,12 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class BMessage;
 
 namespace server {
 
@@ -83,6 +86,11 @@ struct InputEvent {
 	float wheelX = 0, wheelY = 0;
 	float width = 0, height = 0;
 	std::vector<std::string> paths; // kDrop: absolute paths, in order
+	// kDrop of a message dragged in this program (BView::DragMessage),
+	// in place of paths; dropOffset is where the drag held what it
+	// dragged.
+	std::shared_ptr<const BMessage> message;
+	BPoint dropOffset;
 };
 
 // Receives a window's input. Called on the server's or the robot's thread,
@@ -197,6 +205,19 @@ public:
 	// Whether the display went away (see above).
 	bool IsDisplayLost() const;
 
+	// Drops a message dragged in this program at the point of the screen:
+	// on the shown window there (the active one, else the one shown
+	// last, where windows overlap), as kDrop, under the rules of every
+	// input. False when no window takes it.
+	bool DropMessage(BPoint screenWhere, std::shared_ptr<const BMessage> message,
+		BPoint offset);
+	// The dragged message passes over the point: the window there (found
+	// as for a drop), when it is not the source, gets a kMouseMoved with
+	// the message, and the window it passed over before one that takes
+	// it away from it. A null message ends the drag (it was dropped).
+	void DragOver(int32 source, BPoint screenWhere, std::shared_ptr<const BMessage> message,
+		uint32 buttons);
+
 protected:
 	DisplayServer();
 
@@ -263,6 +284,9 @@ private:
 	bool _Deliver(int32 id, InputEvent& event, int32* forward);
 	bool _IsBlocked(int32 id) const;
 	int32 _ModalWindowLocked() const;
+	// The shown window at the point that takes drops, and its corner;
+	// 0 for none. Under the lock.
+	int32 _DropTargetLocked(BPoint screenWhere, BPoint* leftTop) const;
 
 	mutable std::mutex fLock;
 	std::condition_variable fPresentedChanged;
@@ -271,6 +295,7 @@ private:
 	uint64 fShownCounter;
 	uint32 fModifiers;
 	BRect fScreenFrame;
+	int32 fDraggedOver = 0;	// the window a drag passed over last
 	int32 fScale;
 	bool fDisplayLost;
 };

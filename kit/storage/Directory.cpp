@@ -1,5 +1,7 @@
 #include <Directory.h>
 
+#include <private/storage/KnownNodes.h>
+
 #include <Entry.h>
 #include <File.h>
 #include <Path.h>
@@ -170,6 +172,13 @@ BDirectory::BDirectory(const BEntry* entry)
 	SetTo(entry);
 }
 
+BDirectory::BDirectory(const node_ref* ref)
+	:
+	BDirectory()
+{
+	SetTo(ref);
+}
+
 BDirectory::BDirectory(const char* path)
 	:
 	BDirectory()
@@ -199,6 +208,22 @@ BDirectory::operator=(const BDirectory& directory)
 		fInode = directory.fInode;
 	}
 	return *this;
+}
+
+status_t
+BDirectory::SetTo(const node_ref* ref)
+{
+	if (ref == nullptr)
+		return _Refuse(B_BAD_VALUE);
+	std::string path;
+	if (!BPrivate::known_node_path(*ref, &path))
+		return _Refuse(B_ENTRY_NOT_FOUND);
+	status_t status = _OpenDirectory(AT_FDCWD, path.c_str());
+	// The path was checked a moment ago; another folder may have taken
+	// its place since.
+	if (status == B_OK && (fDevice != ref->device || fInode != ref->node))
+		return _Refuse(B_ENTRY_NOT_FOUND);
+	return status;
 }
 
 status_t

@@ -54,6 +54,9 @@ public:
 	BDirectory(const BDirectory& directory);
 	explicit BDirectory(const entry_ref* ref);
 	explicit BDirectory(const BEntry* entry);
+	// The folder of a node_ref the kit handed out or reported (see
+	// NodeMonitor.h); B_ENTRY_NOT_FOUND for one it does not know.
+	explicit BDirectory(const node_ref* ref);
 	explicit BDirectory(const char* path);
 	// path is relative to directory (an absolute one is B_BAD_VALUE).
 	BDirectory(const BDirectory* directory, const char* path);
@@ -66,6 +69,7 @@ public:
 	// answers the reason.
 	status_t SetTo(const entry_ref* ref);
 	status_t SetTo(const BEntry* entry);
+	status_t SetTo(const node_ref* ref);
 	status_t SetTo(const char* path);
 	status_t SetTo(const BDirectory* directory, const char* path);
 	void Unset();

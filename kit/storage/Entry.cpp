@@ -1,6 +1,9 @@
 #include <Entry.h>
 
+#include <Node.h>
 #include <Path.h>
+
+#include <private/storage/KnownNodes.h>
 
 #include <cerrno>
 #include <climits>
@@ -236,6 +239,10 @@ BEntry::SetTo(const entry_ref* ref, bool traverse)
 		|| strchr(ref->name, '/') != nullptr)
 		return fStatus = B_BAD_VALUE;
 	const char* directoryPath = ref->directory_path();
+	std::string knownPath;
+	if ((directoryPath == nullptr || directoryPath[0] != '/')
+		&& BPrivate::known_node_path(node_ref(ref->device, ref->directory), &knownPath))
+		directoryPath = knownPath.c_str();
 	if (directoryPath == nullptr || directoryPath[0] != '/')
 		return fStatus = B_ENTRY_NOT_FOUND;
 
@@ -292,6 +299,22 @@ BEntry::GetStat(struct stat* result) const
 		return fStatus;
 	if (lstat(_FullPath().c_str(), result) != 0)
 		return status_from_errno(errno);
+	return B_OK;
+}
+
+
+status_t
+BEntry::GetNodeRef(node_ref* ref) const
+{
+	if (ref == nullptr)
+		return B_BAD_VALUE;
+	struct stat st;
+	status_t status = GetStat(&st);
+	if (status != B_OK)
+		return status;
+	ref->device = st.st_dev;
+	ref->node = st.st_ino;
+	BPrivate::remember_node_path(*ref, _FullPath());
 	return B_OK;
 }
 

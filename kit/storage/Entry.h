@@ -18,6 +18,7 @@
 
 class BPath;
 class BDirectory;
+struct node_ref;
 
 struct entry_ref {
 	entry_ref();
@@ -33,6 +34,8 @@ struct entry_ref {
 
 	// The directory's path as it was when the ref was made; null when not
 	// known. The kit uses it to resolve the ref; a flattened ref carries it.
+	// A ref made from numbers alone (a node monitor's message) resolves
+	// through the folders the kit knows by node_ref (KnownNodes).
 	const char* directory_path() const { return fDirectoryPath; }
 	status_t set_directory_path(const char* path);
 
@@ -82,6 +85,9 @@ public:
 	bool IsSymLink() const;
 
 	status_t GetRef(entry_ref* ref) const;
+	// The device and inode of the entry's node (links not followed); the
+	// kit keeps where it is, as BStatable::GetNodeRef does.
+	status_t GetNodeRef(node_ref* ref) const;
 	status_t GetPath(BPath* path) const;
 	// The directory that holds this entry; B_ENTRY_NOT_FOUND for the root.
 	status_t GetParent(BEntry* parent) const;

@@ -4,6 +4,8 @@
 #include <Path.h>
 
 #include <private/storage/AttributeNames.h>
+#include <private/storage/AttributeValues.h>
+#include <private/storage/KnownNodes.h>
 #include <private/storage/OpenFile.h>
 
 #include <cerrno>
@@ -19,10 +21,8 @@
 
 namespace {
 
-constexpr size_t kTypeCodeSize = 4;
-// The largest value of an extended attribute that Linux accepts on any file
-// system; many take less, and say so when written.
-constexpr size_t kMaxValueSize = XATTR_SIZE_MAX;
+constexpr size_t kTypeCodeSize = BPrivate::kAttributeTypeSize;
+constexpr size_t kMaxValueSize = BPrivate::kAttributeValueMax;
 
 status_t
 last_error()
@@ -30,43 +30,22 @@ last_error()
 	return status_from_errno(errno);
 }
 
-// Reads the whole value of an extended attribute. Values may change between
-// asking for the size and reading, so a value that grew is read again.
 status_t
 read_xattr(int fd, const char* name, std::vector<uint8>& value)
 {
-	for (int attempt = 0; attempt < 8; attempt++) {
-		ssize_t size = fgetxattr(fd, name, nullptr, 0);
-		if (size < 0)
-			return last_error();
-		// Never ask with a size of zero: that only measures again, and a
-		// value written meanwhile would read as that many zeros.
-		value.resize(size_t(size) + 1);
-		ssize_t read = fgetxattr(fd, name, value.data(), value.size());
-		if (read >= 0) {
-			value.resize(size_t(read));
-			return B_OK;
-		}
-		if (errno != ERANGE)
-			return last_error();
-	}
-	return B_BUSY;
+	return BPrivate::read_xattr_value(fd, name, value);
 }
 
 void
 put_type(uint8* bytes, type_code type)
 {
-	bytes[0] = uint8(type >> 24);
-	bytes[1] = uint8(type >> 16);
-	bytes[2] = uint8(type >> 8);
-	bytes[3] = uint8(type);
+	BPrivate::put_attribute_type(bytes, type);
 }
 
 type_code
 get_type(const uint8* bytes)
 {
-	return (type_code(bytes[0]) << 24) | (type_code(bytes[1]) << 16)
-		| (type_code(bytes[2]) << 8) | type_code(bytes[3]);
+	return BPrivate::get_attribute_type(bytes);
 }
 
 // What every call on an attribute checks before it reaches the value, in
@@ -113,6 +92,33 @@ read_attribute(int fd, const char* name, status_t argumentStatus, status_t pathO
 }
 
 }	// namespace
+
+namespace BPrivate {
+
+// Values may change between asking for the size and reading, so a value
+// that grew is read again.
+status_t
+read_xattr_value(int fd, const char* name, std::vector<uint8>& value)
+{
+	for (int attempt = 0; attempt < 8; attempt++) {
+		ssize_t size = fgetxattr(fd, name, nullptr, 0);
+		if (size < 0)
+			return last_error();
+		// Never ask with a size of zero: that only measures again, and a
+		// value written meanwhile would read as that many zeros.
+		value.resize(size_t(size) + 1);
+		ssize_t read = fgetxattr(fd, name, value.data(), value.size());
+		if (read >= 0) {
+			value.resize(size_t(read));
+			return B_OK;
+		}
+		if (errno != ERANGE)
+			return last_error();
+	}
+	return B_BUSY;
+}
+
+}  // namespace BPrivate
 
 BNode::BNode()
 	:
@@ -508,4 +514,10 @@ BNode::_WriteRawAttr(const char* name, const void* buffer, size_t length)
 	if (buffer == nullptr)
 		return fremovexattr(fFd, xname.c_str()) == 0 || errno == ENODATA ? B_OK : last_error();
 	return fsetxattr(fFd, xname.c_str(), buffer, length, 0) == 0 ? B_OK : last_error();
+}
+
+bool
+BNode::_NodePath(std::string* path) const
+{
+	return fFd >= 0 && BPrivate::descriptor_path(fFd, path);
 }

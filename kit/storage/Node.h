@@ -25,7 +25,10 @@
 // object must not be used by two threads at once.
 
 #include <Statable.h>
+#include <fs_attr.h>
 #include <SupportDefs.h>
+
+#include <string>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -33,9 +36,26 @@
 class BEntry;
 struct entry_ref;
 
-struct attr_info {
-	uint32 type;
-	off_t size;
+// A node by its device and inode, as the node monitor names what it
+// watches; BStatable::GetNodeRef makes one. Linux's device numbers do not
+// fit R5's int32: messages carry the low 32 bits (see NodeMonitor.h), and
+// equality here looks at the whole number.
+struct node_ref {
+	node_ref() : device(0), node(0) {}
+	node_ref(dev_t device, ino_t node) : device(device), node(node) {}
+
+	bool operator==(const node_ref& other) const
+	{
+		return device == other.device && node == other.node;
+	}
+	bool operator!=(const node_ref& other) const { return !(*this == other); }
+	bool operator<(const node_ref& other) const
+	{
+		return device != other.device ? device < other.device : node < other.node;
+	}
+
+	dev_t device;
+	ino_t node;
 };
 
 class BNode : public BStatable {
@@ -99,6 +119,7 @@ private:
 	// Closes the node and keeps status as the reason.
 	void _Fail(status_t status);
 	int _Descriptor() const { return fFd; }
+	bool _NodePath(std::string* path) const override;
 
 	// The raw extended attribute "user.<name>", without a type code; for
 	// attributes that desktop tools share with us ("mime_type").

@@ -1,5 +1,9 @@
 #include <Statable.h>
 
+#include <Node.h>
+
+#include <private/storage/KnownNodes.h>
+
 BStatable::~BStatable() = default;
 
 namespace {
@@ -80,4 +84,27 @@ status_t
 BStatable::SetGroup(gid_t group)
 {
 	return _SetOwnership(uid_t(-1), group);
+}
+
+bool
+BStatable::_NodePath(std::string*) const
+{
+	return false;
+}
+
+status_t
+BStatable::GetNodeRef(node_ref* ref) const
+{
+	if (ref == nullptr)
+		return B_BAD_VALUE;
+	struct stat st;
+	status_t status = GetStat(&st);
+	if (status != B_OK)
+		return status;
+	ref->device = st.st_dev;
+	ref->node = st.st_ino;
+	std::string path;
+	if (_NodePath(&path))
+		BPrivate::remember_node_path(*ref, path);
+	return B_OK;
 }

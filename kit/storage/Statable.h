@@ -9,8 +9,12 @@
 
 #include <SupportDefs.h>
 
+#include <string>
+
 #include <sys/stat.h>
 #include <sys/types.h>
+
+struct node_ref;
 
 class BStatable {
 public:
@@ -22,6 +26,10 @@ public:
 	bool IsDirectory() const;
 	bool IsSymLink() const;
 
+	// The node's device and inode. The kit also keeps where the node is,
+	// so that watch_node() (NodeMonitor.h) can watch it by this ref.
+	status_t GetNodeRef(node_ref* ref) const;
+
 	// The permission bits alone (S_IRWXU and the rest, set-ID and sticky
 	// bits included), without the file type.
 	status_t GetPermissions(mode_t* permissions) const;
@@ -32,6 +40,8 @@ public:
 	status_t SetGroup(gid_t group);
 
 private:
+	// Where the node is now, for GetNodeRef; false when it cannot be told.
+	virtual bool _NodePath(std::string* path) const;
 	// The changes, made on the node itself; uid_t(-1) and gid_t(-1) leave
 	// the owner or the group as it is.
 	virtual status_t _SetMode(mode_t mode) = 0;

@@ -15,6 +15,7 @@
 #include <MimeType.h>
 #include <Node.h>
 #include <NodeInfo.h>
+#include <NodeMonitor.h>
 #include <Path.h>
 #include <Resources.h>
 #include <StorageDefs.h>

@@ -178,3 +178,121 @@ BPrivate::register_with_desktop(const char* signature)
 		return;
 	db::write_file_atomically(path, entry);
 }
+
+std::string
+BPrivate::exec_program(const std::string& value)
+{
+	// First the value's own escapes, as for any string value.
+	std::string unescaped;
+	for (size_t i = 0; i < value.size(); i++) {
+		if (value[i] == '\\' && i + 1 < value.size()) {
+			char next = value[++i];
+			unescaped += next == 's' ? ' ' : next == 't' ? '\t' : next == 'n' ? '\n'
+				: next == 'r' ? '\r' : next;
+		} else
+			unescaped += value[i];
+	}
+	// Then the first argument: quoted, or up to the first blank.
+	size_t at = unescaped.find_first_not_of(" \t");
+	if (at == std::string::npos)
+		return std::string();
+	std::string program;
+	if (unescaped[at] == '"') {
+		bool closed = false;
+		for (at++; at < unescaped.size(); at++) {
+			char c = unescaped[at];
+			if (c == '\\' && at + 1 < unescaped.size()) {
+				program += unescaped[++at];
+				continue;
+			}
+			if (c == '"') {
+				closed = true;
+				break;
+			}
+			program += c;
+		}
+		if (!closed)
+			return std::string();
+	} else {
+		size_t end = unescaped.find_first_of(" \t", at);
+		program = unescaped.substr(at, end == std::string::npos ? std::string::npos : end - at);
+	}
+	// A doubled '%' is a percent sign; any other field code does not
+	// belong in a program's name.
+	std::string name;
+	for (size_t i = 0; i < program.size(); i++) {
+		if (program[i] == '%') {
+			if (i + 1 < program.size() && program[i + 1] == '%') {
+				name += '%';
+				i++;
+				continue;
+			}
+			return std::string();
+		}
+		name += program[i];
+	}
+	return name;
+}
+
+bool
+BPrivate::application_executable(const char* signature, std::string* path)
+{
+	char id[B_PATH_NAME_LENGTH];
+	if (signature == nullptr || BMimeType::GetDesktopFileId(signature, id, sizeof(id)) != B_OK)
+		return false;
+	std::vector<std::string> folders{db::data_home()};
+	for (const std::string& folder : db::data_dirs())
+		folders.push_back(folder);
+	for (const std::string& folder : folders) {
+		std::string text;
+		if (db::read_file(folder + "/applications/" + id, text) != B_OK)
+			continue;
+		// The Exec key of the [Desktop Entry] group.
+		std::string program;
+		bool inEntry = false;
+		size_t start = 0;
+		while (start < text.size()) {
+			size_t end = text.find('\n', start);
+			std::string line = text.substr(start, end == std::string::npos ? std::string::npos
+				: end - start);
+			start = end == std::string::npos ? text.size() : end + 1;
+			if (!line.empty() && line[0] == '[')
+				inEntry = line == "[Desktop Entry]";
+			else if (inEntry && line.compare(0, 5, "Exec=") == 0) {
+				program = exec_program(line.substr(5));
+				break;
+			}
+		}
+		if (program.empty())
+			return false;
+		std::vector<std::string> candidates;
+		if (program.find('/') != std::string::npos)
+			candidates.push_back(program);
+		else {
+			const char* search = getenv("PATH");
+			std::string list = search != nullptr ? search : "/usr/local/bin:/usr/bin:/bin";
+			size_t from = 0;
+			for (;;) {
+				size_t colon = list.find(':', from);
+				std::string folderOnPath = list.substr(from, colon == std::string::npos
+					? std::string::npos : colon - from);
+				if (!folderOnPath.empty())
+					candidates.push_back(folderOnPath + "/" + program);
+				if (colon == std::string::npos)
+					break;
+				from = colon + 1;
+			}
+		}
+		for (const std::string& candidate : candidates) {
+			struct stat info;
+			if (candidate[0] == '/' && stat(candidate.c_str(), &info) == 0
+				&& S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+				*path = candidate;
+				return true;
+			}
+		}
+		// The entry found first decides, as it hides those after it.
+		return false;
+	}
+	return false;
+}

@@ -31,4 +31,15 @@ std::string hidden_desktop_entry(const std::string& executable,
 // Does the above for the running executable and the signature.
 void register_with_desktop(const char* signature);
 
+// The executable of the application with that signature, as its desktop
+// entry (the id GetDesktopFileId gives, in $XDG_DATA_HOME/applications or
+// those of $XDG_DATA_DIRS, the first found) runs it: the Exec key's
+// program, found on PATH when it names no folder. False when there is no
+// entry, or its program is not an executable file.
+bool application_executable(const char* signature, std::string* path);
+
+// The first program of a desktop entry's Exec value, unquoted and
+// unescaped as the Desktop Entry Specification writes it; "" for none.
+std::string exec_program(const std::string& value);
+
 }	// namespace BPrivate

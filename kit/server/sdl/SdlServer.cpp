@@ -1,6 +1,7 @@
 #include <server/sdl/SdlServer.h>
 
 #include <server/DisplayScale.h>
+#include <server/sdl/WindowPlacement.h>
 #include <server/sdl/XdndTarget.h>
 
 #include <AppFileInfo.h>
@@ -1312,6 +1313,9 @@ SdlServer::_Create(int32 id, Native& native)
 					int(fIcons.size()));
 			}
 			_Describe(native, spec);
+			int x = int(spec.frame.left) * scale;
+			PlaceNewWindow(fXDisplay, native.xWindow, x,
+				ReachableTop(fXDisplay, native.xWindow, int(spec.frame.top) * scale));
 		}
 	}
 	return true;
@@ -1464,9 +1468,17 @@ SdlServer::BackendMove(int32 id, BPoint leftTop)
 {
 	_Post([this, id, leftTop] {
 		auto it = fNatives.find(id);
-		if (it != fNatives.end() && it->second.window != nullptr)
-			SDL_SetWindowPosition(it->second.window, int(leftTop.x) * Scale(),
-				int(leftTop.y) * Scale());
+		if (it == fNatives.end() || it->second.window == nullptr)
+			return;
+		int x = int(leftTop.x) * Scale();
+		int y = int(leftTop.y) * Scale();
+		// SDL moves the frame's corner by the frame it knows; the kit's
+		// windows are placed by their content (WindowPlacement.h).
+		if (fXDisplay != nullptr && it->second.xWindow != 0 && !it->second.menu)
+			MoveWindowContent(fXDisplay, it->second.xWindow, x,
+				ReachableTop(fXDisplay, it->second.xWindow, y));
+		else
+			SDL_SetWindowPosition(it->second.window, x, y);
 	});
 }
 

@@ -3,9 +3,12 @@
 
 #include <AppDefs.h>
 #include <Entry.h>
+#include <List.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <Node.h>
+#include <NodeInfo.h>
 #include <OS.h>
 #include <Path.h>
 #include <Roster.h>
@@ -722,4 +725,145 @@ TEST_F(RosterTest, LaunchTellsTheExecutableItsNoticesCarry)
 	EXPECT_EQ(executable, first);
 	EXPECT_NE(executable, second);
 	EXPECT_STREQ(executable.name, "first");
+}
+
+
+TEST_F(RosterTest, TheAppListHoldsThisProgramAndTheRunningChildrenBySignature)
+{
+	const char* const kSignature = "application/x-vnd.pendrel-roster-child";
+	Watching watcher(B_REQUEST_QUIT);
+	setenv("ROSTER_CHILD_MODE", "sleep", 1);
+	entry_ref sleeper = CopyOfChild("sleeper");
+	team_id team = -1;
+	ASSERT_EQ(be_roster->Launch(&sleeper, 0, nullptr, &team), B_OK);
+
+	auto teams = [](const char* signature) {
+		BList list;
+		if (signature == nullptr)
+			be_roster->GetAppList(&list);
+		else
+			be_roster->GetAppList(signature, &list);
+		std::vector<team_id> ids;
+		for (int32 i = 0; i < list.CountItems(); i++)
+			ids.push_back(team_id(intptr_t(list.ItemAt(i))));
+		return ids;
+	};
+	EXPECT_EQ(teams(nullptr), (std::vector<team_id>{getpid(), team}));
+	// Compared without regard to case, as MIME types are.
+	EXPECT_EQ(teams("Application/X-Vnd.Pendrel-Roster-Child"), std::vector<team_id>{team});
+	EXPECT_TRUE(teams("application/x-vnd.pendrel-nessuno").empty());
+
+	app_info info;
+	ASSERT_EQ(be_roster->GetAppInfo(kSignature, &info), B_OK);
+	EXPECT_EQ(info.team, team);
+	EXPECT_EQ(info.ref, sleeper);
+	EXPECT_STREQ(info.signature, kSignature);
+	ASSERT_EQ(be_roster->GetAppInfo(&sleeper, &info), B_OK);
+	EXPECT_EQ(info.team, team);
+	EXPECT_EQ(be_roster->GetAppInfo("application/x-vnd.pendrel-nessuno", &info), B_ERROR);
+	EXPECT_EQ(be_roster->GetAppInfo(static_cast<const char*>(nullptr), &info), B_BAD_VALUE);
+
+	// A list is added to, never emptied.
+	BList list;
+	list.AddItem(reinterpret_cast<void*>(intptr_t(1)));
+	be_roster->GetAppList(kSignature, &list);
+	EXPECT_EQ(list.CountItems(), 2);
+
+	EXPECT_EQ(kill_team(team), B_OK);
+	ASSERT_TRUE(watcher->WaitFor(B_SOME_APP_QUIT, team, nullptr));
+	EXPECT_EQ(teams(nullptr), std::vector<team_id>{getpid()});
+	EXPECT_TRUE(teams(kSignature).empty());
+	EXPECT_EQ(be_roster->GetAppInfo(kSignature, &info), B_ERROR);
+	EXPECT_EQ(be_roster->GetAppInfo(&sleeper, &info), B_ERROR);
+}
+
+
+TEST_F(RosterTest, FindAppGoesFromATypeOrAFileToTheApplicationThatOpensIt)
+{
+	// The desktop's database of the test's own: two applications with
+	// desktop entries, one run by its path (with a blank in it, quoted),
+	// one found on PATH; one entry whose program is gone.
+	const std::string data = fRoot + "/data";
+	const std::string config = fRoot + "/config";
+	const std::string bin = fRoot + "/bin";
+	std::filesystem::create_directories(data + "/applications");
+	std::filesystem::create_directories(config);
+	std::filesystem::create_directories(bin);
+	setenv("XDG_DATA_HOME", data.c_str(), 1);
+	// The system's type database, for a type guessed from a file.
+	setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1);
+	setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+	std::string oldPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
+	setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+
+	entry_ref editor = CopyOfChild("programmi/il redattore");
+	entry_ref reader = CopyOfChild("bin/lettore");
+	auto entry = [&](const std::string& id, const std::string& exec) {
+		std::ofstream(data + "/applications/" + id + ".desktop")
+			<< "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=" << exec << "\n";
+	};
+	entry("x-vnd.pendrel-redattore", "\"" + fRoot + "/programmi/il redattore\" %F");
+	entry("x-vnd.pendrel-lettore", "lettore %f");
+	entry("x-vnd.pendrel-sparito", fRoot + "/programmi/sparito %F");
+	std::ofstream(config + "/mimeapps.list") << "[Default Applications]\n"
+		"text/x-pendrel-prova=x-vnd.pendrel-redattore.desktop\n"
+		"text=x-vnd.pendrel-lettore.desktop\n"
+		"image/x-pendrel-sparita=x-vnd.pendrel-sparito.desktop\n";
+
+	struct Case {
+		const char* type;
+		status_t status;
+		const entry_ref* app;
+	};
+	const Case cases[] = {
+		{"text/x-pendrel-prova", B_OK, &editor},
+		// No application of its own: its supertype's.
+		{"text/x-pendrel-altro", B_OK, &reader},
+		// A signature names its application.
+		{"application/x-vnd.pendrel-lettore", B_OK, &reader},
+		{"image/x-pendrel-nessuna", B_LAUNCH_FAILED_NO_PREFERRED_APP, nullptr},
+		{"image/x-pendrel-sparita", B_LAUNCH_FAILED_APP_NOT_FOUND, nullptr},
+		{"non è un tipo", B_BAD_VALUE, nullptr},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.type);
+		entry_ref app;
+		EXPECT_EQ(be_roster->FindApp(c.type, &app), c.status);
+		if (c.app != nullptr) {
+			EXPECT_EQ(app, *c.app);
+		}
+	}
+	entry_ref app;
+	EXPECT_EQ(be_roster->FindApp(static_cast<const char*>(nullptr), &app), B_BAD_VALUE);
+
+	// A file goes by the type it carries, else by what its name and
+	// contents tell; an executable is its own application.
+	const std::string typed = fRoot + "/nota";
+	std::ofstream(typed) << "testo";
+	BNode node(typed.c_str());
+	ASSERT_EQ(BNodeInfo(&node).SetType("text/x-pendrel-prova"), B_OK);
+	const std::string plain = fRoot + "/leggimi.txt";
+	std::ofstream(plain) << "solo testo\n";
+	const std::string missing = fRoot + "/manca";
+	struct FileCase {
+		std::string path;
+		status_t status;
+		const entry_ref* app;
+	};
+	const FileCase files[] = {
+		{typed, B_OK, &editor},
+		{plain, B_OK, &reader},
+		{fRoot + "/bin/lettore", B_OK, &reader},
+		{missing, B_ENTRY_NOT_FOUND, nullptr},
+	};
+	for (const FileCase& c : files) {
+		SCOPED_TRACE(c.path);
+		entry_ref file;
+		ASSERT_EQ(get_ref_for_path(c.path.c_str(), &file), B_OK);
+		EXPECT_EQ(be_roster->FindApp(&file, &app), c.status);
+		if (c.app != nullptr) {
+			EXPECT_EQ(app, *c.app);
+		}
+	}
+	setenv("PATH", oldPath.c_str(), 1);
 }

@@ -334,6 +334,54 @@ TEST(Window, ViewsThatNeedPulsesGetThemAtTheWindowsRate)
 	CloseWindow(window);
 }
 
+TEST(Window, APulseRateOfZeroStopsThePulsesUntilARateIsSetAgain)
+{
+	class Counted : public BView {
+	public:
+		Counted() : BView(BRect(0, 0, 9, 9), "Counted", B_FOLLOW_NONE, B_PULSE_NEEDED) {}
+		void Pulse() override { fPulses++; }
+		std::atomic<int32> fPulses{0};
+	};
+	// A second window that pulses all along is the clock: while it gets
+	// many pulses, the stopped one gets none.
+	Robot robot;
+	BWindow* clock = MakeWindow(BRect(0, 0, 49, 49), "Orologio");
+	clock->SetPulseRate(20000);
+	Counted* ticks = new Counted();
+	BackOf(clock)->AddChild(ticks);
+	BWindow* window = MakeWindow(BRect(100, 0, 149, 49));
+	window->SetPulseRate(0);
+	Counted* counted = new Counted();
+	BackOf(window)->AddChild(counted);
+	window->Show();
+	clock->Show();
+	auto waitTicks = [&](int32 count) {
+		int32 until = ticks->fPulses + count;
+		return robot.WaitFor([&] { return ticks->fPulses >= until; });
+	};
+	ASSERT_TRUE(waitTicks(10));
+	EXPECT_EQ(counted->fPulses, 0);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->PulseRate(), 0);
+	// Refused: the rate stays.
+	window->SetPulseRate(-5);
+	EXPECT_EQ(window->PulseRate(), 0);
+	window->SetPulseRate(20000);
+	window->Unlock();
+	ASSERT_TRUE(robot.WaitFor([&] { return counted->fPulses >= 3; }));
+
+	// Stopped while they run: a pulse already on its way may still come.
+	ASSERT_TRUE(window->Lock());
+	window->SetPulseRate(0);
+	window->Unlock();
+	ASSERT_TRUE(robot.WaitIdle());
+	int32 stoppedAt = counted->fPulses;
+	ASSERT_TRUE(waitTicks(10));
+	EXPECT_LE(counted->fPulses, stoppedAt + 1);
+	CloseWindow(window);
+	CloseWindow(clock);
+}
+
 TEST(Window, AWindowTooLargeForAnImageKeepsTakingInputAndDrawsOnceItFits)
 {
 	Robot robot;
