@@ -50,6 +50,7 @@
 #include <condition_variable>
 #include <deque>
 #include <cstdio>
+#include <chrono>
 #include <mutex>
 
 #include <pthread.h>
@@ -296,6 +297,17 @@ BLooper::_QueueEmptied()
 {
 }
 
+bigtime_t
+BLooper::_IdleDelay() const
+{
+	return -1;
+}
+
+void
+BLooper::_Idle()
+{
+}
+
 bool
 BLooper::_IsQuitting() const
 {
@@ -345,11 +357,24 @@ BLooper::_Loop()
 	}
 
 	bool lockHeld = false;
+	bigtime_t idleDelay = -1;
 	for (;;) {
 		std::deque<BMessage*> batch;
 		{
 			std::unique_lock<std::mutex> guard(queue.lock);
-			queue.changed.wait(guard, [&] { return queue.quitting || !queue.messages.empty(); });
+			auto woken = [&] { return queue.quitting || !queue.messages.empty(); };
+			if (idleDelay < 0) {
+				queue.changed.wait(guard, woken);
+			} else if (!queue.changed.wait_for(guard, std::chrono::microseconds(idleDelay),
+					woken)) {
+				guard.unlock();
+				idleDelay = -1;
+				fLock->Acquire(B_INFINITE_TIMEOUT);
+				if (!_IsQuitting())
+					_Idle();
+				fLock->Release();
+				continue;
+			}
 			if (queue.quitting)
 				break;
 			batch.swap(queue.messages);
@@ -361,8 +386,10 @@ BLooper::_Loop()
 			fLock->Acquire(B_INFINITE_TIMEOUT);
 			if (!_IsQuitting()) {
 				_Dispatch(message);
-				if (batch.empty() && !_IsQuitting())
+				if (batch.empty() && !_IsQuitting()) {
 					_QueueEmptied();
+					idleDelay = _IdleDelay();
+				}
 			} else {
 				delete message;
 			}

@@ -127,6 +127,11 @@ private:
 	// Called on the looper's thread, locked, each time the loop has
 	// dispatched everything it took from the queue: a window draws here.
 	virtual void _QueueEmptied();
+	// How long, after _QueueEmptied(), the loop may wait for a message
+	// before it calls _Idle() (locked, on its thread); negative for never.
+	// Asked locked, on the looper's thread.
+	virtual bigtime_t _IdleDelay() const;
+	virtual void _Idle();
 	// True once Quit() has begun: no more messages will be dispatched.
 	bool _IsQuitting() const;
 	// Makes _Loop() return after the message in hand, without deleting

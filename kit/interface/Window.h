@@ -267,6 +267,8 @@ private:
 	uint64 _LastFrameSerial() const;
 
 	void _QueueEmptied() override;
+	bigtime_t _IdleDelay() const override;
+	void _Idle() override;
 
 	void _Init(BRect frame, const char* title, window_look look, window_feel feel,
 		uint32 flags, uint32 workspace);

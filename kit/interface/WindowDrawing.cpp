@@ -67,6 +67,12 @@ BWindow::_EnsureSurface()
 cairo_t*
 BWindow::_Context()
 {
+	// Drawing outside an update, in a window that gave its image back,
+	// goes over the whole window drawn anew, not over a blank one.
+	if (fSurface == nullptr && fUpdatesDisabled == 0 && !IsHidden() && fSurfaceWidth < 0) {
+		fDirty = Unite(fDirty, Bounds());
+		_Update();
+	}
 	_EnsureSurface();
 	return fContext;
 }
@@ -94,6 +100,32 @@ BWindow::_QueueEmptied()
 		_Update();
 	else if (fFramePending)
 		_Present();
+}
+
+// A window left alone gives its image back: the screen holds what it shows
+// (the display server keeps its own copy until the window's surface on the
+// desktop holds it), and most windows of a desktop sit idle for hours. The
+// next change draws the whole window anew into a new image.
+constexpr bigtime_t kImageKeptWhileIdle = 1000000;
+
+bigtime_t
+BWindow::_IdleDelay() const
+{
+	return fSurface != nullptr && !fDirty.IsValid() && !fFramePending && fLastSerial != 0
+		? kImageKeptWhileIdle : -1;
+}
+
+void
+BWindow::_Idle()
+{
+	if (_IdleDelay() < 0)
+		return;
+	cairo_destroy(fContext);
+	cairo_surface_destroy(fSurface);
+	fContext = nullptr;
+	fSurface = nullptr;
+	// Negative: the image was given back, rather than never made.
+	fSurfaceWidth = fSurfaceHeight = -1;
 }
 
 bool
