@@ -5,6 +5,7 @@
 #include <MenuBar.h>
 #include <Message.h>
 #include <View.h>
+#include <private/accessibility/Accessibility.h>
 #include <private/interface/WindowPrivate.h>
 
 #include <algorithm>
@@ -269,11 +270,13 @@ BWindow::_SetFocus(BView* view, bool focus)
 		}
 		fFocus = view;
 		view->Invalidate();
+		BPrivate::accessibility::FocusChanged(this, view, true);
 		return;
 	}
 	if (fFocus == view) {
 		fFocus = nullptr;
 		view->Invalidate();
+		BPrivate::accessibility::FocusChanged(this, view, false);
 	}
 }
 
@@ -297,6 +300,8 @@ BWindow::_ViewRemoved(BView* view, bool detached)
 		fLastMouseMoved = nullptr;
 	if (detached && fDefaultButton != nullptr && inside(fDefaultButton))
 		fDefaultButton = nullptr;
+	if (detached)
+		BPrivate::accessibility::ViewDetached(view);
 }
 
 void
@@ -317,6 +322,7 @@ BWindow::_Activated(bool active)
 	// The focus mark shows only in the active window.
 	if (fFocus != nullptr)
 		fFocus->Invalidate();
+	BPrivate::accessibility::WindowActivated(this, active);
 }
 
 // #pragma mark - Default button and shortcuts
