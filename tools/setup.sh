@@ -16,6 +16,7 @@ packages=(
   xvfb xauth x11-xkb-utils x11-utils openbox xdotool imagemagick libgtk-3-dev
   lame hyperfine parallel
   dbus
+  at-spi2-core python3-pyatspi
   flac sox id3v2 opus-tools vorbis-tools ffmpeg
   appstream groff-base man-db
 )
