@@ -280,6 +280,17 @@ def import_atspi():
 
 # #pragma mark - The checks
 
+def ended_clean(desktop, process, log):
+    """The program ended with 0, and no sanitizer had anything to say."""
+    text = desktop.log(log)
+    for mark in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                 "WARNING: ThreadSanitizer", "runtime error:"):
+        if mark in text:
+            raise Failure("il programma ha dato un errore: %s" % text[-6000:])
+    if process.returncode != 0:
+        raise Failure("il programma è finito con %s" % process.returncode)
+
+
 def check_pendrel(desktop, reader, program, fake_gogo):
     Role = reader.Atspi.Role
     State = reader.Atspi.StateType
@@ -335,6 +346,13 @@ def check_pendrel(desktop, reader, program, fake_gogo):
     close = reader.find(window, Role.PUSH_BUTTON, "Esci")
     if encode is None or close is None:
         raise Failure("mancano i pulsanti Codifica! ed Esci")
+    # A reader walks up from the focus: each button's parent holds it.
+    for button in (encode, close):
+        parent = button.get_parent()
+        index = button.get_index_in_parent()
+        siblings = reader.children(parent)
+        if index < 0 or index >= len(siblings) or siblings[index].get_name() != button.get_name():
+            raise Failure("%s non è tra i figli di suo padre" % button.get_name())
 
     # The options page's bit rate: a combo box named by its marked item,
     # labelled by the label beside it.
@@ -437,6 +455,7 @@ def check_pendrel(desktop, reader, program, fake_gogo):
              lambda: all(w.get_role() != Role.ALERT for w in reader.children(app)))
     reader.press(close)
     wait_for("Pendrel che finisce", lambda: process.poll() is not None)
+    ended_clean(desktop, process, "pendrel")
 
 
 def check_textview(desktop, reader, program):
@@ -469,7 +488,10 @@ def check_textview(desktop, reader, program):
         raise Failure("il testo non si modifica")
     wait_for("il testo modificato",
              lambda: reader.fresh(text).get_text_iface().get_text(0, 4) == "Una ")
+    # A quit signal, as a desktop's logout sends.
     process.terminate()
+    wait_for("il programma che finisce", lambda: process.poll() is not None)
+    ended_clean(desktop, process, "textview")
 
 
 def main():

@@ -303,8 +303,9 @@ Parent(const Node& node)
 			return application;
 		}
 		case Node::kView: {
+			// A view added to the window itself has no parent, as on R5.
 			BView* parent = node.view->Parent();
-			if (parent == nullptr || parent->Parent() == nullptr)
+			if (parent == nullptr)
 				return WindowNode(node.window);
 			if (BTabView* tabs = As<BTabView>(parent->Parent())) {
 				if (tabs->ContainerView() == parent) {

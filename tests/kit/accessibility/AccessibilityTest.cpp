@@ -224,6 +224,33 @@ TEST(AccessibleViews, EachViewIsAnObjectOfItsRoleNamedAsItShows)
 	ASSERT_TRUE(robot.StopApp());
 }
 
+// Every object's parent lists it among its children, as a reader that
+// walks up from the focus relies on.
+void
+ExpectParentsHoldTheirChildren(const Node& node, int depth = 0)
+{
+	ASSERT_LT(depth, 20);
+	for (const Node& child : a11y::Children(node)) {
+		EXPECT_EQ(a11y::Parent(child), node) << Describe(child) << " under " << Describe(node);
+		ExpectParentsHoldTheirChildren(child, depth + 1);
+	}
+}
+
+TEST(AccessibleViews, EveryObjectsParentHoldsIt)
+{
+	Robot robot;
+	Views views;
+	ASSERT_TRUE(Start(robot, views));
+	Locked(views.window, [&] {
+		ExpectParentsHoldTheirChildren(a11y::WindowNode(views.window));
+		// Views right in the window are the window's children.
+		EXPECT_EQ(a11y::Parent(a11y::ViewNode(views.button->Parent())),
+			a11y::WindowNode(views.window));
+		return 0;
+	});
+	ASSERT_TRUE(robot.StopApp());
+}
+
 TEST(AccessibleViews, ActionsDoWhatAClickDoesOnPagesShownOrNot)
 {
 	Robot robot;
