@@ -69,6 +69,17 @@ public:
 	std::atomic<int> pressed{0};
 };
 
+// A list view keeps its items but does not own them, as on R5.
+class OwningList : public BListView {
+public:
+	OwningList(BRect frame, const char* name) : BListView(frame, name) {}
+	~OwningList() override
+	{
+		while (BListItem* item = RemoveItem(int32(0)))
+			delete item;
+	}
+};
+
 // A window of every kind of view the program uses: a button, a menu field
 // with its label, a text control, and a tab view whose second page (not
 // shown) holds a check box and a list.
@@ -109,7 +120,7 @@ Start(Robot& robot, Views& views)
 		views.box = new BCheckBox(BRect(5, 5, 200, 25), "Spunta", "Spunta",
 			new BMessage(kToggled));
 		second->AddChild(views.box);
-		views.list = new BListView(BRect(5, 30, 200, 120), "Elenco");
+		views.list = new OwningList(BRect(5, 30, 200, 120), "Elenco");
 		views.list->AddItem(new BStringItem("uno.wav"));
 		views.list->AddItem(new BStringItem("due.wav"));
 		second->AddChild(views.list);
