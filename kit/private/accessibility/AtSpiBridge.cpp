@@ -406,10 +406,9 @@ struct Event {
 	GVariant* data = nullptr;  // owned, never floating
 };
 
-gboolean
-EmitEvent(gpointer data)
+void
+EmitEvent(Event* event)
 {
-	Event* event = static_cast<Event*>(data);
 	if (sBridge != nullptr && sBridge->connection != nullptr) {
 		GVariant* empty = g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0);
 		g_dbus_connection_emit_signal(sBridge->connection, nullptr, event->path.c_str(),
@@ -418,16 +417,43 @@ EmitEvent(gpointer data)
 				event->data, empty),
 			nullptr);
 	}
-	return G_SOURCE_REMOVE;
 }
 
 void
-DeleteEvent(gpointer data)
+DeleteEvent(Event* event)
 {
-	Event* event = static_cast<Event*>(data);
 	if (event->data != nullptr)
 		g_variant_unref(event->data);
 	delete event;
+}
+
+// Events wait here for the bridge's thread, which the hooks wake. Never
+// destroyed, as the registry.
+struct EventQueue {
+	std::mutex lock;
+	std::vector<Event*> events;
+};
+
+EventQueue&
+TheEvents()
+{
+	static EventQueue* queue = new EventQueue;
+	return *queue;
+}
+
+void
+SendWaitingEvents()
+{
+	std::vector<Event*> events;
+	{
+		EventQueue& queue = TheEvents();
+		std::lock_guard<std::mutex> guard(queue.lock);
+		events.swap(queue.events);
+	}
+	for (Event* event : events) {
+		EmitEvent(event);
+		DeleteEvent(event);
+	}
 }
 
 void
@@ -444,8 +470,12 @@ Send(const std::string& path, const char* interface, const char* member,
 	event->detail1 = detail1;
 	event->detail2 = detail2;
 	event->data = g_variant_ref_sink(data != nullptr ? data : g_variant_new_int32(0));
-	g_main_context_invoke_full(sBridge->context, G_PRIORITY_DEFAULT, &EmitEvent, event,
-		&DeleteEvent);
+	{
+		EventQueue& queue = TheEvents();
+		std::lock_guard<std::mutex> guard(queue.lock);
+		queue.events.push_back(event);
+	}
+	g_main_context_wakeup(sBridge->context);
 }
 
 const char* const kObjectEvents = "org.a11y.atspi.Event.Object";
@@ -1334,8 +1364,10 @@ RunBridge()
 			g_variant_new_string(""));
 	}
 
-	for (;;)
+	for (;;) {
+		SendWaitingEvents();
 		g_main_context_iteration(context, TRUE);
+	}
 }
 
 WindowRecord*
