@@ -307,6 +307,7 @@ BWindow::SetTitle(const char* title)
 	fTitle = title != nullptr ? title : "";
 	SetName(fTitle.c_str());
 	fServerWindow->SetTitle(fTitle);
+	BPrivate::accessibility::WindowRetitled(this);
 }
 
 window_type

@@ -253,15 +253,20 @@ class Reader:
 
     def listen(self, event_type):
         def heard(event):
-            self.events.append((event.type, event.source, event.detail1))
+            try:
+                data = event.any_data
+            except Exception:
+                data = None
+            self.events.append((event.type, event.source, event.detail1, data))
         listener = self.Atspi.EventListener.new(heard)
         listener.register(event_type)
         self._listeners = getattr(self, "_listeners", []) + [listener]
 
-    def heard(self, event_type, source_name, detail1):
-        for kind, source, value in self.events:
+    def heard(self, event_type, source_name, detail1, data=None):
+        for kind, source, value, what in self.events:
             try:
-                if kind == event_type and source.get_name() == source_name and value == detail1:
+                if (kind == event_type and source.get_name() == source_name and value == detail1
+                        and (data is None or what == data)):
                     return True
             except Exception:
                 pass
@@ -486,11 +491,16 @@ def check_textview(desktop, reader, program):
                                       reader.Atspi.TextGranularity.LINE)
     if line.content != "seconda riga è qui" or line.start_offset != 15:
         raise Failure("la riga è %r da %d" % (line.content, line.start_offset))
+    # What changes is said, where and what, for a reader to echo it.
+    reader.listen("object:text-changed:insert")
     editable = text.get_editable_text_iface()
     if editable is None or not editable.insert_text(0, "Una ", 4):
         raise Failure("il testo non si modifica")
     wait_for("il testo modificato",
              lambda: reader.fresh(text).get_text_iface().get_text(0, 4) == "Una ")
+    wait_for("l'evento del testo inserito",
+             lambda: any(kind == "object:text-changed:insert" and value == 0 and what == "Una "
+                         for kind, _, value, what in reader.events), pump=reader.pump)
     # A quit signal, as a desktop's logout sends.
     process.terminate()
     wait_for("il programma che finisce", lambda: process.poll() is not None)

@@ -41,6 +41,7 @@ enum ViewChange : uint32_t {
 void WindowShown(BWindow* window);
 void WindowHidden(BWindow* window);
 void WindowActivated(BWindow* window, bool active);
+void WindowRetitled(BWindow* window);
 // From the window's destructor, before its views go.
 void WindowGone(BWindow* window);
 

@@ -564,6 +564,12 @@ ReadText(const Node& node, TextContent* content, std::string* utf8 = nullptr)
 	} else if (!StaticText(node, &text)) {
 		return false;
 	}
+	if (BTextView* view = TextViewOf(node)) {
+		// What a reader has seen: the next change is told against it.
+		Registry& registry = TheRegistry();
+		std::lock_guard<std::mutex> guard(registry.lock);
+		registry.texts[view] = text;
+	}
 	glong count = 0;
 	gunichar* characters = g_utf8_to_ucs4_fast(text.c_str(), glong(text.size()), &count);
 	content->characters.assign(characters, characters + count);
@@ -1497,6 +1503,22 @@ WindowActivated(BWindow* window, bool active)
 }
 
 void
+WindowRetitled(BWindow* window)
+{
+	if (!gBridgeRunning.load(std::memory_order_acquire))
+		return;
+	{
+		Registry& registry = TheRegistry();
+		std::lock_guard<std::mutex> guard(registry.lock);
+		if (RecordOf(registry, window) == nullptr)
+			return;
+	}
+	Node node = WindowNode(window);
+	Send(PathOf(node), kObjectEvents, "PropertyChange", "accessible-name", 0, 0,
+		g_variant_new_string(Name(node).c_str()));
+}
+
+void
 WindowGone(BWindow* window)
 {
 	// Recorded windows exist only once a bridge may start; the lock keeps
@@ -1617,6 +1639,17 @@ SendViewChanged(BView* view, ViewChange change)
 			break;
 		case kSelectionChanged: {
 			Send(PathOf(node), kObjectEvents, "SelectionChanged", "");
+			if (BListView* list = dynamic_cast<BListView*>(view)) {
+				// The item the keyboard moved to is the one a reader says.
+				Node item = node;
+				item.kind = Node::kItem;
+				item.path = {list->CurrentSelection(0)};
+				if (IsValid(item)) {
+					SendState(item, "selected", true);
+					Send(PathOf(node), kObjectEvents, "ActiveDescendantChanged", "", 0, 0,
+						ReferenceTo(item));
+				}
+			}
 			if (BTabView* tabs = dynamic_cast<BTabView*>(view)) {
 				Node tab = node;
 				tab.kind = Node::kTab;
