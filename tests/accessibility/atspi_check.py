@@ -9,6 +9,9 @@ pyatspi, as Orca does:
       the real program, with two wave files and the fake encoder
   atspi_check.py textview PROGRAM
       a window holding a BTextView with a known text
+  atspi_check.py orca PENDREL
+      Orca itself, its speech logged: it says "Codifica!" when Tab reaches
+      the button (skipped where Orca is not installed)
 
 Exits 77 (skipped) when Xvfb, the session bus, at-spi2-core or pyatspi are
 missing; 0 when every check holds, 1 with what failed otherwise.
@@ -507,8 +510,71 @@ def check_textview(desktop, reader, program):
     ended_clean(desktop, process, "textview")
 
 
+def check_orca(desktop, program):
+    """Orca, run with its speech logged, says "Codifica!" when Tab reaches it."""
+    orca = find_tool(["orca"])
+    if orca is None:
+        skip("Orca manca")
+    for tool in ("openbox", "xdotool"):
+        if find_tool([tool]) is None:
+            skip(tool + " manca")
+    log = os.path.join(desktop.root, "orca.debug")
+
+    def spoken():
+        try:
+            with open(log, errors="replace") as f:
+                return [line for line in f if "SPEECH OUTPUT:" in line]
+        except OSError:
+            return []
+
+    def listening():
+        try:
+            with open(log, errors="replace") as f:
+                return "registering listener for: window:activate" in f.read()
+        except OSError:
+            return False
+
+    def xdotool(*arguments):
+        return subprocess.run(["xdotool"] + list(arguments), env=desktop.environment,
+                              capture_output=True, text=True, timeout=30)
+
+    desktop.start(["openbox"], log="openbox")
+    wait_for("il gestore delle finestre",
+             lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                    env=desktop.environment, capture_output=True,
+                                    text=True).stdout.count("window id") > 0)
+    process = desktop.start([orca, "--replace", "--debug-file", log], log="orca")
+    wait_for("Orca in ascolto", lambda: process.poll() is None and listening(), timeout=60)
+    sounds = os.path.join(desktop.root, "suoni")
+    os.makedirs(sounds)
+    wave = os.path.join(sounds, "uno.wav")
+    open(wave, "wb").close()
+    pendrel = desktop.start([program, wave], log="pendrel")
+    window = wait_for("la finestra di Pendrel",
+                      lambda: pendrel.poll() is None
+                      and xdotool("search", "--name", "^Pendrel 1.2$").stdout.split())[0]
+    xdotool("windowactivate", "--sync", window)
+    # Tab until Orca says the button; a key that Orca answers with nothing
+    # (the window not yet focused, say) is pressed again.
+    before = len(spoken())
+    deadline = time.monotonic() + 2 * TIMEOUT
+    presses = 0
+    while time.monotonic() < deadline and presses < 40:
+        said = len(spoken())
+        xdotool("key", "--window", window, "Tab")
+        presses += 1
+        answered = time.monotonic() + 3
+        while len(spoken()) == said and time.monotonic() < answered:
+            time.sleep(0.05)
+        if any("Codifica!" in line for line in spoken()[before:]):
+            note("Orca, dopo %d tasti Tab: %s" % (presses, "".join(spoken()[before:])))
+            return
+    raise Failure("Orca non ha detto Codifica! dopo %d tasti Tab: %s"
+                  % (presses, "".join(spoken()[-20:])))
+
+
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("pendrel", "textview"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("pendrel", "textview", "orca"):
         print(__doc__)
         return 2
     root = tempfile.mkdtemp(prefix="pendrel-atspi-")
@@ -523,6 +589,8 @@ def main():
         reader = Reader(pyatspi, Atspi, GLib)
         if sys.argv[1] == "pendrel":
             check_pendrel(desktop, reader, sys.argv[2], sys.argv[3])
+        elif sys.argv[1] == "orca":
+            check_orca(desktop, sys.argv[2])
         else:
             check_textview(desktop, reader, sys.argv[2])
         print("1 passed, 0 failed")
@@ -530,7 +598,7 @@ def main():
     except Failure as failure:
         print("FAIL: %s" % failure)
         if desktop is not None:
-            for log in ("pendrel", "textview", "bus-launcher"):
+            for log in ("pendrel", "textview", "orca", "bus-launcher"):
                 text = desktop.log(log)
                 if text:
                     print("--- %s.log\n%s" % (log, text[-4000:]))
