@@ -396,10 +396,14 @@ def check_pendrel(desktop, reader, program, fake_gogo):
     add = reader.find(window, Role.PUSH_BUTTON, "Aggiungi...")
     if add is None:
         raise Failure('manca il pulsante "Aggiungi..."')
+    reader.listen("window:create")
     reader.press(add)
     panel = wait_for("la finestra del pannello dei file",
                      lambda: alive() and next((w for w in reader.children(app)
                                                if w.get_name() == "Aggiungi file"), None))
+    wait_for("l'evento della finestra aperta",
+             lambda: any(kind == "window:create" and source.get_name() == "Aggiungi file"
+                         for kind, source, _, _ in reader.events), pump=reader.pump)
     cancel = reader.find(panel, Role.PUSH_BUTTON, "Annulla")
     if cancel is not None:
         reader.press(cancel)
