@@ -428,6 +428,40 @@ def check_pendrel(desktop, reader, program, fake_gogo):
     wait_for("la casella di nuovo vuota",
              lambda: not reader.states(box).contains(State.CHECKED), pump=reader.pump)
 
+    # An output folder that is not there: the program asks, its window
+    # waiting for the answer, and that window is still listed meanwhile.
+    folder = reader.find(window, Role.ENTRY, "Cartella di destinazione:")
+    if folder is None:
+        raise Failure("manca la cartella di destinazione")
+    missing = os.path.join(root, "manca")
+    if not folder.get_editable_text_iface().set_text_contents(missing):
+        raise Failure("la cartella di destinazione non si scrive")
+    wait_for("la cartella scritta",
+             lambda: reader.fresh(folder).get_text_iface().get_text(0, -1) == missing)
+    reader.press(encode)
+
+    def question():
+        alive()
+        for other in reader.children(app):
+            if other.get_role() == Role.ALERT and missing in other.get_description():
+                return other
+        return None
+
+    asked = wait_for("la domanda sulla cartella che manca", question)
+    names = [w.get_name() for w in reader.children(app)]
+    if "Pendrel 1.2" not in names:
+        raise Failure("mentre la domanda aspetta, le finestre sono %s" % names)
+    reader.press(reader.find(asked, Role.PUSH_BUTTON, "Annulla"))
+    wait_for("la domanda che si chiude",
+             lambda: all(w.get_role() != Role.ALERT for w in reader.children(app)))
+    if os.path.exists(missing):
+        raise Failure("la cartella è stata creata")
+    wait_for("la finestra di nuovo libera",
+             lambda: len(reader.children(reader.window(app, "Pendrel 1.2"))) > 0)
+    folder.get_editable_text_iface().set_text_contents("")
+    wait_for("la cartella vuota",
+             lambda: reader.fresh(folder).get_text_iface().get_text(0, -1) == "")
+
     # A run: its progress bar grows.
     reader.press(encode)
     values = []

@@ -157,6 +157,12 @@ struct WindowRecord {
 	BMessenger messenger;
 	BHandler* actions = nullptr;
 	bool shown = false;
+	// What the window was when last read, for the time its thread holds
+	// its lock and waits (in an alert's Go()): a reader still finds it.
+	bool read = false;
+	std::string name;
+	uint32 role = 0;
+	uint64 states = 0;
 };
 
 class ActionHandler;
@@ -335,8 +341,10 @@ public:
 				return;
 			messenger = found->second.messenger;
 		}
-		if (messenger.LockTargetWithTimeout(kLockWait) != B_OK)
+		if (messenger.LockTargetWithTimeout(kLockWait) != B_OK) {
+			fBusy = true;
 			return;
+		}
 		fLocked = fNode.window;
 		{
 			std::lock_guard<std::mutex> guard(registry.lock);
@@ -358,13 +366,49 @@ public:
 	Resolved& operator=(const Resolved&) = delete;
 
 	bool Valid() const { return fValid; }
+	// A window whose thread kept its lock (it waits in a dispatch).
+	bool Busy() const { return fBusy && fNode.kind == Node::kWindow; }
 	const Node& Get() const { return fNode; }
 
 private:
 	Node fNode;
 	BWindow* fLocked = nullptr;
 	bool fValid = false;
+	bool fBusy = false;
 };
+
+// Keeps what a window says, read with it locked.
+void
+Remember(const Node& node)
+{
+	if (node.kind != Node::kWindow)
+		return;
+	std::string name = Name(node);
+	uint32 role = Role(node);
+	uint64 states = States(node);
+	Registry& registry = TheRegistry();
+	std::lock_guard<std::mutex> guard(registry.lock);
+	auto found = registry.windows.find(node.window);
+	if (found == registry.windows.end())
+		return;
+	found->second.read = true;
+	found->second.name = name;
+	found->second.role = role;
+	found->second.states = states;
+}
+
+// What a busy window was when last read; false when never read.
+bool
+Remembered(BWindow* window, WindowRecord* record)
+{
+	Registry& registry = TheRegistry();
+	std::lock_guard<std::mutex> guard(registry.lock);
+	auto found = registry.windows.find(window);
+	if (found == registry.windows.end() || !found->second.read)
+		return false;
+	*record = found->second;
+	return true;
+}
 
 std::vector<BWindow*>
 ShownWindows()
@@ -836,6 +880,20 @@ GetProperty(GDBusConnection*, const gchar*, const gchar* path, const gchar* inte
 {
 	std::string name = strlen(path) > strlen(kPathPrefix) ? path + strlen(kPathPrefix) + 1 : "";
 	Resolved resolved(name);
+	WindowRecord record;
+	if (!resolved.Valid() && resolved.Busy() && Remembered(resolved.Get().window, &record)
+		&& strcmp(interface, "org.a11y.atspi.Accessible") == 0) {
+		if (strcmp(property, "Name") == 0)
+			return g_variant_new_string(record.name.c_str());
+		if (strcmp(property, "Parent") == 0)
+			return Reference(kRootPath);
+		if (strcmp(property, "ChildCount") == 0)
+			return g_variant_new_int32(0);
+		if (strcmp(property, "Description") == 0 || strcmp(property, "AccessibleId") == 0)
+			return g_variant_new_string("");
+		if (strcmp(property, "Locale") == 0)
+			return g_variant_new_string("it_IT");
+	}
 	if (!resolved.Valid()) {
 		g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT, "gone");
 		return nullptr;
@@ -1187,6 +1245,42 @@ Answer(const Node& node, const std::string& nodeName, const char* interface,
 	return nullptr;
 }
 
+// A busy window's answers, from what it was when last read: itself, as
+// an object without children until it is free again.
+GVariant*
+BusyAnswer(const WindowRecord& record, const Node& node, const char* interface,
+	const char* method)
+{
+	if (strcmp(interface, "org.a11y.atspi.Accessible") != 0)
+		return nullptr;
+	auto is = [method](const char* name) { return strcmp(method, name) == 0; };
+	if (is("GetRole"))
+		return g_variant_new("(u)", record.role);
+	if (is("GetRoleName") || is("GetLocalizedRoleName"))
+		return g_variant_new("(s)", RoleName(record.role).c_str());
+	if (is("GetState"))
+		return g_variant_new("(@au)", StateArray(record.states));
+	if (is("GetChildren"))
+		return g_variant_new("(@a(so))", g_variant_new_array(G_VARIANT_TYPE("(so)"), nullptr, 0));
+	if (is("GetChildAtIndex"))
+		return g_variant_new("((so))", "", kNullPath);
+	if (is("GetIndexInParent")) {
+		std::vector<BWindow*> windows = ShownWindows();
+		auto found = std::find(windows.begin(), windows.end(), node.window);
+		return g_variant_new("(i)", found == windows.end() ? -1 : int32(found - windows.begin()));
+	}
+	if (is("GetRelationSet"))
+		return g_variant_new("(@a(ua(so)))",
+			g_variant_new_array(G_VARIANT_TYPE("(ua(so))"), nullptr, 0));
+	if (is("GetAttributes"))
+		return g_variant_new("(@a{ss})", EmptyAttributes());
+	if (is("GetApplication"))
+		return g_variant_new("(@(so))", Reference(kRootPath));
+	if (is("GetInterfaces"))
+		return g_variant_new("(@as)", StringArray({"org.a11y.atspi.Accessible"}));
+	return nullptr;
+}
+
 void
 MethodCall(GDBusConnection*, const gchar*, const gchar* path, const gchar* interface,
 	const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer)
@@ -1201,13 +1295,17 @@ MethodCall(GDBusConnection*, const gchar*, const gchar* path, const gchar* inter
 	GVariant* reply = nullptr;
 	{
 		Resolved resolved(name);
-		if (resolved.Valid())
+		WindowRecord record;
+		if (resolved.Valid()) {
 			reply = Answer(resolved.Get(), name, interface, method, parameters);
-		else
+			Remember(resolved.Get());
+		} else if (resolved.Busy() && Remembered(resolved.Get().window, &record)) {
+			reply = BusyAnswer(record, resolved.Get(), interface, method);
+		} else {
 			g_dbus_method_invocation_return_dbus_error(invocation,
 				"org.freedesktop.DBus.Error.UnknownObject", "gone");
-		if (!resolved.Valid())
 			return;
+		}
 	}
 	if (reply == nullptr)
 		g_dbus_method_invocation_return_dbus_error(invocation,

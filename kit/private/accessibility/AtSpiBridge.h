@@ -22,8 +22,9 @@
 //
 // Threads. Calls from the bus run on the bridge's thread, each locking the
 // window it reads (BMessenger::LockTargetWithTimeout, a fifth of a second
-// at most: a window blocked inside a dispatch answers nothing meanwhile)
-// and never holding the bridge's lock while it waits for a window's.
+// at most) and never holding the bridge's lock while it waits for a
+// window's. A window whose thread keeps its lock meanwhile (it waits in an
+// alert's Go()) answers as it was when last read, without its children.
 // Actions go to the window's thread as a message to a handler of the
 // bridge's own in that window. Events are built by the hooks on the
 // window's thread and handed to the bridge's thread to send.
