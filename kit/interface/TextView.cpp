@@ -708,7 +708,8 @@ BTextView::_Changed(Change change)
 	Invalidate();
 	if (change == kTextChanged && fTextControl != nullptr)
 		fTextControl->_TextChanged();
-	BPrivate::accessibility::ViewChanged(this, change == kTextChanged ? BPrivate::accessibility::kTextChanged : BPrivate::accessibility::kCaretMoved);
+	BPrivate::accessibility::ViewChanged(this, change == kTextChanged
+			? BPrivate::accessibility::kTextChanged : BPrivate::accessibility::kCaretMoved);
 }
 
 void
