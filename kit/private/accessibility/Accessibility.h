@@ -69,5 +69,16 @@ MenuChanged(BMenu* menu)
 		SendMenuChanged(menu);
 }
 
+// An open menu's highlighted item moved (the mouse, the arrow keys): a
+// reader says it as the focus.
+void SendMenuSelected(BMenu* menu, int32_t index);
+
+inline void
+MenuSelected(BMenu* menu, int32_t index)
+{
+	if (gBridgeRunning.load(std::memory_order_acquire))
+		SendMenuSelected(menu, index);
+}
+
 }  // namespace accessibility
 }  // namespace BPrivate

@@ -615,6 +615,11 @@ States(const Node& node)
 				&& !menu->Window()->IsHidden());
 			enabled(item->IsEnabled());
 			add(state::kSelectable);
+			if (menu != nullptr && menu->Window() != nullptr
+				&& HighlightedEntry(menu) == node.path.back()) {
+				add(state::kSelected);
+				add(state::kFocused);
+			}
 			if (item->Submenu() != nullptr)
 				add(state::kHasPopup);
 			else if (menu != nullptr && menu->IsRadioMode()) {

@@ -109,6 +109,10 @@ BRect ScreenFrame(const Node& node);
 // is the control).
 Node FocusNode(BView* view);
 
+// The highlighted entry of an open menu, as the bridge last heard of it
+// (-1 for none).
+int32 HighlightedEntry(const BMenu* menu);
+
 // The menu entry, the text view, the menu whose entries a node lists.
 BMenuItem* EntryItem(const Node& node);
 BTextView* TextViewOf(const Node& node);

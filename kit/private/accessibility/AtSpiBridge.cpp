@@ -8,6 +8,7 @@
 #include <Handler.h>
 #include <ListView.h>
 #include <Menu.h>
+#include <MenuField.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <ScrollBar.h>
@@ -177,6 +178,8 @@ public:
 	std::unordered_map<BWindow*, WindowRecord> windows;
 	// The last text each text view was seen with, to tell what changed.
 	std::unordered_map<BView*, std::string> texts;
+	// Each open menu's highlighted entry.
+	std::unordered_map<const BMenu*, int32> highlighted;
 
 	// With lock held.
 	uint32 IdFor(BWindow* window, BView* view)
@@ -1692,6 +1695,7 @@ ViewDetached(BView* view)
 	std::lock_guard<std::mutex> guard(registry.lock);
 	registry.Forget(view);
 	registry.texts.erase(view);
+	registry.highlighted.erase(static_cast<const BMenu*>(dynamic_cast<BMenu*>(view)));
 }
 
 void
@@ -1702,6 +1706,41 @@ SendMenuChanged(BMenu* menu)
 		top = top->Supermenu();
 	if (top->Window() != nullptr)
 		SendViewChanged(top, kMenuChanged);
+}
+
+int32
+HighlightedEntry(const BMenu* menu)
+{
+	Registry& registry = TheRegistry();
+	std::lock_guard<std::mutex> guard(registry.lock);
+	auto found = registry.highlighted.find(menu);
+	return found != registry.highlighted.end() ? found->second : -1;
+}
+
+void
+SendMenuSelected(BMenu* menu, int32 index)
+{
+	if (menu->Window() == nullptr)
+		return;
+	{
+		Registry& registry = TheRegistry();
+		std::lock_guard<std::mutex> guard(registry.lock);
+		registry.highlighted[menu] = index;
+	}
+	if (index < 0 || index >= menu->CountItems())
+		return;
+	// A menu field's box is the field itself, which says its choice.
+	if (dynamic_cast<BMenuField*>(menu->Parent()) != nullptr)
+		return;
+	Node entry;
+	entry.kind = Node::kEntry;
+	entry.view = menu;
+	entry.window = menu->Window();
+	entry.path = {index};
+	std::string path = PathOf(entry);
+	SendState(entry, "selected", true);
+	SendState(entry, "focused", true);
+	Send(path, "org.a11y.atspi.Event.Focus", "Focus", "");
 }
 
 void
