@@ -8,6 +8,7 @@
 #include <Handler.h>
 #include <ListView.h>
 #include <Menu.h>
+#include <MenuBar.h>
 #include <MenuField.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -1566,6 +1567,10 @@ WindowShown(BWindow* window)
 	Send(path, kWindowEvents, "Create", "", 0, 0, g_variant_new_string(Name(node).c_str()));
 	if (dynamic_cast<BAlert*>(window) != nullptr)
 		SendState(node, "showing", true);
+	if (BMenu* menu = dynamic_cast<BMenu*>(window->ChildAt(0))) {
+		if (dynamic_cast<BMenuBar*>(menu) == nullptr)
+			SendMenuSelected(menu, HighlightedEntry(menu));
+	}
 }
 
 void
@@ -1720,14 +1725,14 @@ HighlightedEntry(const BMenu* menu)
 void
 SendMenuSelected(BMenu* menu, int32 index)
 {
-	if (menu->Window() == nullptr)
-		return;
+	// A menu about to open has its entry highlighted before its window
+	// shows: the window says it then (WindowShown).
 	{
 		Registry& registry = TheRegistry();
 		std::lock_guard<std::mutex> guard(registry.lock);
 		registry.highlighted[menu] = index;
 	}
-	if (index < 0 || index >= menu->CountItems())
+	if (menu->Window() == nullptr || index < 0 || index >= menu->CountItems())
 		return;
 	// A menu field's box is the field itself, which says its choice.
 	if (dynamic_cast<BMenuField*>(menu->Parent()) != nullptr)
