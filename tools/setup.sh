@@ -17,6 +17,7 @@ packages=(
   libgdk-pixbuf-2.0-dev
   lame hyperfine parallel
   dbus
+  at-spi2-core python3-pyatspi
   flac sox id3v2 opus-tools vorbis-tools ffmpeg
   appstream groff-base man-db
 )

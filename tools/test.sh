@@ -29,10 +29,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "${display[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300 \
   | tee build/asan/ctest.log
 
-echo "== ThreadSanitizer: the kit's threading tests and the program's"
+echo "== ThreadSanitizer: the kit's threading tests, the program's, and its accessibility"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPENDREL_SANITIZE=thread -DPENDREL_WERROR=ON -DPENDREL_BENCH=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target kit_threads_tests kit_app_process_tests app_tests
+cmake --build build/tsan -j "$jobs" --target kit_threads_tests kit_app_process_tests app_tests \
+  Pendrel fake_gogo pendrel_text_window
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   "${display[@]}" ctest --test-dir build/tsan -L "threads|app" -j "$jobs" --output-on-failure --timeout 300 \
   | tee build/tsan/ctest.log

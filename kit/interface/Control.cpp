@@ -3,6 +3,7 @@
 #include <Message.h>
 #include <OS.h>
 #include <Window.h>
+#include <private/accessibility/Accessibility.h>
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
 	uint32 resizingMode, uint32 flags)
@@ -59,6 +60,7 @@ BControl::SetLabel(const char* label)
 		return;
 	fLabel = newLabel;
 	Invalidate();
+	BPrivate::accessibility::ViewChanged(this, BPrivate::accessibility::kLabelChanged);
 }
 
 const char*
@@ -74,6 +76,7 @@ BControl::SetValue(int32 value)
 		return;
 	fValue = value;
 	Invalidate();
+	BPrivate::accessibility::ViewChanged(this, BPrivate::accessibility::kValueChanged);
 }
 
 int32
@@ -104,6 +107,7 @@ BControl::SetEnabled(bool enabled)
 		fTracking = false;
 	}
 	Invalidate();
+	BPrivate::accessibility::ViewChanged(this, BPrivate::accessibility::kEnabledChanged);
 }
 
 bool

@@ -7,6 +7,7 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <Window.h>
+#include <private/accessibility/Accessibility.h>
 
 #include <algorithm>
 #include <cmath>
@@ -634,6 +635,7 @@ BListView::_SelectionDone(bool changed)
 {
 	if (!changed)
 		return;
+	BPrivate::accessibility::ViewChanged(this, BPrivate::accessibility::kSelectionChanged);
 	SelectionChanged();
 	if (fSelectionMessage != nullptr)
 		Invoke(fSelectionMessage);

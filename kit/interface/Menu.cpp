@@ -1,6 +1,7 @@
 #include <Menu.h>
 
 #include <MenuItem.h>
+#include <private/accessibility/Accessibility.h>
 #include <private/interface/MenuPrivate.h>
 #include <private/interface/MenuTracker.h>
 #include <Message.h>
@@ -616,6 +617,7 @@ BMenu::_SetSelected(int32 index)
 	fSelected = index;
 	if (BMenuItem* item = ItemAt(fSelected))
 		Invalidate(item->fFrame);
+	BPrivate::accessibility::MenuSelected(this, index);
 }
 
 void

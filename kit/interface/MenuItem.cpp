@@ -1,6 +1,7 @@
 #include <MenuItem.h>
 
 #include <Menu.h>
+#include <private/accessibility/Accessibility.h>
 #include <private/interface/MenuPrivate.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -92,6 +93,7 @@ BMenuItem::SetMarked(bool marked)
 		fMenu->_ItemChanged(this);
 		if (marked)
 			fMenu->_MarkedChanged(this);
+		BPrivate::accessibility::MenuChanged(fMenu);
 	}
 }
 

@@ -1,5 +1,6 @@
 #include "StatusBar.h"
 
+#include <private/accessibility/Accessibility.h>
 #include <private/interface/ControlLook.h>
 
 #include <Message.h>
@@ -251,6 +252,7 @@ BStatusBar::_SetValue(float value)
 	float oldEnd = _FillEnd(fValue);
 	float newEnd = _FillEnd(value);
 	fValue = value;
+	BPrivate::accessibility::ViewChanged(this, BPrivate::accessibility::kValueChanged);
 	if (oldEnd != newEnd) {
 		BRect inside = _BarInside();
 		Invalidate(BRect(std::min(oldEnd, newEnd), inside.top, std::max(oldEnd, newEnd) - 1,

@@ -2,6 +2,7 @@
 
 #include <Font.h>
 #include <String.h>
+#include <private/accessibility/Accessibility.h>
 
 #include <cmath>
 
@@ -74,6 +75,7 @@ BStringView::SetText(const char* text)
 		return;
 	fText = newText;
 	Invalidate();
+	BPrivate::accessibility::ViewChanged(this, BPrivate::accessibility::kLabelChanged);
 }
 
 const char*

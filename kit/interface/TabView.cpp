@@ -2,6 +2,7 @@
 
 #include <String.h>
 #include <Window.h>
+#include <private/accessibility/Accessibility.h>
 #include <private/interface/ControlLook.h>
 
 #include <algorithm>
@@ -535,6 +536,7 @@ BTabView::Select(int32 index)
 	fSelection = index;
 	fTabs[index]->Select(fContainer);
 	SetFocusTab(index, true);
+	BPrivate::accessibility::ViewChanged(this, BPrivate::accessibility::kSelectionChanged);
 	Invalidate(BRect(Bounds().left, 0, Bounds().right, fTabHeight + kContainerInset));
 }
 

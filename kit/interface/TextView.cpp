@@ -7,6 +7,7 @@
 #include <Message.h>
 #include <TypeConstants.h>
 #include <Window.h>
+#include <private/accessibility/Accessibility.h>
 #include <private/interface/TextBuffer.h>
 #include <private/interface/TextRuns.h>
 
@@ -777,6 +778,8 @@ BTextView::_Changed(Change change)
 	Invalidate();
 	if (change == kTextChanged && fTextControl != nullptr)
 		fTextControl->_TextChanged();
+	BPrivate::accessibility::ViewChanged(this, change == kTextChanged
+			? BPrivate::accessibility::kTextChanged : BPrivate::accessibility::kCaretMoved);
 }
 
 void

@@ -4,6 +4,7 @@
 #include <Entry.h>
 #include <Message.h>
 #include <View.h>
+#include <private/accessibility/Accessibility.h>
 #include <private/app/LooperList.h>
 #include <private/app/WindowList.h>
 #include <private/interface/DragSession.h>
@@ -134,6 +135,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 
 BWindow::~BWindow()
 {
+	BPrivate::accessibility::WindowGone(this);
 	{
 		std::lock_guard<std::mutex> guard(sLiveWindowsLock);
 		sLiveWindows.erase(this);

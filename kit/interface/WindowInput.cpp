@@ -9,6 +9,7 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <View.h>
+#include <private/accessibility/Accessibility.h>
 #include <private/interface/DragSession.h>
 #include <private/interface/WindowPrivate.h>
 #include <server/DisplayServer.h>
@@ -339,11 +340,13 @@ BWindow::_SetFocus(BView* view, bool focus)
 		}
 		fFocus = view;
 		view->Invalidate();
+		BPrivate::accessibility::FocusChanged(this, view, true);
 		return;
 	}
 	if (fFocus == view) {
 		fFocus = nullptr;
 		view->Invalidate();
+		BPrivate::accessibility::FocusChanged(this, view, false);
 	}
 }
 
@@ -367,6 +370,8 @@ BWindow::_ViewRemoved(BView* view, bool detached)
 		fLastMouseMoved = nullptr;
 	if (detached && fDefaultButton != nullptr && inside(fDefaultButton))
 		fDefaultButton = nullptr;
+	if (detached)
+		BPrivate::accessibility::ViewDetached(view);
 }
 
 void
@@ -387,6 +392,7 @@ BWindow::_Activated(bool active)
 	// The focus mark shows only in the active window.
 	if (fFocus != nullptr)
 		fFocus->Invalidate();
+	BPrivate::accessibility::WindowActivated(this, active);
 }
 
 // #pragma mark - Default button and shortcuts

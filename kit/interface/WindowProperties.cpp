@@ -1,6 +1,7 @@
 #include <Window.h>
 
 #include <View.h>
+#include <private/accessibility/Accessibility.h>
 #include <private/interface/WindowPrivate.h>
 
 #include <server/WindowPort.h>
@@ -94,6 +95,7 @@ BWindow::Show()
 	if (wasHidden && fShowLevel > 0) {
 		fTopView->Invalidate();
 		fServerWindow->Show(true);
+		BPrivate::accessibility::WindowShown(this);
 	}
 	if (!fThreadStarted)
 		Run();
@@ -104,8 +106,10 @@ BWindow::Hide()
 {
 	bool wasShown = fShowLevel > 0;
 	fShowLevel--;
-	if (wasShown && fShowLevel <= 0)
+	if (wasShown && fShowLevel <= 0) {
 		fServerWindow->Show(false);
+		BPrivate::accessibility::WindowHidden(this);
+	}
 }
 
 bool
@@ -303,6 +307,7 @@ BWindow::SetTitle(const char* title)
 	fTitle = title != nullptr ? title : "";
 	SetName(fTitle.c_str());
 	fServerWindow->SetTitle(fTitle);
+	BPrivate::accessibility::WindowRetitled(this);
 }
 
 window_type
