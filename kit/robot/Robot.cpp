@@ -561,8 +561,10 @@ Robot::WaitForAlert(bigtime_t timeout)
 	Poll([&] {
 		ForEachWindow([&](BWindow* window) {
 			BAlert* alert = dynamic_cast<BAlert*>(window);
-			if (alert != nullptr && !alert->IsHidden())
+			if (alert != nullptr && !alert->IsHidden()) {
 				found = alert;
+				fAlertsFound[alert] = BMessenger(alert);
+			}
 			return found != nullptr;
 		});
 		return found != nullptr;
@@ -612,6 +614,12 @@ Robot::WaitAlertDrawn(BAlert* alert, bigtime_t timeout)
 bool
 Robot::WaitAlertGone(BAlert* alert, bigtime_t timeout)
 {
+	auto found = fAlertsFound.find(alert);
+	if (found != fAlertsFound.end()) {
+		const BMessenger messenger = found->second;
+		fAlertsFound.erase(found);
+		return Poll([&] { return !messenger.IsValid(); }, timeout);
+	}
 	return Poll([&] {
 		bool present = false;
 		for (const BMessenger& messenger : BPrivate::LooperList::Loopers()) {

@@ -40,9 +40,11 @@
 
 #include <FilePanel.h>
 #include <InterfaceDefs.h>
+#include <Messenger.h>
 #include <Rect.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -252,4 +254,7 @@ private:
 
 	struct AppThread;
 	std::unique_ptr<AppThread> fApp;
+	// Each alert WaitForAlert() found, by the messenger it had: an alert
+	// that is gone may leave its address to the next looper made.
+	std::map<BAlert*, BMessenger> fAlertsFound;
 };
