@@ -17,18 +17,27 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// Where every encoder finds the pipe of its progress lines, named before
+// the application is made: its threads read the environment from their
+// first moment.
+const char*
+signature_with_progress_descriptor()
+{
+	EncoderOutput::NameProgressDescriptor();
+	return kPendrelSignature;
+}
+
+}	// namespace
+
 PendrelApp::PendrelApp()
 	:
-	BApplication(kPendrelSignature),
+	BApplication(signature_with_progress_descriptor()),
 	fWindow(nullptr),
 	fHasStartRef(false),
 	fDisplayLost(false)
 {
-	// Where every encoder finds the pipe of its progress lines: the
-	// descriptor that each launch hands it there.
-	char descriptor[16];
-	snprintf(descriptor, sizeof(descriptor), "%d", EncoderOutput::kProgressDescriptor);
-	setenv("GOGO_PROGRESS_FD", descriptor, 1);
 }
 
 PendrelApp::~PendrelApp()

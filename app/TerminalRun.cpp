@@ -355,10 +355,7 @@ run_in_terminal(int count, const char* const* arguments)
 		return 0;
 	}
 
-	char descriptor[16];
-	snprintf(descriptor, sizeof(descriptor), "%d", EncoderOutput::kProgressDescriptor);
-	setenv("GOGO_PROGRESS_FD", descriptor, 1);
-
+	EncoderOutput::NameProgressDescriptor();
 	TerminalView* view = new TerminalView(isatty(2) == 1);
 	view->Run();
 	setup.observers = {BMessenger(view)};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -260,6 +261,14 @@ EncoderOutput::EncoderOutput(BMessenger run, int32 serial)
 		close(fProgressWriteEnd);
 		fErrorWriteEnd = fProgressWriteEnd = -1;
 	}
+}
+
+void
+EncoderOutput::NameProgressDescriptor()
+{
+	char descriptor[16];
+	snprintf(descriptor, sizeof(descriptor), "%d", kProgressDescriptor);
+	setenv("GOGO_PROGRESS_FD", descriptor, 1);
 }
 
 EncoderOutput::~EncoderOutput()

@@ -60,6 +60,10 @@ public:
 	static constexpr size_t kMaxLine = 1024;
 	// The descriptor number the encoder finds its progress pipe under.
 	static constexpr int kProgressDescriptor = 3;
+	// Names kProgressDescriptor in the environment the encoders inherit
+	// (GOGO_PROGRESS_FD). setenv beside another thread's getenv can crash
+	// it: called while the process has one thread.
+	static void NameProgressDescriptor();
 
 	struct Shared;
 

@@ -206,9 +206,7 @@ figure_run()
 	const int32 cpus = Settings::UsableProcessors();
 	// Where every encoder finds the pipe of its progress lines, as the
 	// program tells it.
-	char descriptor[16];
-	snprintf(descriptor, sizeof(descriptor), "%d", EncoderOutput::kProgressDescriptor);
-	setenv("GOGO_PROGRESS_FD", descriptor, 1);
+	EncoderOutput::NameProgressDescriptor();
 
 	std::vector<std::string> paths;
 	for (int i = 0; i < kRunFiles; i++) {
