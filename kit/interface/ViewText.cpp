@@ -156,7 +156,7 @@ BView::_DrawStyledText(const char* string, int32 length, const BPrivate::text::S
 {
 	if (length <= 0 || count <= 0 || !_BeginDrawing())
 		return;
-	cairo_t* cr = fWindow->_Context();
+	cairo_t* cr = _DrawContext();
 	uint8 alpha = fState.drawingMode == B_OP_ALPHA ? fState.highColor.alpha : 255;
 	BPrivate::text::DrawStyled(cr, string, length, runs, count, Snap(location.x),
 		Snap(location.y) + 1, alpha);

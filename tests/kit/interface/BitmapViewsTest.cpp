@@ -4,6 +4,8 @@
 #include "PaintFixture.h"
 
 #include <Bitmap.h>
+#include <Font.h>
+#include <TextView.h>
 
 #include <atomic>
 
@@ -128,4 +130,33 @@ TEST(BitmapViews, ABitmapMadeWithoutViewsRefusesThem)
 	quiet->FillRect(quiet->Bounds());
 	quiet->Sync();
 	EXPECT_EQ(static_cast<const uint8*>(mapped.Bits())[0], 0);
+}
+
+// Styled text is drawn where the view draws: into the bitmap's bits.
+TEST(BitmapViews, AStyledTextViewDrawsItsRunsIntoTheBitmap)
+{
+	BBitmap bitmap(BRect(0, 0, 119, 29), B_RGB32, true);
+	ASSERT_TRUE(bitmap.IsValid());
+	BTextView* text = new BTextView(BRect(0, 0, 119, 29), "Styled", BRect(2, 2, 117, 27),
+		B_FOLLOW_NONE, B_WILL_DRAW);
+	bitmap.AddChild(text);
+	ASSERT_TRUE(bitmap.Lock());
+	text->SetStylable(true);
+	text->SetText("MMMMMMMM");
+	BFont font(be_bold_font);
+	font.SetSize(20);
+	text->SetFontAndColor(0, 8, &font, B_FONT_ALL, &kPaintRed);
+	text->Draw(text->Bounds());
+	text->Sync();
+	bitmap.Unlock();
+
+	int32 red = 0;
+	for (int32 y = 0; y < 30; y++) {
+		for (int32 x = 0; x < 120; x++) {
+			rgb_color pixel = PixelOf(bitmap, x, y);
+			if (pixel.red > 200 && pixel.green < 80 && pixel.blue < 80)
+				red++;
+		}
+	}
+	EXPECT_GT(red, 40);
 }
