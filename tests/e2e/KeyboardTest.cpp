@@ -5,13 +5,7 @@
 // starts the run with the fake encoder. The screenshots stay in
 // <build>/e2e/keyboard-scale-N/.
 
-#include "XDisplay.h"
-
-#include <SoundFiles.h>
-
-#include <File.h>
-#include <TempDir.h>
-#include <TypeConstants.h>
+#include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -31,66 +25,25 @@ namespace fs = std::filesystem;
 // ui_color(B_KEYBOARD_NAVIGATION_COLOR), as ImageMagick writes it.
 constexpr char kNavigationBlue[] = "#0000E5";
 
-class Keyboard : public ::testing::TestWithParam<int> {
+class Keyboard : public ::testing::TestWithParam<int>, protected ProgramOnDisplay {
 protected:
+	Keyboard() : ProgramOnDisplay("1280x1024x24") {}
+
 	void SetUp() override
 	{
-		if (fX.Name().empty())
+		if (!Prepare())
 			GTEST_SKIP() << "needs Xvfb";
-		fs::create_directories(fTemp / "config/pendrel");
-		fs::create_directories(fTemp / "runs");
 		fShots = std::string(PENDREL_BUILD_DIR) + "/e2e/keyboard-scale-"
 			+ std::to_string(GetParam());
 		fs::create_directories(fShots);
-		// The settings name the fake encoder, which waits to be let go.
-		std::string settings = fTemp / "config/pendrel/impostazioni";
-		WriteFile(settings, "");
-		BFile file(settings.c_str(), B_WRITE_ONLY);
-		const std::string fake = FAKE_GOGO;
-		ASSERT_EQ(file.WriteAttr("gogo_location", B_STRING_TYPE, 0, fake.c_str(),
-					  fake.size() + 1), ssize_t(fake.size() + 1));
 	}
 
-	void TearDown() override
-	{
-		WriteFile(Runs() + "/release-1", "");
-		if (fPid > 0) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, nullptr, 0);
-		}
-	}
-
-	std::string Runs() { return fTemp / "runs"; }
-	std::string Err() { return ReadFile(fTemp / "stderr"); }
+	void TearDown() override { End(1); }
 
 	void Start(const std::vector<std::string>& files)
 	{
-		std::vector<std::string> argv = {std::string(PENDREL_BUILD_DIR) + "/app/Pendrel"};
-		argv.insert(argv.end(), files.begin(), files.end());
-		int err = open((fTemp / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-			0644);
-		ASSERT_GE(err, 0);
-		fPid = SpawnOnDisplay(argv, fX.Name(), -1, -1, err,
-			{"HOME=" + (fTemp / "home"), "XDG_CONFIG_HOME=" + (fTemp / "config"),
-				"XDG_STATE_HOME=" + (fTemp / "state"), "XDG_DATA_HOME=" + (fTemp / "data"),
-				"PENDREL_FAKE_GOGO_DIR=" + Runs(), "PENDREL_FAKE_GOGO_MODE=wait",
-				"PENDREL_SCALE=" + std::to_string(GetParam())},
+		ProgramOnDisplay::Start(files, {"PENDREL_SCALE=" + std::to_string(GetParam())},
 			{"GDK_SCALE"});
-		close(err);
-		ASSERT_GT(fPid, 0);
-	}
-
-	Outcome X(std::vector<std::string> argv)
-	{
-		argv.insert(argv.begin(), {"env", "DISPLAY=" + fX.Name()});
-		return RunProgram(argv);
-	}
-
-	std::string Window(const std::string& title)
-	{
-		Outcome found = X({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible",
-			"--pid", std::to_string(fPid), "--name", title});
-		return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : "";
 	}
 
 	// The window as the screen shows it, kept under that name; the pixels
@@ -110,10 +63,7 @@ protected:
 		return count;
 	}
 
-	PrivateXServer fX{"1280x1024x24"};
-	TempDir fTemp;
 	std::string fShots;
-	pid_t fPid = -1;
 };
 
 }  // namespace

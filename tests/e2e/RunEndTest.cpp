@@ -4,13 +4,7 @@
 // alert waits ends at once, the alert with it.
 
 #include "Desktop.h"
-#include "XDisplay.h"
-
-#include <SoundFiles.h>
-
-#include <File.h>
-#include <TempDir.h>
-#include <TypeConstants.h>
+#include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -28,72 +22,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The built program with a home of its own: its settings name the fake
-// encoder, which waits to be let go.
-class RunEnd : public ::testing::Test {
+class RunEnd : public ::testing::Test, protected ProgramOnDisplay {
 protected:
 	void SetUp() override
 	{
-		if (fX.Name().empty())
+		if (!Prepare())
 			GTEST_SKIP() << "needs Xvfb";
-		fs::create_directories(fTemp / "config/pendrel");
-		fs::create_directories(fTemp / "runs");
 		fs::create_directories(fTemp / "suoni");
-		std::string settings = fTemp / "config/pendrel/impostazioni";
-		WriteFile(settings, "");
-		BFile file(settings.c_str(), B_WRITE_ONLY);
-		const std::string fake = FAKE_GOGO;
-		ASSERT_EQ(file.WriteAttr("gogo_location", B_STRING_TYPE, 0, fake.c_str(),
-					  fake.size() + 1), ssize_t(fake.size() + 1));
 		int32 two = 2;
-		ASSERT_EQ(file.WriteAttr("parallel_encoders", B_INT32_TYPE, 0, &two, sizeof(two)),
-			ssize_t(sizeof(two)));
+		WriteSetting("parallel_encoders", B_INT32_TYPE, &two, sizeof(two));
 	}
 
-	void TearDown() override
-	{
-		for (int n = 1; n <= 4; n++)
-			WriteFile(Runs() + "/release-" + std::to_string(n), "");
-		if (fPid > 0) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, nullptr, 0);
-		}
-	}
+	void TearDown() override { End(4); }
 
-	std::string Runs() { return fTemp / "runs"; }
 	std::string Log() { return ReadFile(fTemp / "state/pendrel/codifiche.log"); }
-	std::string Err() { return ReadFile(fTemp / "stderr"); }
-
-	void Start(const std::vector<std::string>& files)
-	{
-		std::vector<std::string> argv = {std::string(PENDREL_BUILD_DIR) + "/app/Pendrel"};
-		argv.insert(argv.end(), files.begin(), files.end());
-		int err = open((fTemp / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-			0644);
-		ASSERT_GE(err, 0);
-		fPid = SpawnOnDisplay(argv, fX.Name(), -1, -1, err,
-			{"HOME=" + (fTemp / "home"), "XDG_CONFIG_HOME=" + (fTemp / "config"),
-				"XDG_STATE_HOME=" + (fTemp / "state"), "XDG_DATA_HOME=" + (fTemp / "data"),
-				"PENDREL_FAKE_GOGO_DIR=" + Runs(), "PENDREL_FAKE_GOGO_MODE=wait"});
-		close(err);
-		ASSERT_GT(fPid, 0);
-	}
-
-	// The program's window of that title (any of its windows for an empty
-	// one), on the test's display, once it is there.
-	std::string Window(const std::string& title)
-	{
-		std::vector<std::string> argv = {"env", "DISPLAY=" + fX.Name(), "timeout", "30",
-			"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(fPid)};
-		if (!title.empty())
-			argv.insert(argv.end(), {"--name", title});
-		Outcome found = RunProgram(argv);
-		return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : "";
-	}
 
 	void Click(const std::string& window, layout::Point where)
 	{
-		RunProgram({"env", "DISPLAY=" + fX.Name(), "xdotool", "mousemove", "--window", window,
+		X({"xdotool", "mousemove", "--window", window,
 			std::to_string(where.x), std::to_string(where.y), "click", "1"});
 	}
 
@@ -122,9 +68,6 @@ protected:
 		return false;
 	}
 
-	PrivateXServer fX;
-	TempDir fTemp;
-	pid_t fPid = -1;
 };
 
 TEST_F(RunEnd, ADisplayThatGoesAwayLetsTheRunningEncodersEndLogsThemAndEndsWithOne)

@@ -39,7 +39,7 @@ void register_with_desktop(const char* signature);
 bool application_executable(const char* signature, std::string* path);
 
 // The first program of a desktop entry's Exec value, unquoted and
-// unescaped as the Desktop Entry Specification writes it; "" for none.
+// unescaped by the quoting rules desktop entries use; "" for none.
 std::string exec_program(const std::string& value);
 
 }	// namespace BPrivate

@@ -1,7 +1,7 @@
 // What views draw, read back pixel by pixel from the window's frame as the
 // offscreen display server holds it.
 
-#include "InterfaceTestSupport.h"
+#include "PaintFixture.h"
 
 #include <Bitmap.h>
 #include <Font.h>
@@ -16,46 +16,17 @@
 namespace {
 
 const rgb_color kPanel = {216, 216, 216, 255};
-const rgb_color kBlack = {0, 0, 0, 255};
-const rgb_color kRed = {255, 0, 0, 255};
-const rgb_color kWhite = {255, 255, 255, 255};
 
-class DrawingTest : public ::testing::Test {
-protected:
-	// Shows a 100 × 60 painter at (10, 10) of a panel-grey window and
-	// waits until its frame is on the (offscreen) screen.
-	void Paint(std::function<void(BView*)> paint)
-	{
-		fWindow = MakeWindow(BRect(50, 50, 249, 149));
-		fPainter = new Painter(BRect(10, 10, 109, 69), std::move(paint));
-		BackOf(fWindow)->AddChild(fPainter);
-		fWindow->Show();
-		ASSERT_TRUE(fRobot.WaitDrawn(fWindow));
-	}
-
-	void TearDown() override { CloseWindow(fWindow); }
-
-	// The pixel at a point of the painter.
-	rgb_color At(float x, float y)
-	{
-		rgb_color color = {1, 2, 3, 4};
-		EXPECT_TRUE(fRobot.ReadPixel(fWindow, BPoint(x + 10, y + 10), &color));
-		return color;
-	}
-
-	Robot fRobot;
-	BWindow* fWindow = nullptr;
-	Painter* fPainter = nullptr;
-};
+using DrawingTest = PaintTest;
 
 }
 
 TEST_F(DrawingTest, RectanglesCoverBothOfTheirEdges)
 {
 	Paint([](BView* view) {
-		view->SetHighColor(kRed);
+		view->SetHighColor(kPaintRed);
 		view->FillRect(BRect(5, 5, 9, 7));
-		view->SetHighColor(kBlack);
+		view->SetHighColor(kPaintBlack);
 		view->StrokeRect(BRect(20, 5, 29, 14));
 		view->StrokeLine(BPoint(40, 5), BPoint(49, 5));
 		view->StrokeLine(BPoint(40, 10), BPoint(40, 19));
@@ -65,11 +36,11 @@ TEST_F(DrawingTest, RectanglesCoverBothOfTheirEdges)
 		rgb_color expected;
 	};
 	const Case cases[] = {
-		{5, 5, kRed}, {9, 7, kRed}, {10, 7, kWhite}, {9, 8, kWhite}, {4, 5, kWhite},
-		{20, 5, kBlack}, {29, 14, kBlack}, {29, 5, kBlack}, {20, 14, kBlack},
-		{21, 6, kWhite}, {28, 13, kWhite}, {30, 5, kWhite},
-		{40, 5, kBlack}, {49, 5, kBlack}, {50, 5, kWhite}, {45, 6, kWhite},
-		{40, 19, kBlack}, {40, 20, kWhite}, {41, 15, kWhite},
+		{5, 5, kPaintRed}, {9, 7, kPaintRed}, {10, 7, kPaintWhite}, {9, 8, kPaintWhite}, {4, 5, kPaintWhite},
+		{20, 5, kPaintBlack}, {29, 14, kPaintBlack}, {29, 5, kPaintBlack}, {20, 14, kPaintBlack},
+		{21, 6, kPaintWhite}, {28, 13, kPaintWhite}, {30, 5, kPaintWhite},
+		{40, 5, kPaintBlack}, {49, 5, kPaintBlack}, {50, 5, kPaintWhite}, {45, 6, kPaintWhite},
+		{40, 19, kPaintBlack}, {40, 20, kPaintWhite}, {41, 15, kPaintWhite},
 		// Outside the painter the back view's colour shows.
 		{-1, -1, kPanel}, {100, 0, kPanel},
 	};
@@ -82,37 +53,37 @@ TEST_F(DrawingTest, ChildrenAreClippedToTheirParentAndHiddenViewsDrawNothing)
 	Paint([](BView*) {});
 	fWindow->Lock();
 	BView* inside = new BView(BRect(90, 50, 140, 90), "Overhang", B_FOLLOW_NONE, 0);
-	inside->SetViewColor(kRed);
+	inside->SetViewColor(kPaintRed);
 	fPainter->AddChild(inside);
 	BView* hidden = new BView(BRect(0, 0, 20, 20), "Hidden", B_FOLLOW_NONE, 0);
-	hidden->SetViewColor(kBlack);
+	hidden->SetViewColor(kPaintBlack);
 	fPainter->AddChild(hidden);
 	hidden->Hide();
 	fWindow->Unlock();
 	ASSERT_TRUE(fRobot.WaitDrawn(fWindow));
 
-	EXPECT_EQ(At(95, 55), kRed);
-	EXPECT_EQ(At(99, 59), kRed);
+	EXPECT_EQ(At(95, 55), kPaintRed);
+	EXPECT_EQ(At(99, 59), kPaintRed);
 	EXPECT_EQ(At(100, 55), kPanel); // past the painter's right edge
 	EXPECT_EQ(At(95, 60), kPanel);  // past its bottom edge
-	EXPECT_EQ(At(5, 5), kWhite);
+	EXPECT_EQ(At(5, 5), kPaintWhite);
 }
 
 TEST_F(DrawingTest, InvalidateFromAnotherThreadRedrawsWithTheNewState)
 {
 	std::atomic<int> colour{0};
 	Paint([&colour](BView* view) {
-		view->SetHighColor(colour == 0 ? kRed : kBlack);
+		view->SetHighColor(colour == 0 ? kPaintRed : kPaintBlack);
 		view->FillRect(view->Bounds());
 	});
-	EXPECT_EQ(At(50, 30), kRed);
+	EXPECT_EQ(At(50, 30), kPaintRed);
 	colour = 1;
 	fWindow->Lock();
 	fPainter->Invalidate(BRect(0, 0, 9, 9));
 	fWindow->Unlock();
 	ASSERT_TRUE(fRobot.WaitDrawn(fWindow));
-	EXPECT_EQ(At(5, 5), kBlack);
-	EXPECT_EQ(At(50, 30), kRed); // outside the invalid rectangle nothing was drawn again
+	EXPECT_EQ(At(5, 5), kPaintBlack);
+	EXPECT_EQ(At(50, 30), kPaintRed); // outside the invalid rectangle nothing was drawn again
 }
 
 TEST_F(DrawingTest, StringsDrawDarkPixelsWithinTheirMeasuredWidthOnTheBaseline)
@@ -123,8 +94,8 @@ TEST_F(DrawingTest, StringsDrawDarkPixelsWithinTheirMeasuredWidthOnTheBaseline)
 	be_plain_font->GetHeight(&height);
 	BPoint pen;
 	Paint([&](BView* view) {
-		view->SetHighColor(kBlack);
-		view->SetLowColor(kWhite);
+		view->SetHighColor(kPaintBlack);
+		view->SetLowColor(kPaintWhite);
 		view->DrawString(text, BPoint(10, 30));
 		pen = view->PenLocation();
 	});
@@ -174,20 +145,20 @@ TEST_F(DrawingTest, ColourMappedBitmapsUseThePaletteAndSkipTransparentPixelsOver
 		row[3] = B_TRANSPARENT_MAGIC_CMAP8;
 	}
 	Paint([&](BView* view) {
-		view->SetHighColor(kBlack);
+		view->SetHighColor(kPaintBlack);
 		view->FillRect(BRect(0, 0, 30, 10));
 		view->SetDrawingMode(B_OP_OVER);
 		view->DrawBitmap(&bitmap, BPoint(2, 2));
 		view->SetDrawingMode(B_OP_COPY);
-		view->SetLowColor(kWhite);
+		view->SetLowColor(kPaintWhite);
 		view->DrawBitmap(&bitmap, BPoint(12, 2));
 	});
 	rgb_color mapped = palette[red];
 	EXPECT_EQ(At(2, 2), mapped);
-	EXPECT_EQ(At(3, 3), kBlack); // transparent over: the background stays
+	EXPECT_EQ(At(3, 3), kPaintBlack); // transparent over: the background stays
 	EXPECT_EQ(At(4, 3), mapped);
-	EXPECT_EQ(At(6, 2), kBlack); // past the bitmap
-	EXPECT_EQ(At(13, 2), kWhite); // transparent in copy mode: the low colour
+	EXPECT_EQ(At(6, 2), kPaintBlack); // past the bitmap
+	EXPECT_EQ(At(13, 2), kPaintWhite); // transparent in copy mode: the low colour
 	EXPECT_EQ(At(14, 3), mapped);
 }
 
@@ -301,8 +272,8 @@ TEST_F(DrawingTest, AKernedCapitalKeepsItsTopRow)
 {
 	const char* const strings[] = {"Terzo.wav", "Tango.wav", "Yo", "HTa"};
 	Paint([&](BView* view) {
-		view->SetHighColor(kBlack);
-		view->SetLowColor(kWhite);
+		view->SetHighColor(kPaintBlack);
+		view->SetLowColor(kPaintWhite);
 		float baseline = 12;
 		for (const char* text : strings) {
 			view->DrawString(text, BPoint(4, baseline));
@@ -347,7 +318,7 @@ TEST_F(DrawingTest, AStringCutByTheViewsEdgeKeepsItsTopRows)
 {
 	const char* text = "Hanno";
 	Paint([&](BView* view) {
-		view->SetHighColor(kBlack);
+		view->SetHighColor(kPaintBlack);
 		view->DrawString(text, BPoint(4, 30));
 		// The painter's last row is 59: the baseline's row and four above
 		// it are cut off.
@@ -370,7 +341,7 @@ TEST_F(DrawingTest, ACharacterTheFontLacksStillDraws)
 	const char* check = "\xe2\x9c\x93";
 	float width = be_plain_font->StringWidth(check);
 	Paint([&](BView* view) {
-		view->SetHighColor(kBlack);
+		view->SetHighColor(kPaintBlack);
 		view->DrawString(check, BPoint(10, 30));
 	});
 	int dark = 0;
@@ -384,7 +355,7 @@ TEST_F(DrawingTest, ACharacterTheFontLacksStillDraws)
 TEST_F(DrawingTest, DecoratedPicturesFrameTheContentWithTheYellowTab)
 {
 	Paint([](BView* view) {
-		view->SetHighColor(kRed);
+		view->SetHighColor(kPaintRed);
 		view->FillRect(view->Bounds());
 	});
 	std::string path = std::string(PENDREL_BUILD_DIR) + "/tests/kit/interface/decorated.png";
@@ -403,7 +374,7 @@ TEST_F(DrawingTest, DecoratedPicturesFrameTheContentWithTheYellowTab)
 	EXPECT_EQ(width, 200 + 10);
 	EXPECT_EQ(height, 100 + 10 + 19);
 	EXPECT_EQ(pixel(3, 10), ui_color(B_WINDOW_TAB_COLOR));
-	EXPECT_EQ(pixel(5 + 10 + 5, 19 + 5 + 10 + 5), kRed);  // the painter, moved by the frame
+	EXPECT_EQ(pixel(5 + 10 + 5, 19 + 5 + 10 + 5), kPaintRed);  // the painter, moved by the frame
 	EXPECT_EQ(pixel(width - 2, 4).alpha, 0);             // right of the tab: the desktop
 	cairo_surface_destroy(picture);
 }
