@@ -53,7 +53,18 @@ needs_swap(swap_action action)
 	return false;
 }
 
-}  // namespace
+// The value of type T at an address of any alignment, swapped in place.
+template<typename T>
+void
+swap_at(uint8* at, T (*swap)(T))
+{
+	T value;
+	memcpy(&value, at, sizeof(value));
+	value = swap(value);
+	memcpy(at, &value, sizeof(value));
+}
+
+}	// namespace
 
 status_t
 swap_data(type_code type, void* data, size_t length, swap_action action)
@@ -66,31 +77,19 @@ swap_data(type_code type, void* data, size_t length, swap_action action)
 	if (!needs_swap(action))
 		return B_OK;
 
-	// Byte by byte through memcpy: the data need not be aligned for its type.
+	// Through memcpy: the data need not be aligned for its type.
 	uint8* bytes = static_cast<uint8*>(data);
 	for (size_t offset = 0; offset < length; offset += size) {
 		switch (size) {
-			case 2: {
-				uint16 value;
-				memcpy(&value, bytes + offset, size);
-				value = __swap_int16(value);
-				memcpy(bytes + offset, &value, size);
+			case 2:
+				swap_at<uint16>(bytes + offset, __swap_int16);
 				break;
-			}
-			case 4: {
-				uint32 value;
-				memcpy(&value, bytes + offset, size);
-				value = __swap_int32(value);
-				memcpy(bytes + offset, &value, size);
+			case 4:
+				swap_at<uint32>(bytes + offset, __swap_int32);
 				break;
-			}
-			case 8: {
-				uint64 value;
-				memcpy(&value, bytes + offset, size);
-				value = __swap_int64(value);
-				memcpy(bytes + offset, &value, size);
+			case 8:
+				swap_at<uint64>(bytes + offset, __swap_int64);
 				break;
-			}
 		}
 	}
 	return B_OK;
