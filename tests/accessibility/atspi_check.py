@@ -156,9 +156,11 @@ class Desktop:
     def start(self, argv, log, extra=None):
         environment = dict(self.environment)
         environment.update(extra or {})
-        if "TSAN_OPTIONS" in environment:
-            environment["TSAN_OPTIONS"] += ":suppressions=" + os.path.join(
-                os.path.dirname(os.path.abspath(__file__)), "tsan.supp")
+        # A program built without ThreadSanitizer reads no TSAN_OPTIONS.
+        suppressions = "suppressions=" + os.path.join(
+            os.path.dirname(os.path.abspath(__file__)), "tsan.supp")
+        given = environment.get("TSAN_OPTIONS", "")
+        environment["TSAN_OPTIONS"] = given + ":" + suppressions if given else suppressions
         out = open(os.path.join(self.root, log + ".log"), "wb")
         process = subprocess.Popen(argv, env=environment, stdout=out, stderr=out,
                                    start_new_session=True)
